@@ -1,0 +1,22 @@
+#include "ui/HistoryNames.h"
+
+#include <chrono>
+
+namespace velk::morvast::ui
+{
+
+juce::String HistoryPanel::name (const juce::String& label)
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = (long long) std::chrono::duration_cast<std::chrono::milliseconds> (now).count();
+    return label + juce::String::charToString (separator) + juce::String (ms);
+}
+
+juce::String HistoryPanel::labelOf (const juce::String& name)
+{
+    const int at = name.indexOfChar (separator);
+    const auto label = at < 0 ? name : name.substring (0, at);
+    return label.isEmpty() ? juce::String ("CHANGE") : label;
+}
+
+} // namespace velk::morvast::ui
