@@ -1,37 +1,129 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The plug-in processor: owns the parameters and the engines and routes MIDI and state.
-class VelkMorvastProcessor : public juce::AudioProcessor
+#include "pad/PadEngine.h"
+#include "sound/Engine.h"
+#include "sound/ParamTable.h"
+#include "sound/Part.h"
+#include "sound/Pattern.h"
+
+// The plug-in processor: owner of the parameters, the two engines and the bench, and the router of
+// MIDI, transport and state between them. Everything but processBlock runs on the message thread.
+class VelkMorvastProcessor : public juce::AudioProcessor,
+                             private juce::Timer
 {
 public:
+    static constexpr int numTargets = velk::morvast::numParams + 4;   // the table plus the pad axes
+
+    // The bench: the part of the current sound that is not a host parameter.
+    struct Held
+    {
+        juce::String presetName { "INIT" };
+        int currentProgram = 0;
+        int selectedPad = 0;
+        velk::morvast::NamedPart parts[velk::morvast::numPads][2];   // [pad][body], body 0 = A
+        velk::morvast::Pattern pattern;
+        juce::String kitName;
+        juce::String sequenceName;
+    };
+
     VelkMorvastProcessor();
     ~VelkMorvastProcessor() override;
 
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // juce::AudioProcessor ----------------------------------------------------------------------------
+    const juce::String getName() const override { return "VELK MORVAST"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-
-    const juce::String getName() const override { return JucePlugin_Name; }
+    double getTailLengthSeconds() const override { return 6.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return held.currentProgram; }
+    void setCurrentProgram (int index) override { loadFactoryPreset (index); }
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override;
+    void setStateInformation (const void*, int) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    // The bench and its undo steps (message thread) ---------------------------------------------------
+    void heldStep (const juce::String& label, const std::function<void (Held&)>& change);
+    void addHeldStep (const Held& before);
+    void heldChanged();
+    static bool sameHeld (const Held& a, const Held& b);
+    void setPart (int pad, int body, const velk::morvast::NamedPart& part);
+    void setValues (const std::array<float, velk::morvast::numParams>& newValues, const juce::String& transactionName);
+    void loadFactoryPreset (int index);
+    void strike (int pad, float velocity);
+
+    // Pattern editing: each call one named undo step; out-of-range pads or steps do nothing.
+    enum class StepLane : int { velocity = 0, chance = 1, pitch = 2 };
+    enum class Clear : int { all = 0, chance = 1, pitch = 2 };
+    void setStep (int pad, int step, float velocity);
+    void setStepLane (int pad, int step, float value, StepLane lane);
+    void setStepPosition (int pad, int step, float position);
+    void setRowLength (int pad, int length);
+    void fillEuclid (int pad, int hits, int rotation);
+    void clearRow (int pad);
+    void clearPattern (Clear what);
+
+    // Drags over the step lanes write the live pattern as they go and make one step at their end,
+    // only when the pattern changed.
+    void beginStepDrag();
+    void dragStep (int pad, int step, float value, StepLane lane);
+    void endStepDrag (const juce::String& label);
+
+    // Members, in the order that fixes construction and teardown --------------------------------------
+    std::function<void (const juce::String&)> onStatus;
+    juce::UndoManager undoManager { 30000, 50 };
+    juce::AudioProcessorValueTreeState valueTreeState;
+    std::array<juce::RangedAudioParameter*, velk::morvast::numParams> params {};
+    std::array<std::atomic<float>*, velk::morvast::numParams> rawValues {};
+    velk::morvast::ParamValues values {};
+    velk::morvast::Engine engineA;
+    Held held;
+    std::optional<Held> stepDragStart;
+    float morphPosition = 0.0f, morphX = 0.0f, morphY = 0.0f;
+    std::atomic<float> vaivenShownPosition { 0.0f }, vaivenShownX { 0.0f }, vaivenShownY { 0.0f };
+    velk::morvast::Engine engineB;
+    juce::AudioBuffer<float> scratch;
+    velk::morvast::ParamValues valuesB {};
+    float lastMix = 0.0f;
+    bool lastMixValid = false;
+    std::atomic<int> midiChannel { 0 };
+    std::atomic<int> midiOutChannel { 1 };
+    std::atomic<bool> midiProgramChange { true };
+    std::atomic<bool> midiThru { false };
+    juce::MidiBuffer midiScratch;
+    std::unique_ptr<velk::pad::Engine> padEngine;
+    bool randomRequested = false;
+    juce::ThreadPool pool { 1 };
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::atomic<bool> analysing { false };
+
+    // Table indices of the parameters the pad may move, in the pad Setup's order.
+    std::vector<int> padTargetIndices;
+
+    // Block steps, public so tests can check each on its own.
+    void filterMidi (juce::MidiBuffer& midi);
+    velk::morvast::Transport readTransport();
 
 private:
+    void timerCallback() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkMorvastProcessor)
 };

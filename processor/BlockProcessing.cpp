@@ -1,0 +1,156 @@
+#include "processor/VelkMorvastProcessor.h"
+
+#include <cmath>
+
+using namespace velk::morvast;
+
+void VelkMorvastProcessor::filterMidi (juce::MidiBuffer& midi)
+{
+    const int channel = midiChannel.load (std::memory_order_relaxed);
+    const bool programsPass = midiProgramChange.load (std::memory_order_relaxed);
+    if (channel == 0 && programsPass)
+        return;
+
+    midiScratch.clear();
+    for (const auto event : midi)
+    {
+        if (event.numBytes <= 0)
+            continue;
+        const int status = event.data[0];
+        const bool channelMessage = status >= 0x80 && status < 0xf0;
+        if (channelMessage)
+        {
+            if (channel != 0 && (status & 0x0f) + 1 != channel)
+                continue;
+            if ((status & 0xf0) == 0xc0 && ! programsPass)
+                continue;
+        }
+        midiScratch.addEvent (event.data, event.numBytes, event.samplePosition);
+    }
+    midi.swapWith (midiScratch);
+}
+
+Transport VelkMorvastProcessor::readTransport()
+{
+    Transport t;
+    t.hostSync = wrapperType != wrapperType_Standalone;
+    t.playing = false;
+    t.bpm = 120.0;
+    t.ppqPosition = 0.0;
+
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+        {
+            if (const auto bpm = position->getBpm())
+                t.bpm = *bpm;
+            if (const auto ppq = position->getPpqPosition())
+                t.ppqPosition = *ppq;
+            t.playing = position->getIsPlaying();
+        }
+
+    // A host clock that is not finite or absurd counts as stopped at 120 BPM.
+    const bool sane = std::isfinite (t.bpm) && t.bpm >= 0.0 && t.bpm <= 10000.0
+                   && std::isfinite (t.ppqPosition) && std::abs (t.ppqPosition) <= 1.0e12;
+    if (! sane)
+    {
+        t.playing = false;
+        t.bpm = 120.0;
+        t.ppqPosition = 0.0;
+    }
+    return t;
+}
+
+void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (int i = 0; i < numParams; ++i)
+        values[(size_t) i] = rawValues[(size_t) i]->load (std::memory_order_relaxed);
+
+    filterMidi (midi);
+
+    const auto transport = readTransport();
+
+    const bool vaiven = values[vaivenOn] >= 0.5f;
+    float targetMix = 0.0f;
+    if (vaiven)
+    {
+        // Until the morph exists both sides play the knobs.
+        valuesB = values;
+        targetMix = 0.0f;
+    }
+    else
+    {
+        morphPosition = juce::jlimit (0.0f, 1.0f, values[vaivenPos]);
+        morphX = juce::jlimit (0.0f, 1.0f, values[vaivenPadX]);
+        morphY = juce::jlimit (0.0f, 1.0f, values[vaivenPadY]);
+        vaivenShownPosition.store (morphPosition, std::memory_order_relaxed);
+        vaivenShownX.store (morphX, std::memory_order_relaxed);
+        vaivenShownY.store (morphY, std::memory_order_relaxed);
+    }
+
+    const int n = buffer.getNumSamples();
+    const int channels = buffer.getNumChannels();
+    const bool twoEngines = vaiven && n <= scratch.getNumSamples() && channels <= scratch.getNumChannels();
+
+    if (! twoEngines)
+    {
+        lastMixValid = false;
+        engineA.process (values, buffer, midi, transport);
+
+        // Engine B only drains its hand-over while it runs; strikes queued for it meanwhile would
+        // otherwise all fire at once when VAIVÉN is next switched on.
+        const juce::SpinLock::ScopedTryLockType lock (engineB.inboxLock);
+        if (lock.isLocked())
+            engineB.hitCount = 0;
+    }
+    else
+    {
+        if (! lastMixValid)
+        {
+            lastMix = targetMix;
+            lastMixValid = true;
+        }
+
+        engineB.clockPosition = engineA.clockPosition;
+        engineB.clockActive = engineA.clockActive;
+        engineB.clockRunning.store (engineA.clockRunning.load (std::memory_order_relaxed), std::memory_order_relaxed);
+
+        juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), channels, n);
+        view.clear();
+
+        engineA.process (values, buffer, midi, transport);
+        engineB.process (valuesB, view, midi, transport);
+
+        const float step = (targetMix - lastMix) / (float) std::max (1, n);
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = buffer.getWritePointer (c);
+            const auto* other = view.getReadPointer (c);
+            for (int i = 0; i < n; ++i)
+            {
+                const float g = lastMix + (float) (i + 1) * step;
+                out[i] += g * (other[i] - out[i]);
+            }
+        }
+        lastMix = targetMix;
+    }
+
+    if (padEngine != nullptr)
+    {
+        if (transport.hostSync)
+        {
+            padEngine->bpm.store (transport.bpm > 1.0 ? transport.bpm : 120.0, std::memory_order_relaxed);
+            padEngine->position.store (transport.ppqPosition, std::memory_order_relaxed);
+            padEngine->playing.store (transport.playing, std::memory_order_relaxed);
+        }
+        else
+        {
+            padEngine->bpm.store (values[tempo] > 1.0f ? (double) values[tempo] : 120.0, std::memory_order_relaxed);
+            padEngine->position.store (engineA.clockPosition, std::memory_order_relaxed);
+            padEngine->playing.store (engineA.clockRunning.load (std::memory_order_relaxed), std::memory_order_relaxed);
+        }
+    }
+
+    midi.clear();
+}

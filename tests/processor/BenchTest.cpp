@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "processor/FactoryPresets.h"
+#include "sound/FactoryParts.h"
+#include "support/ProcessorFixture.h"
+#include "ui/HistoryNames.h"
+
+using namespace velk::morvast;
+using velk::morvast::ui::HistoryPanel;
+using velk::test::makeProcessor;
+using Held = VelkMorvastProcessor::Held;
+
+namespace
+{
+juce::String lastLabel (VelkMorvastProcessor& p)
+{
+    return HistoryPanel::labelOf (p.undoManager.getUndoDescription());
+}
+
+
+NamedPart factory (const char* name)
+{
+    return getFactoryParts()[(size_t) findFactoryPart (name)];
+}
+} // namespace
+
+TEST (Bench, StepUndoRedoKeepsSelectedPad)
+{
+    auto p = makeProcessor();
+    p->held.selectedPad = 3;
+    const Held start = p->held;
+
+    p->setPart (2, 1, factory ("WINE GLASS"));
+    EXPECT_EQ (p->held.parts[2][1].name, "WINE GLASS");
+    EXPECT_EQ (lastLabel (*p), "PART  WINE GLASS ON 3 B");
+
+    p->held.selectedPad = 6;   // the user moves on
+    ASSERT_TRUE (p->undoManager.undo());
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->held, start));
+    EXPECT_EQ (p->held.parts[2][1].name, start.parts[2][1].name);
+    EXPECT_EQ (0, std::memcmp (&p->held.parts[2][1].part, &start.parts[2][1].part, sizeof (Part)));
+    EXPECT_EQ (p->held.selectedPad, 6);
+
+    ASSERT_TRUE (p->undoManager.redo());
+    EXPECT_EQ (p->held.parts[2][1].name, "WINE GLASS");
+    EXPECT_EQ (p->held.selectedPad, 6);
+}
+
+TEST (Bench, SetPartBodyFiveIsBodyBAndBadPadsDoNothing)
+{
+    auto p = makeProcessor();
+    p->setPart (0, 5, factory ("WINE GLASS"));
+    EXPECT_EQ (p->held.parts[0][1].name, "WINE GLASS");
+    EXPECT_TRUE (lastLabel (*p).endsWith (" ON 1 B"));
+
+    const int before = p->undoManager.getUndoDescriptions().size();
+    p->setPart (8, 0, factory ("WINE GLASS"));
+    p->setPart (-1, 0, factory ("WINE GLASS"));
+    EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), before);
+}
+
+TEST (Bench, FactoryPresetIsOneStepAndKeepsTempoVaivenAndPad)
+{
+    auto p = makeProcessor();
+    p->held.selectedPad = 4;
+    p->held.kitName = "MY KIT";
+    p->params[tempo]->setValueNotifyingHost (p->params[tempo]->convertTo0to1 (133.0f));
+    p->params[vaivenRoute]->setValueNotifyingHost (p->params[vaivenRoute]->convertTo0to1 (3.0f));
+
+    const auto& presets = getFactoryPresets();
+    p->loadFactoryPreset (5);
+    EXPECT_EQ (p->held.presetName, presets[5].name);
+    EXPECT_EQ (p->held.currentProgram, 5);
+    EXPECT_EQ (p->held.selectedPad, 4);
+    EXPECT_EQ (p->held.kitName, "");
+    EXPECT_NEAR (p->rawValues[tempo]->load(), 133.0f, 1e-3);
+    EXPECT_NEAR (p->rawValues[vaivenRoute]->load(), 3.0f, 1e-3);
+    EXPECT_TRUE (p->held.pattern == presets[5].pattern);
+    EXPECT_EQ (lastLabel (*p), "PRESET  " + presets[5].name);
+    for (int i = 0; i < tempo; ++i)
+        EXPECT_NEAR (p->rawValues[(size_t) i]->load(), presets[5].values[(size_t) i], 1e-4) << getParamSpec (i).id;
+
+    // Loading it again changes no value but still makes one step named after it.
+    const int steps = p->undoManager.getUndoDescriptions().size();
+    p->loadFactoryPreset (5);
+    EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), steps + 1);
+
+    // Undo gives back the values and the bench together.
+    p->undoManager.undo();
+    p->undoManager.undo();
+    EXPECT_EQ (p->held.presetName, "INIT");
+    EXPECT_EQ (p->held.kitName, "MY KIT");
+    EXPECT_NEAR (p->rawValues[padIndex (0, level)]->load(), 0.75f, 1e-5);
+
+    p->loadFactoryPreset (39);
+    p->loadFactoryPreset (-1);
+    EXPECT_EQ (p->held.presetName, "INIT");
+}
+
+TEST (Bench, SetValuesWithinToleranceMakesNoStep)
+{
+    auto p = makeProcessor();
+    std::array<float, numParams> same {};
+    for (int i = 0; i < numParams; ++i)
+        same[(size_t) i] = p->rawValues[(size_t) i]->load() + (getParamSpec (i).kind == ParamSpec::Float ? 0.0000005f : 0.0f);
+    p->setValues (same, HistoryPanel::name ("SAME"));
+    EXPECT_FALSE (p->undoManager.canUndo());
+
+    same[padIndex (1, level)] = 0.25f;
+    p->setValues (same, HistoryPanel::name ("CHANGED"));
+    EXPECT_TRUE (p->undoManager.canUndo());
+    EXPECT_NEAR (p->rawValues[padIndex (1, level)]->load(), 0.25f, 1e-6);
+}
+
+TEST (Bench, SameHeld)
+{
+    Held a, b;
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (a, b));
+    b.presetName = "OTHER";
+    b.selectedPad = 5;
+    b.kitName = "K";
+    b.parts[3][0].part.fundamental = 999.0f;   // same names, other data
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (a, b));
+    b.parts[3][0].kind = "MINE";
+    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (a, b));
+    Held c;
+    c.pattern.rowLength[7] = 15;
+    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (a, c));
+}
+
+TEST (Bench, SelectedPadReachesEnginesClamped)
+{
+    auto p = makeProcessor();
+    p->held.selectedPad = 12;
+    p->heldChanged();
+    EXPECT_EQ (p->engineA.selectedPad.load(), 7);
+    EXPECT_EQ (p->engineB.selectedPad.load(), 7);
+    p->held.selectedPad = -3;
+    p->heldChanged();
+    EXPECT_EQ (p->engineA.selectedPad.load(), 0);
+}
+
+TEST (PatternEditing, OperationsLabelsAndEffects)
+{
+    using Lane = VelkMorvastProcessor::StepLane;
+    struct Case
+    {
+        std::function<void (VelkMorvastProcessor&)> op;
+        const char* label;
+        std::function<bool (const Pattern&)> holds;
+    };
+    const Case cases[] = {
+        { [] (auto& p) { p.setStep (2, 4, 0.8f); }, "PATTERN  3 STEP 5 ON", [] (auto& t) { return t.velocity[2][4] == 0.8f; } },
+        { [] (auto& p) { p.setStep (0, 0, 1.7f); }, "PATTERN  1 STEP 1 ON", [] (auto& t) { return t.velocity[0][0] == 1.0f; } },
+        { [] (auto& p) { p.setStep (0, 0, -0.2f); }, "PATTERN  1 STEP 1 OFF", [] (auto& t) { return t.velocity[0][0] == 0.0f; } },
+        { [] (auto& p) { p.setStepLane (2, 4, 0.72f, Lane::velocity); }, "PATTERN  3 STEP 5 AT 72%", [] (auto& t) { return t.velocity[2][4] == 0.72f; } },
+        { [] (auto& p) { p.setStepLane (2, 4, 0.5f, Lane::chance); }, "PATTERN  3 STEP 5 CHANCE 50%", [] (auto& t) { return t.chance[2][4] == 0.5f; } },
+        { [] (auto& p) { p.setStepLane (0, 15, -3.0f, Lane::pitch); }, "PATTERN  1 STEP 16 PITCH -3 ST", [] (auto& t) { return t.pitch[0][15] == -3.0f; } },
+        { [] (auto& p) { p.setStepLane (0, 1, 2.5f, Lane::pitch); }, "PATTERN  1 STEP 2 PITCH 2 ST", [] (auto& t) { return t.pitch[0][1] == 3.0f; } },
+        { [] (auto& p) { p.setStepLane (0, 1, -2.5f, Lane::pitch); }, "PATTERN  1 STEP 2 PITCH -2 ST", [] (auto& t) { return t.pitch[0][1] == -3.0f; } },
+        { [] (auto& p) { p.setStepLane (0, 1, 13.2f, Lane::pitch); }, "PATTERN  1 STEP 2 PITCH 13 ST", [] (auto& t) { return t.pitch[0][1] == 12.0f; } },
+        { [] (auto& p) { p.setStepLane (0, 1, 0.3f, (Lane) 9); }, "PATTERN  1 STEP 2 AT 30%", [] (auto& t) { return t.velocity[0][1] == 0.3f; } },
+        { [] (auto& p) { p.setStepPosition (7, 0, -1.0f); }, "PATTERN  8 STEP 1 POSITION FREE", [] (auto& t) { return t.position[7][0] == -1.0f; } },
+        { [] (auto& p) { p.setStepPosition (7, 0, -0.01f); }, "PATTERN  8 STEP 1 POSITION FREE", [] (auto& t) { return t.position[7][0] == -1.0f; } },
+        { [] (auto& p) { p.setStepPosition (7, 0, 1.4f); }, "PATTERN  8 STEP 1 POSITION 140%", [] (auto& t) { return t.position[7][0] == 1.0f; } },
+        { [] (auto& p) { p.setRowLength (1, 12); }, "PATTERN  2 LENGTH 12", [] (auto& t) { return t.rowLength[1] == 12; } },
+        { [] (auto& p) { p.setRowLength (1, 0); }, "PATTERN  2 LENGTH 0", [] (auto& t) { return t.rowLength[1] == 1; } },
+        { [] (auto& p) { p.setRowLength (1, 40); }, "PATTERN  2 LENGTH 40", [] (auto& t) { return t.rowLength[1] == 16; } },
+        { [] (auto& p) { p.fillEuclid (3, 5, 0); }, "PATTERN  4 EUCLID 5", [] (auto& t) {
+              const int on[] = { 0, 4, 7, 10, 13 };
+              int count = 0;
+              for (int s = 0; s < 16; ++s) count += t.velocity[3][s] > 0.0f;
+              for (int s : on) if (t.velocity[3][s] != (s == 0 ? 0.95f : 0.75f)) return false;
+              return count == 5; } },
+        { [] (auto& p) { p.clearRow (2); }, "PATTERN  3 CLEARED", [] (auto& t) { return t.velocity[2][0] == 0.0f && t.rowLength[2] == 12; } },
+        { [] (auto& p) { p.clearPattern (VelkMorvastProcessor::Clear::all); }, "PATTERN  CLEARED", [] (auto& t) { return t.velocity[5][5] == 0.0f && t.rowLength[2] == 12 && t.chance[1][1] == 1.0f; } },
+        { [] (auto& p) { p.clearPattern (VelkMorvastProcessor::Clear::chance); }, "PATTERN  CHANCE ALWAYS", [] (auto& t) { return t.chance[1][1] == 1.0f && t.velocity[5][5] == 0.5f; } },
+        { [] (auto& p) { p.clearPattern (VelkMorvastProcessor::Clear::pitch); }, "PATTERN  PITCH 0", [] (auto& t) { return t.pitch[1][1] == 0.0f && t.chance[1][1] == 0.25f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        p->held.pattern.velocity[2][0] = 0.9f;
+        p->held.pattern.rowLength[2] = 12;
+        p->held.pattern.velocity[5][5] = 0.5f;
+        p->held.pattern.chance[1][1] = 0.25f;
+        p->held.pattern.pitch[1][1] = 5.0f;
+        const Pattern before = p->held.pattern;
+
+        c.op (*p);
+        EXPECT_EQ (lastLabel (*p), c.label);
+        EXPECT_TRUE (c.holds (p->held.pattern)) << c.label;
+        EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), 1) << c.label;
+        p->undoManager.undo();
+        EXPECT_TRUE (p->held.pattern == before) << c.label;
+    }
+}
+
+TEST (PatternEditing, EuclidCases)
+{
+    struct Case { int length, hits, rotation; std::vector<int> on; };
+    const Case cases[] = {
+        { 8, 3, 0, { 0, 3, 6 } }, { 16, 5, 0, { 0, 4, 7, 10, 13 } }, { 12, 5, 0, { 0, 3, 5, 8, 10 } },
+        { 16, 4, 0, { 0, 4, 8, 12 } }, { 8, 3, 2, { 2, 5, 0 } }, { 8, 0, 0, {} }, { 8, -4, 0, {} },
+        { 4, 9, 0, { 0, 1, 2, 3 } }, { 1, 1, 0, { 0 } }, { 16, 2147483647, 0, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 } },
+        { 8, 3, -2147483647 - 1, { 0, 3, 6 } },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        p->held.pattern.rowLength[0] = c.length;
+        for (int s = 0; s < 16; ++s)
+        {
+            p->held.pattern.velocity[0][s] = 0.5f;
+            p->held.pattern.pitch[0][s] = 2.0f;
+        }
+        p->fillEuclid (0, c.hits, c.rotation);
+        std::vector<int> on;
+        for (int s = 0; s < 16; ++s)
+            if (p->held.pattern.velocity[0][s] > 0.0f)
+                on.push_back (s);
+        auto expected = c.on;
+        std::sort (expected.begin(), expected.end());
+        EXPECT_EQ (on, expected) << c.length << " " << c.hits << " " << c.rotation;
+        if (! c.on.empty())
+            EXPECT_EQ (p->held.pattern.velocity[0][c.on.front()], 0.95f);
+        EXPECT_EQ (p->held.pattern.rowLength[0], c.length);
+        EXPECT_EQ (p->held.pattern.pitch[0][15], 2.0f);
+    }
+}
+
+TEST (PatternEditing, OutOfRangeAndNonFiniteMakeNoStep)
+{
+    auto p = makeProcessor();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    p->setStep (8, 0, 1.0f);
+    p->setStep (0, 16, 1.0f);
+    p->setStep (-1, 0, 1.0f);
+    p->setStep (0, 0, nan);
+    p->setStepLane (0, 0, std::numeric_limits<float>::infinity(), VelkMorvastProcessor::StepLane::pitch);
+    p->setStepPosition (0, 0, nan);
+    p->setRowLength (8, 4);
+    p->fillEuclid (-1, 4, 0);
+    p->clearRow (8);
+    EXPECT_FALSE (p->undoManager.canUndo());
+    EXPECT_TRUE (p->held.pattern == Pattern());
+}
+
+TEST (PatternEditing, DragMakesOneStepOnlyWhenChanged)
+{
+    auto p = makeProcessor();
+    p->beginStepDrag();
+    p->dragStep (0, 0, 0.9f, VelkMorvastProcessor::StepLane::velocity);
+    p->dragStep (0, 1, 0.9f, VelkMorvastProcessor::StepLane::velocity);
+    EXPECT_EQ (p->held.pattern.velocity[0][1], 0.9f);
+    EXPECT_FALSE (p->undoManager.canUndo()) << "no step while the drag lasts";
+
+    // A preset lands mid-drag: undoing the drag must not undo the preset's parts.
+    p->setPart (4, 0, factory ("WINE GLASS"));
+    p->endStepDrag ("KIT  DRAG");
+    EXPECT_EQ (lastLabel (*p), "KIT  DRAG");
+    p->undoManager.undo();
+    EXPECT_EQ (p->held.pattern.velocity[0][1], 0.0f);
+    EXPECT_EQ (p->held.parts[4][0].name, "WINE GLASS");
+
+    // A drag that changes nothing makes no step.
+    const int steps = p->undoManager.getUndoDescriptions().size();
+    p->beginStepDrag();
+    p->dragStep (0, 5, 0.0f, VelkMorvastProcessor::StepLane::velocity);
+    p->endStepDrag ("KIT  DRAG");
+    EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), steps);
+
+    // Without a drag open, drag writes do nothing.
+    p->dragStep (0, 5, 1.0f, VelkMorvastProcessor::StepLane::velocity);
+    EXPECT_EQ (p->held.pattern.velocity[0][5], 0.0f);
+}

@@ -1,0 +1,241 @@
+#include <chrono>
+#include <gtest/gtest.h>
+
+#include "processor/FactoryPresets.h"
+#include "sound/FactoryParts.h"
+#include "support/ProcessorFixture.h"
+
+using namespace velk::morvast;
+using velk::test::makeProcessor;
+using velk::test::peak;
+using velk::test::render;
+
+TEST (Processor, IdentityAndPrograms)
+{
+    auto p = makeProcessor();
+    EXPECT_EQ (p->getName(), "VELK MORVAST");
+    EXPECT_EQ (p->getNumPrograms(), 39);
+    EXPECT_EQ (p->getProgramName (0), getFactoryPresets()[0].name);
+    EXPECT_EQ (p->getProgramName (-1), "");
+    EXPECT_EQ (p->getProgramName (39), "");
+    EXPECT_TRUE (p->acceptsMidi());
+    EXPECT_FALSE (p->producesMidi());
+    EXPECT_TRUE (p->hasEditor());
+    EXPECT_EQ (p->getTailLengthSeconds(), 6.0);
+    EXPECT_EQ (p->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (p->getTotalNumOutputChannels(), 2);
+}
+
+TEST (Processor, BusLayouts)
+{
+    auto p = makeProcessor();
+    auto layoutWith = [] (juce::AudioChannelSet set) {
+        juce::AudioProcessor::BusesLayout l;
+        l.outputBuses.add (set);
+        return l;
+    };
+    EXPECT_TRUE (p->isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::mono())));
+    EXPECT_TRUE (p->isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::stereo())));
+    EXPECT_FALSE (p->isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::create5point1())));
+    EXPECT_FALSE (p->isBusesLayoutSupported (juce::AudioProcessor::BusesLayout()));
+}
+
+TEST (Processor, FreshBenchAndParameters)
+{
+    auto p = makeProcessor();
+    EXPECT_EQ (p->held.presetName, "INIT");
+    EXPECT_EQ (p->held.currentProgram, 0);
+    EXPECT_EQ (p->held.selectedPad, 0);
+    EXPECT_TRUE (p->held.pattern == Pattern());
+    const auto& first = getFactoryParts().front();
+    for (auto& pad : p->held.parts)
+        for (auto& body : pad)
+        {
+            EXPECT_EQ (body.name, first.name);
+            EXPECT_EQ (body.kind, first.kind);
+        }
+    for (int i = 0; i < numParams; ++i)
+    {
+        ASSERT_NE (p->params[(size_t) i], nullptr);
+        EXPECT_EQ (p->params[(size_t) i]->getParameterID(), getParamSpec (i).id);
+        EXPECT_FLOAT_EQ (p->rawValues[(size_t) i]->load(), getParamSpec (i).defaultValue) << getParamSpec (i).id;
+        EXPECT_FLOAT_EQ (p->values[(size_t) i], getParamSpec (i).defaultValue);
+    }
+}
+
+TEST (Processor, PadTargetsAreTheEligibleFloats)
+{
+    auto p = makeProcessor();
+    ASSERT_EQ (p->padTargetIndices.size(), 207u);
+    for (int index : p->padTargetIndices)
+    {
+        EXPECT_EQ (getParamSpec (index).kind, ParamSpec::Float) << index;
+        EXPECT_LT (index, (int) tempo);
+    }
+    ASSERT_NE (p->padEngine, nullptr);
+    EXPECT_EQ (p->padEngine->axisParams[0], p->valueTreeState.getParameter ("padX"));
+    EXPECT_EQ (p->padEngine->axisParams[3], p->valueTreeState.getParameter ("padW"));
+}
+
+TEST (Processor, PrepareSizesScratch)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 0);
+    EXPECT_EQ (p->scratch.getNumChannels(), 2);
+    EXPECT_EQ (p->scratch.getNumSamples(), 1);
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (p->setBusesLayout (mono));
+    p->prepareToPlay (44100.0, 256);
+    EXPECT_EQ (p->scratch.getNumChannels(), 2);
+    EXPECT_EQ (p->scratch.getNumSamples(), 256);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+    auto out = render (*p, 20, 256, midi);
+    EXPECT_EQ (out.getNumChannels(), 1);
+    EXPECT_GT (peak (out), 0.01f);
+}
+
+TEST (Processor, MidiFilter)
+{
+    auto p = makeProcessor();
+    const auto note5 = juce::MidiMessage::noteOn (5, 60, 0.5f);
+    const auto note6 = juce::MidiMessage::noteOn (6, 60, 0.5f);
+    const auto program3 = juce::MidiMessage::programChange (3, 7);
+    const auto program4 = juce::MidiMessage::programChange (4, 7);
+    const auto clock = juce::MidiMessage::midiClock();
+    const auto sysex = juce::MidiMessage::createSysExMessage ("\x01\x02", 2);
+
+    auto filtered = [&] (int channel, bool programs) {
+        p->midiChannel = channel;
+        p->midiProgramChange = programs;
+        juce::MidiBuffer midi;
+        int pos = 0;
+        for (auto* m : { &note5, &note6, &program3, &program4, &clock, &sysex })
+            midi.addEvent (*m, pos++);
+        p->filterMidi (midi);
+        juce::StringArray kept;
+        for (const auto e : midi)
+            kept.add (juce::String (e.samplePosition));
+        return kept.joinIntoString (",");
+    };
+
+    EXPECT_EQ (filtered (0, true), "0,1,2,3,4,5");
+    EXPECT_EQ (filtered (5, true), "0,4,5");
+    EXPECT_EQ (filtered (0, false), "0,1,4,5");
+    EXPECT_EQ (filtered (3, false), "4,5");
+    EXPECT_EQ (filtered (3, true), "2,4,5");
+}
+
+TEST (Processor, TransportStandaloneVersusHosted)
+{
+    velk::test::FakePlayHead head;
+    head.info.setBpm (90.0);
+    head.info.setPpqPosition (8.0);
+    head.info.setIsPlaying (true);
+
+    auto standalone = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    standalone->setPlayHead (&head);
+    auto t = standalone->readTransport();
+    EXPECT_FALSE (t.hostSync);
+    EXPECT_EQ (t.bpm, 90.0);
+
+    auto hosted = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    hosted->setPlayHead (&head);
+    hosted->prepareToPlay (48000.0, 512);
+    t = hosted->readTransport();
+    EXPECT_TRUE (t.hostSync);
+    EXPECT_TRUE (t.playing);
+    EXPECT_EQ (t.ppqPosition, 8.0);
+    render (*hosted, 1, 512);
+    EXPECT_EQ (hosted->padEngine->bpm.load(), 90.0);
+    EXPECT_EQ (hosted->padEngine->position.load(), 8.0);
+    EXPECT_TRUE (hosted->padEngine->playing.load());
+
+    head.info.setBpm (0.0);   // the engines get 0, the pad engine a usable 120
+    EXPECT_EQ (hosted->readTransport().bpm, 0.0);
+    render (*hosted, 1, 512);
+    EXPECT_EQ (hosted->padEngine->bpm.load(), 120.0);
+
+    for (double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e9 })
+    {
+        head.info.setBpm (bad);
+        t = hosted->readTransport();
+        EXPECT_FALSE (t.playing);
+        EXPECT_EQ (t.bpm, 120.0);
+    }
+
+    head.answers = false;
+    t = hosted->readTransport();
+    EXPECT_FALSE (t.playing);
+    EXPECT_EQ (t.bpm, 120.0);
+    EXPECT_EQ (t.ppqPosition, 0.0);
+}
+
+TEST (Processor, NotesAndPatternAreHeard)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+
+    EXPECT_LT (peak (render (*p, 10, 512)), 1e-6f) << "silent before anything plays";
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 100);
+    auto out = render (*p, 20, 512, midi);
+    EXPECT_LT (peak (out, 0, 100), 1e-6f);
+    EXPECT_GT (peak (out, 100, 2000), 0.01f);
+
+    // INIT's pattern, run by the standalone's own clock at TEMPO.
+    auto q = makeProcessor();
+    q->prepareToPlay (48000.0, 512);
+    q->loadFactoryPreset (0);
+    render (*q, 4, 512);
+    q->engineA.clockRunning = true;
+    auto pattern = render (*q, 200, 512);
+    EXPECT_GT (peak (pattern), 0.01f);
+    EXPECT_TRUE (q->engineA.clockActive);
+    EXPECT_GT (q->padEngine->position.load(), 0.0);
+    EXPECT_TRUE (q->padEngine->playing.load());
+}
+
+TEST (Processor, StrikesQueueIntoRunningEnginesOnly)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    p->strike (-1, 0.8f);
+    p->strike (8, 0.8f);
+    EXPECT_EQ (p->engineA.hitCount, 0);
+
+    for (int i = 0; i < 70; ++i)
+        p->strike (i % 8, 0.8f);
+    EXPECT_EQ (p->engineA.hitCount, 64);
+
+    // Engine B does not run while VAIVÉN is off: its waiting strikes are dropped, not saved up.
+    render (*p, 1, 512);
+    EXPECT_EQ (p->engineA.hitCount, 0);
+    EXPECT_EQ (p->engineB.hitCount, 0);
+}
+
+TEST (Processor, TeardownWhileAJobRuns)
+{
+    std::atomic<bool> started { false }, stopped { false };
+    auto p = makeProcessor();
+    auto token = p->alive;
+    p->pool.addJob ([&] {
+        started = true;
+        while (! juce::ThreadPoolJob::getCurrentThreadPoolJob()->shouldExit())
+            juce::Thread::sleep (5);
+        stopped = true;
+    });
+    while (! started)
+        juce::Thread::sleep (1);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    p.reset();
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_TRUE (stopped);
+    EXPECT_FALSE (token->load());
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (waited).count(), 4500);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <gtest/gtest.h>
+
+#include "processor/VelkMorvastProcessor.h"
+
+namespace velk::test
+{
+
+// A play head that answers whatever the test sets.
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! answers)
+            return {};
+        return info;
+    }
+
+    bool answers = true;
+    PositionInfo info;
+};
+
+// Makes a processor as a given wrapper would (the wrapper type is read when the processor is built).
+inline std::unique_ptr<VelkMorvastProcessor> makeProcessor (juce::AudioProcessor::WrapperType wrapper
+                                                            = juce::AudioProcessor::wrapperType_Standalone)
+{
+    const auto previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
+    auto p = std::make_unique<VelkMorvastProcessor>();
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous;
+    return p;
+}
+
+// Renders `blocks` blocks of `blockSize` samples and returns the concatenated output.
+inline juce::AudioBuffer<float> render (VelkMorvastProcessor& p, int blocks, int blockSize,
+                                        juce::MidiBuffer firstBlockMidi = {})
+{
+    const int channels = p.getTotalNumOutputChannels();
+    juce::AudioBuffer<float> all (channels, blocks * blockSize);
+    juce::AudioBuffer<float> block (channels, blockSize);
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi = firstBlockMidi;
+        block.clear();
+        p.processBlock (block, midi);
+        EXPECT_TRUE (midi.isEmpty());
+        for (int c = 0; c < channels; ++c)
+            all.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+    }
+    return all;
+}
+
+inline float peak (const juce::AudioBuffer<float>& b, int start = 0, int length = -1)
+{
+    if (length < 0)
+        length = b.getNumSamples() - start;
+    float m = 0.0f;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        m = std::max (m, b.getMagnitude (c, start, length));
+    return m;
+}
+
+} // namespace velk::test
