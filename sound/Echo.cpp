@@ -1,5 +1,7 @@
 #include "sound/Echo.h"
 
+#include "sound/EffectMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -170,7 +172,7 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
         {
             double delay = echoDelay;
             if (character.wowAmount > 0.0)
-                delay += wowDepth * std::sin (twoPi * echoWow[0]) + flutterDepth * std::sin (twoPi * echoWow[1]);
+                delay += wowDepth * velk::sinTurns (echoWow[0]) + flutterDepth * velk::sinTurns (echoWow[1]);
             const Tap tap = tapBehind (echoWrite, length, std::clamp (delay, 1.0, longestRead));
             aL = readCubic (lineL, tap);
             aR = readCubic (lineR, tap);

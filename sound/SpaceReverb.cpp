@@ -1,7 +1,10 @@
 #include "sound/SpaceReverb.h"
 
+#include "sound/EffectMath.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace velk
@@ -223,10 +226,27 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const double gainPerSample = -3.0 * std::numbers::ln10 / (sampleRate * (double) decaySeconds);
     const float mixNorm = (float) (1.0 / std::sqrt (8.0));
 
+    // The running state lives in locals for the block: stores into the lines could otherwise alias
+    // the members and force the compiler to reload them after every write.
+    float smoothedSize = size;
+    double phase = lfoPhase;
+    int delayWrite = predelayWrite;
+    int allpassWrite[4] { diffuserWrite[0], diffuserWrite[1], diffuserWrite[2], diffuserWrite[3] };
+    int write[8];
+    for (int j = 0; j < 8; ++j)
+        write[j] = lineWrite[j];
+    Float4 dampLow, dampHigh; // lines 0..3 and 4..7
+    std::memcpy (&dampLow, lineDamp, sizeof (dampLow));
+    std::memcpy (&dampHigh, lineDamp + 4, sizeof (dampHigh));
+    float* allpass[4];
+    for (int d = 0; d < 4; ++d)
+        allpass[d] = diffusers[(size_t) d].data();
+    float* const predelayLine = predelay.data();
+
     for (int i = 0; i < n; ++i)
     {
-        size += (sizeTarget - size) * sizeCoefficient;
-        const double scale = std::min (shape.base + shape.span * (double) size, maxScale);
+        smoothedSize += (sizeTarget - smoothedSize) * sizeCoefficient;
+        const double scale = std::min (shape.base + shape.span * (double) smoothedSize, maxScale);
 
         float x = ((inL != nullptr ? inL[i] : 0.0f) + (inR != nullptr ? inR[i] : 0.0f)) * 0.5f;
         if (! std::isfinite (x))
@@ -239,57 +259,62 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         else
             shimmerOut = 0.0f;
 
-        predelay[(size_t) predelayWrite] = x;
-        int predelayRead = predelayWrite - predelaySamples;
+        predelayLine[delayWrite] = x;
+        int predelayRead = delayWrite - predelaySamples;
         if (predelayRead < 0)
             predelayRead += predelayLength;
-        x = predelay[(size_t) predelayRead];
-        if (++predelayWrite == predelayLength)
-            predelayWrite = 0;
+        x = predelayLine[predelayRead];
+        if (++delayWrite == predelayLength)
+            delayWrite = 0;
 
         for (int d = 0; d < 4; ++d)
         {
-            float* diffuser = diffusers[(size_t) d].data();
-            int& write = diffuserWrite[d];
-            const float v = -g * x + diffuser[write];
-            diffuser[write] = x + g * v;
-            if (++write == diffuserLength[d])
-                write = 0;
+            float* diffuser = allpass[d];
+            int& at = allpassWrite[d];
+            const float v = -g * x + diffuser[at];
+            diffuser[at] = x + g * v;
+            if (++at == diffuserLength[d])
+                at = 0;
             x = v;
         }
 
-        const double lfo1 = std::sin (twoPi * lfoPhase);
-        const double lfo2 = std::sin (twoPi * lfoPhase * 1.53 + 1.1);
-        lfoPhase = wrapPhase (lfoPhase + lfoStep);
+        const double lfo1 = sinTurns (phase);
+        const double lfo2 = sinTurns (phase * 1.53 + 1.1 / twoPi);
+        phase = wrapPhase (phase + lfoStep);
 
-        float t[8];
+        // Reads first, then the damping and the gains four lines at a time.
+        alignas (16) float value[8], gainExponent[8];
         for (int j = 0; j < 8; ++j)
         {
             double delay = samplesPerScale[j] * scale + lfo1Depth[j] * lfo1 + lfo2Depth[j] * lfo2;
             delay = std::clamp (delay, 2.0, longestDelay[j]);
-            const float value = readBehind (line[j], lineLength[j], lineWrite[j], delay);
-            lineDamp[j] += (value - lineDamp[j]) * dampCoefficient;
-            t[j] = lineDamp[j] * (float) std::exp (delay * gainPerSample);
+            value[j] = readBehind (line[j], lineLength[j], write[j], delay);
+            gainExponent[j] = (float) std::max (delay * gainPerSample, -87.0);
         }
 
-        // The 8 × 8 Hadamard mix as three stages of sum-and-difference butterflies.
-        float m[8];
-        for (int j = 0; j < 8; ++j)
-            m[j] = t[j];
-        for (int half = 1; half < 8; half <<= 1)
-            for (int start = 0; start < 8; start += 2 * half)
-                for (int k = start; k < start + half; ++k)
-                {
-                    const float a = m[k], b = m[k + half];
-                    m[k] = a + b;
-                    m[k + half] = a - b;
-                }
+        Float4 valueLow, valueHigh, exponentLow, exponentHigh;
+        std::memcpy (&valueLow, value, sizeof (valueLow));
+        std::memcpy (&valueHigh, value + 4, sizeof (valueHigh));
+        std::memcpy (&exponentLow, gainExponent, sizeof (exponentLow));
+        std::memcpy (&exponentHigh, gainExponent + 4, sizeof (exponentHigh));
+        dampLow += (valueLow - dampLow) * dampCoefficient;
+        dampHigh += (valueHigh - dampHigh) * dampCoefficient;
+        const Float4 tLow = dampLow * expNonPositive (exponentLow);
+        const Float4 tHigh = dampHigh * expNonPositive (exponentHigh);
+        const float t[8] { tLow[0], tLow[1], tLow[2], tLow[3], tHigh[0], tHigh[1], tHigh[2], tHigh[3] };
+
+        // The 8 × 8 Hadamard mix (Sylvester's order) as three stages of sum-and-difference butterflies.
+        const float a0 = t[0] + t[1], a1 = t[0] - t[1], a2 = t[2] + t[3], a3 = t[2] - t[3];
+        const float a4 = t[4] + t[5], a5 = t[4] - t[5], a6 = t[6] + t[7], a7 = t[6] - t[7];
+        const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+        const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+        const float m[8] { b0 + b4, b1 + b5, b2 + b6, b3 + b7, b0 - b4, b1 - b5, b2 - b6, b3 - b7 };
 
         for (int j = 0; j < 8; ++j)
         {
-            line[j][lineWrite[j]] = m[j] * mixNorm + ((j & 1) == 0 ? injection : -injection) * x;
-            if (++lineWrite[j] == lineLength[j])
-                lineWrite[j] = 0;
+            line[j][write[j]] = m[j] * mixNorm + ((j & 1) == 0 ? injection : -injection) * x;
+            if (++write[j] == lineLength[j])
+                write[j] = 0;
         }
 
         float left = outputGain * (t[0] + t[2] + t[4] + t[6]);
@@ -320,6 +345,16 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         outL[i] += left * level;
         outR[i] += right * level;
     }
+
+    size = smoothedSize;
+    lfoPhase = phase;
+    predelayWrite = delayWrite;
+    for (int d = 0; d < 4; ++d)
+        diffuserWrite[d] = allpassWrite[d];
+    for (int j = 0; j < 8; ++j)
+        lineWrite[j] = write[j];
+    std::memcpy (lineDamp, &dampLow, sizeof (dampLow));
+    std::memcpy (lineDamp + 4, &dampHigh, sizeof (dampHigh));
 }
 
 } // namespace velk
