@@ -31,7 +31,7 @@ std::vector<float> makeSend()
 
 void reportCore (benchmark::State& state)
 {
-    // Seconds of CPU per second of audio, as a percentage of one core.
+    // CPU time per 100 s of audio: the share of one core in percent (printed with a time unit).
     state.counters["core%"] = benchmark::Counter ((double) state.iterations() / 100.0,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
