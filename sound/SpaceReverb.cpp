@@ -113,6 +113,7 @@ void SpaceReverb::reset()
     }
 
     lfoPhase = 0.0;
+    lfoPhase2 = 0.0;
     std::fill (std::begin (springX), std::end (springX), 0.0f);
     std::fill (std::begin (springY), std::end (springY), 0.0f);
     springLow = 0.0f;
@@ -230,6 +231,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     // the members and force the compiler to reload them after every write.
     float smoothedSize = size;
     double phase = lfoPhase;
+    double phase2 = lfoPhase2;
     int delayWrite = predelayWrite;
     int allpassWrite[4] { diffuserWrite[0], diffuserWrite[1], diffuserWrite[2], diffuserWrite[3] };
     int write[8];
@@ -279,8 +281,11 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         }
 
         const double lfo1 = sinTurns (phase);
-        const double lfo2 = sinTurns (phase * 1.53 + 1.1 / twoPi);
+        // The second sine runs 1.53 times as fast on its own phase: deriving it from the first
+        // phase would make it jump each time that phase wraps, and the jump clicks in the tail.
+        const double lfo2 = sinTurns (phase2 + 1.1 / twoPi);
         phase = wrapPhase (phase + lfoStep);
+        phase2 = wrapPhase (phase2 + lfoStep * 1.53);
 
         // Reads first, then the damping and the gains four lines at a time.
         alignas (16) float value[8], gainExponent[8];
@@ -348,6 +353,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
     size = smoothedSize;
     lfoPhase = phase;
+    lfoPhase2 = phase2;
     predelayWrite = delayWrite;
     for (int d = 0; d < 4; ++d)
         diffuserWrite[d] = allpassWrite[d];

@@ -49,6 +49,7 @@ private:
     int lineWrite[8] {};
     float lineDamp[8] {};
     double lfoPhase = 0.0;
+    double lfoPhase2 = 0.0;   // phase of the second, faster modulation sine
     float size = 0.5f;
     float springX[12] {};
     float springY[12] {};
