@@ -1,9 +1,228 @@
 #include "sound/Echo.h"
 
+#include "sound/EffectMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace velk::morvast
 {
 
-void Echo::prepare (double) { prepared = true; }
-void Echo::process (const float*, const float*, float*, float*, int, const Params&) {}
+namespace
+{
+    constexpr int digital = 1, bucket = 2, reverse = 3;
+
+    struct Character
+    {
+        double glideSeconds;   // time constant of the delay glide
+        double lowpassHz;      // corner of the feedback lowpass (two poles for BUCKET)
+        double highpassHz;     // corner of the feedback highpass
+        double wowHz;          // rate of the slow pitch wander
+        double wowAmount;      // scale of wow and flutter together
+        float drive;           // saturation drive of the feedback (DIGITAL limits hard instead)
+    };
+
+    // REVERSE uses no wow; its oscillators still run at TAPE's rate so the phases stay defined.
+    constexpr Character characters[4] {
+        { 0.12, 5200.0, 90.0, 0.55, 0.15, 1.1f },   // TAPE
+        { 0.01, 5200.0, 30.0, 0.55, 0.0, 1.0f },    // DIGITAL
+        { 0.12, 3000.0, 140.0, 0.9, 0.0525, 1.8f }, // BUCKET
+        { 0.12, 5200.0, 90.0, 0.55, 0.0, 1.1f },    // REVERSE
+    };
+
+    constexpr double flutterHz = 6.3;
+    constexpr double wowDepthPerRate = 0.0035;
+    constexpr double flutterDepthPerRate = 0.0006;
+    constexpr double lowestBpm = 20.0;
+    constexpr double fallbackBpm = 120.0;
+    constexpr int lineMargin = 8;
+
+    // Keeps a phase in 0..1; the floor is paid only on the rare sample that wraps.
+    inline double wrapPhase (double x) noexcept { return x >= 1.0 ? x - std::floor (x) : x; }
+
+    // The four line positions around a read point `delay` samples behind `write`, and its fraction.
+    struct Tap
+    {
+        int before, at, after, afterNext;
+        float t;
+    };
+
+    inline Tap tapBehind (int write, int length, double delay) noexcept
+    {
+        double position = (double) write - delay;
+        if (position < 0.0)
+            position += (double) length;
+        int at = (int) position;
+        const float t = (float) (position - (double) at);
+        if (at >= length) // rounding may land a wrapped position exactly on the length
+            at -= length;
+        const int before = at == 0 ? length - 1 : at - 1;
+        const int after = at + 1 == length ? 0 : at + 1;
+        const int afterNext = after + 1 == length ? 0 : after + 1;
+        return { before, at, after, afterNext, t };
+    }
+
+    // Four-point Catmull-Rom interpolation.
+    inline float readCubic (const float* line, const Tap& tap) noexcept
+    {
+        const float ym1 = line[tap.before], y0 = line[tap.at], y1 = line[tap.after], y2 = line[tap.afterNext];
+        const float c0 = y0;
+        const float c1 = (y1 - ym1) * 0.5f;
+        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - y2 * 0.5f;
+        const float c3 = (y2 - ym1) * 0.5f + 1.5f * (y0 - y1);
+        return ((c3 * tap.t + c2) * tap.t + c1) * tap.t + c0;
+    }
+
+    // Bounds what is fed back, so even full feedback cannot run away.
+    inline float limitFeedback (float v, int type, float drive) noexcept
+    {
+        if (type == digital)
+            return std::clamp (v, -2.0f, 2.0f);
+        const float y = std::clamp (drive * v, -3.0f, 3.0f);
+        return y * (y * y + 27.0f) / (9.0f * y * y + 27.0f) / drive;
+    }
+} // namespace
+
+double Echo::getEchoTimeBeats (int index) noexcept
+{
+    static constexpr double beats[9] { 0.25, 1.0 / 3.0, 0.375, 0.5, 2.0 / 3.0, 0.75, 1.0, 1.5, 2.0 };
+    return beats[std::clamp (index, 0, 8)];
+}
+
+double Echo::targetDelay (const Params& params) const noexcept
+{
+    // A tempo that is not finite never reaches a delay length; a finite one is floored at 20 BPM.
+    const double bpm = std::isfinite (params.bpm) ? std::max (params.bpm, lowestBpm) : fallbackBpm;
+    const double target = getEchoTimeBeats (params.time) * 60.0 / bpm * echoSampleRate;
+
+    // REVERSE grains read up to twice the delay back, so it may use only half the line.
+    const int length = lineLength();
+    const int limit = std::clamp (params.type, 0, 3) == reverse ? length / 2 - lineMargin : length - lineMargin;
+    return std::max (1.0, std::min (target, (double) limit));
+}
+
+void Echo::prepare (double sampleRate)
+{
+    echoSampleRate = (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : 44100.0;
+    const size_t length = (size_t) (echoSampleRate * 4.0) + 16;
+    echoLineL.assign (length, 0.0f);
+    echoLineR.assign (length, 0.0f);
+    clearMemory();
+    prepared = true;
+}
+
+void Echo::clearMemory() noexcept
+{
+    std::fill (echoLineL.begin(), echoLineL.end(), 0.0f);
+    std::fill (echoLineR.begin(), echoLineR.end(), 0.0f);
+    echoWrite = 0;
+    echoDelay = 0.0;
+    echoWow[0] = echoWow[1] = 0.0;
+    echoLowL = echoLowR = 0.0f;
+    echoHighL = echoHighR = 0.0f;
+    echoLow2L = echoLow2R = 0.0f;
+    echoReversePhase = 0.0;
+}
+
+void Echo::process (const float* sendL, const float* sendR, float* outL, float* outR, int n, const Params& params)
+{
+    if (! prepared || n <= 0 || outL == nullptr || outR == nullptr)
+        return;
+
+    // A value that is not finite counts as missing and takes its default.
+    const Params defaults;
+    const float feedback = std::clamp (std::isfinite (params.feedback) ? params.feedback : defaults.feedback, 0.0f, 1.0f);
+    const float level = std::isfinite (params.level) ? params.level : defaults.level;
+
+    const double target = targetDelay (params);
+    const float gain = 0.95f * feedback;
+
+    const int type = std::clamp (params.type, 0, 3);
+    if (type != echoType)
+    {
+        echoType = type; // a new character starts from silence: repeats in flight vanish
+        clearMemory();
+    }
+
+    if (echoDelay <= 0.0)
+        echoDelay = target;
+
+    const Character& character = characters[type];
+    const double twoPi = 2.0 * std::numbers::pi;
+    const double glide = 1.0 - std::exp (-1.0 / (echoSampleRate * character.glideSeconds));
+    const float lowpass = (float) (1.0 - std::exp (-twoPi * character.lowpassHz / echoSampleRate));
+    const float highpass = (float) (1.0 - std::exp (-twoPi * character.highpassHz / echoSampleRate));
+    const double wowDepth = character.wowAmount * wowDepthPerRate * echoSampleRate;
+    const double flutterDepth = character.wowAmount * flutterDepthPerRate * echoSampleRate;
+    const double wowStep = character.wowHz / echoSampleRate;
+    const double flutterStep = flutterHz / echoSampleRate;
+
+    const int length = lineLength();
+    const double longestRead = (double) (length - lineMargin);
+    float* lineL = echoLineL.data();
+    float* lineR = echoLineR.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        echoDelay += (target - echoDelay) * glide;
+
+        float aL = 0.0f, aR = 0.0f;
+        if (type != reverse)
+        {
+            double delay = echoDelay;
+            if (character.wowAmount > 0.0)
+                delay += wowDepth * velk::sinTurns (echoWow[0]) + flutterDepth * velk::sinTurns (echoWow[1]);
+            const Tap tap = tapBehind (echoWrite, length, std::clamp (delay, 1.0, longestRead));
+            aL = readCubic (lineL, tap);
+            aR = readCubic (lineR, tap);
+        }
+        else
+        {
+            // Two grains whose delay grows by two samples per sample: each plays the line backwards.
+            const double grain = std::max (echoDelay, 64.0);
+            for (const double offset : { 0.0, 0.5 })
+            {
+                const double phase = wrapPhase (echoReversePhase + offset);
+                const Tap tap = tapBehind (echoWrite, length, std::clamp (2.0 * phase * grain + 1.0, 1.0, longestRead));
+                const float window = (float) (1.0 - std::abs (2.0 * phase - 1.0));
+                aL += readCubic (lineL, tap) * window;
+                aR += readCubic (lineR, tap) * window;
+            }
+            echoReversePhase = wrapPhase (echoReversePhase + 1.0 / grain);
+        }
+
+        float fL = echoLowL += (aL - echoLowL) * lowpass;
+        float fR = echoLowR += (aR - echoLowR) * lowpass;
+        if (type == bucket)
+        {
+            fL = echoLow2L += (fL - echoLow2L) * lowpass;
+            fR = echoLow2R += (fR - echoLow2R) * lowpass;
+        }
+        echoHighL += (fL - echoHighL) * highpass;
+        echoHighR += (fR - echoHighR) * highpass;
+        fL -= echoHighL;
+        fR -= echoHighR;
+
+        const float feedbackL = limitFeedback (gain * fL, type, character.drive);
+        const float feedbackR = limitFeedback (gain * fR, type, character.drive);
+
+        // The send enters the left line only; each repeat crosses sides: ping-pong from the left.
+        float input = ((sendL != nullptr ? sendL[i] : 0.0f) + (sendR != nullptr ? sendR[i] : 0.0f)) * 0.5f;
+        if (! std::isfinite (input))
+            input = 0.0f; // one bad send sample must not poison the lines for good
+        lineL[echoWrite] = input + feedbackR;
+        lineR[echoWrite] = feedbackL;
+        if (++echoWrite == length)
+            echoWrite = 0;
+
+        // Only BUCKET is heard through its filters; the others filter only what they feed back.
+        outL[i] += (type == bucket ? fL : aL) * level;
+        outR[i] += (type == bucket ? fR : aR) * level;
+
+        echoWow[0] = wrapPhase (echoWow[0] + wowStep);
+        echoWow[1] = wrapPhase (echoWow[1] + flutterStep);
+    }
+}
 
 } // namespace velk::morvast

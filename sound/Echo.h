@@ -5,7 +5,10 @@
 namespace velk::morvast
 {
 
-// The tempo-locked ping-pong ECHO. Placeholder until the full delay lands: silent, allocation-free.
+// The tempo-locked ping-pong ECHO: the send enters the left line, every repeat crosses to the other
+// side through the feedback filters and a saturation. Four characters: TAPE (wow and flutter, soft
+// drive), DIGITAL (clean, hard limit), BUCKET (dark, heard through its filters) and REVERSE (grains
+// that play the line backwards). Both lines are sized in prepare(); process() never allocates.
 class Echo
 {
 public:
@@ -24,8 +27,33 @@ public:
     // Adds n samples of echo of the stereo send into outL/outR.
     void process (const float* sendL, const float* sendR, float* outL, float* outR, int n, const Params& params);
 
+    // ECHO TIME index (0..8) to beats: 1/16, 1/8T, 1/16., 1/8, 1/4T, 1/8., 1/4, 1/4., 1/2.
+    static double getEchoTimeBeats (int index) noexcept;
+
+    // The delay, in samples, that the given settings aim at (the tempo guarded, clamped to the line).
+    double targetDelay (const Params& params) const noexcept;
+
+    // The smoothed delay in samples (0 until the first block), the line length and the current type.
+    double currentDelay() const noexcept { return echoDelay; }
+    int lineLength() const noexcept { return (int) echoLineL.size(); }
+    int currentType() const noexcept { return echoType; }
+
 private:
+    void clearMemory() noexcept;
+
     bool prepared = false;
+
+    double echoSampleRate = 44100.0;
+    std::vector<float> echoLineL;
+    std::vector<float> echoLineR;
+    int echoWrite = 0;
+    double echoDelay = 0.0;
+    double echoWow[2] {};
+    float echoLowL = 0.0f, echoLowR = 0.0f;
+    float echoHighL = 0.0f, echoHighR = 0.0f;
+    float echoLow2L = 0.0f, echoLow2R = 0.0f;
+    double echoReversePhase = 0.0;
+    int echoType = 0;
 };
 
 } // namespace velk::morvast

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 namespace velk
 {
 
-// The SPACE reverb. Placeholder until the full network lands: silent, allocation-free.
+// The SPACE reverb: a stereo send summed to mono, pre-delayed, smeared by four allpass diffusers and
+// fed into eight modulated delay lines that recirculate through a Hadamard mix. Six characters
+// (HALL, ROOM, PLATE, SPRING, SHIMMER, CLOUD) differ in room scale, diffusion, modulation, damping
+// and the longest decay they allow; SPRING adds a dispersive chirp, SHIMMER feeds its own output
+// back an octave up. All lines are sized in prepare(); process() never allocates.
 class SpaceReverb
 {
 public:
@@ -24,8 +29,39 @@ public:
     // Adds the wet signal of n samples of the stereo send into outL/outR.
     void process (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params);
 
+    // The smoothed room size the lines currently follow, and the type the state belongs to.
+    float currentSize() const noexcept { return size; }
+    int currentType() const noexcept { return type; }
+
 private:
+    void renderSpringChain (float& x) noexcept;
+    float renderShimmer (float shimmerHighCoefficient, float grainLength) noexcept;
+
     bool prepared = false;
+
+    double sampleRate = 44100.0;
+    std::vector<float> predelay;
+    int predelayWrite = 0;
+    std::array<std::vector<float>, 4> diffusers;
+    int diffuserWrite[4] {};
+    int diffuserLength[4] {};
+    std::array<std::vector<float>, 8> lines;
+    int lineWrite[8] {};
+    float lineDamp[8] {};
+    double lfoPhase = 0.0;
+    double lfoPhase2 = 0.0;   // phase of the second, faster modulation sine
+    float size = 0.5f;
+    float springX[12] {};
+    float springY[12] {};
+    float springLow = 0.0f;
+    float springBand = 0.0f;
+    std::vector<float> shimmer;
+    int shimmerWrite = 0;
+    double shimmerPhase = 0.0;
+    float lastOut = 0.0f;
+    float shimmerHigh = 0.0f;
+    float shimmerOut = 0.0f;
+    int type = 0;
 };
 
 } // namespace velk
