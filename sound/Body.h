@@ -42,7 +42,7 @@ struct Body
     // returns the sum of the new im (summed pairwise, which differs from a running sum only by rounding).
     // The template flags drop the excitation terms when they are known to be zero.
     template <bool withImpulse, bool withContinuous>
-    inline float advance (float x, float e) noexcept
+    __attribute__ ((always_inline)) inline float advance (float x, float e) noexcept
     {
         float lane[laneWidth] {};
         const int groups = activeGroups();
@@ -68,14 +68,14 @@ struct Body
         return sumLanes (lane);
     }
 
-    inline float advance (float x, float e) noexcept
+    __attribute__ ((always_inline)) inline float advance (float x, float e) noexcept
     {
         if (x != 0.0f)
             return e != 0.0f ? advance<true, true> (x, e) : advance<true, false> (x, e);
         return e != 0.0f ? advance<false, true> (x, e) : advance<false, false> (x, e);
     }
 
-    static inline float sumLanes (const float* lane) noexcept
+    __attribute__ ((always_inline)) static inline float sumLanes (const float* lane) noexcept
     {
         float half[4];
         for (int l = 0; l < 4; ++l)

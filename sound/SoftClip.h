@@ -12,7 +12,12 @@ inline float softClip (float x) noexcept
     const float magnitude = std::abs (x);
     if (magnitude < 0.8f)
         return x;
-    const float bent = 0.8f + 0.2f * std::tanh ((magnitude - 0.8f) * 5.0f);
+    // tanh (z) for z >= 0 from a single exponential: the library's tanhf goes through expm1f and costs
+    // several times as much, and after the 0.2 scale and the 0.8 offset the two agree to float rounding
+    // (the cancellation in 1 - e near z = 0 is scaled down far below one unit of the result).
+    const float z = (magnitude - 0.8f) * 5.0f;
+    const float e = std::exp (-2.0f * z);
+    const float bent = 0.8f + 0.2f * ((1.0f - e) / (1.0f + e));
     return x < 0.0f ? -bent : bent;
 }
 

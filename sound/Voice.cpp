@@ -3,6 +3,7 @@
 #include "sound/SoftClip.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace velk::morvast
@@ -156,7 +157,27 @@ void Voice::strike (float bodyAOut, float& x, float& y) noexcept
         strikerSounding = false;
 }
 
-VoiceBlockResult Voice::render (const VoiceControls& k, float* dest, int n) noexcept
+namespace
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define VELK_WIDE_RENDERER 1
+bool detectWide() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+#else
+ #define VELK_WIDE_RENDERER 0
+bool detectWide() noexcept { return false; }
+#endif
+
+const bool wideAvailable = detectWide();
+std::atomic<bool> wideAllowed { true };
+} // namespace
+
+// The variant number only keeps the two builds of the loop apart; the code is the same.
+template <int variant>
+VoiceBlockResult Voice::renderSamples (const VoiceControls& k, float* dest, int n) noexcept
 {
     float peak = 0.0f;
     float poison = 0.0f;   // stays 0 while every value is finite; anything else turns it into NaN
@@ -226,6 +247,26 @@ VoiceBlockResult Voice::render (const VoiceControls& k, float* dest, int n) noex
     }
 
     return { peak, std::isfinite (peak) && poison == 0.0f };
+}
+
+bool Voice::wideRendererAvailable() noexcept { return wideAvailable; }
+void Voice::allowWideRenderer (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
+
+VoiceBlockResult Voice::render (const VoiceControls& k, float* dest, int n) noexcept
+{
+#if VELK_WIDE_RENDERER
+    if (wideAvailable && wideAllowed.load (std::memory_order_relaxed))
+        return renderWide (k, dest, n);
+#endif
+    return renderSamples<0> (k, dest, n);
+}
+
+#if VELK_WIDE_RENDERER
+__attribute__ ((target ("avx2")))
+#endif
+VoiceBlockResult Voice::renderWide (const VoiceControls& k, float* dest, int n) noexcept
+{
+    return renderSamples<1> (k, dest, n);
 }
 
 } // namespace velk::morvast

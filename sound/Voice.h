@@ -82,13 +82,24 @@ struct Voice
 
     // Renders n samples (n <= 64) of the voice's mono output after its level and clip into `dest`;
     // the caller pans and mixes it only once the result is known to be finite.
+    // The loop is built twice, for baseline x86-64 and for machines with AVX2, and the wide build is
+    // used where the processor has it. Both give the same numbers (no fused multiply-adds are formed).
     VoiceBlockResult render (const VoiceControls& controls, float* dest, int n) noexcept;
+
+    // Whether this machine can run the wide build, and a switch to keep to the baseline one (for tests
+    // that compare the two).
+    static bool wideRendererAvailable() noexcept;
+    static void allowWideRenderer (bool allowed) noexcept;
 
     // Silences the voice completely: inactive, striker stopped, bodies and every
     // per-sample memory (wire feedback, envelope, striker lowpass) at rest.
     void reset() noexcept;
 
 private:
+    template <int variant>
+    __attribute__ ((always_inline)) inline VoiceBlockResult renderSamples (const VoiceControls& controls, float* dest, int n) noexcept;
+    VoiceBlockResult renderWide (const VoiceControls& controls, float* dest, int n) noexcept;
+
     // One sample of the striker: the impulsive signal x and the continuous signal y.
     void strike (float bodyAOut, float& x, float& y) noexcept;
 

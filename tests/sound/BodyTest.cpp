@@ -1,4 +1,5 @@
 #include "sound/Body.h"
+#include "sound/SoftClip.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +199,17 @@ TEST (BodyResonators, VectorUpdateMatchesPlainLoopWithinRounding)
         }
         EXPECT_LT (worst, 32 * 6e-8) << modes << " modes";
     }
+}
+
+TEST (SoftClip, ExponentialFormAgreesWithTanhToFloatRounding)
+{
+    for (float x = 0.0f; x < 12.0f; x += 0.000917f)
+    {
+        const float m = std::abs (x);
+        const float plain = m < 0.8f ? x : 0.8f + 0.2f * std::tanh ((m - 0.8f) * 5.0f);
+        ASSERT_NEAR (velk::morvast::softClip (x), plain, 1.2e-7f) << x;
+        ASSERT_EQ (velk::morvast::softClip (-x), -velk::morvast::softClip (x));
+    }
+    EXPECT_EQ (velk::morvast::softClip (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_TRUE (std::isnan (velk::morvast::softClip (std::numeric_limits<float>::quiet_NaN())));
 }

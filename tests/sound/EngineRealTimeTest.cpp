@@ -119,3 +119,35 @@ TEST (EngineRealTime, HeldLocksAreSkippedNotWaitedFor)
     EXPECT_TRUE (h.engine->voices[0].active);
     EXPECT_EQ (h.engine->readView().sounding, 1);
 }
+
+// The wide (AVX2) build of the voice loop and the baseline one give the same samples.
+TEST (EngineRealTime, WideAndBaselineVoiceLoopsAgree)
+{
+    if (! velk::morvast::Voice::wideRendererAvailable())
+        GTEST_SKIP() << "no AVX2 on this machine";
+
+    Stereo results[2];
+    for (int wide = 0; wide < 2; ++wide)
+    {
+        velk::morvast::Voice::allowWideRenderer (wide == 1);
+        EngineHarness h;
+        buildBusyScene (h);
+        juce::MidiBuffer keys;
+        for (int k = 0; k < 8; ++k)
+            keys.addEvent (juce::MidiMessage::noteOn (1, 50 + k * 3, 0.8f), k * 10);
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < 100; ++block)
+        {
+            h.engine->process (h.values, buffer, block == 0 ? keys : juce::MidiBuffer(), h.transport);
+            for (int t = 0; t < 512; ++t)
+            {
+                results[wide].left.push_back (buffer.getSample (0, t));
+                results[wide].right.push_back (buffer.getSample (1, t));
+            }
+        }
+    }
+    velk::morvast::Voice::allowWideRenderer (true);
+    EXPECT_GT (peakOf (results[0].left), 0.01f);
+    EXPECT_EQ (results[0].left, results[1].left);
+    EXPECT_EQ (results[0].right, results[1].right);
+}
