@@ -1,0 +1,214 @@
+// Rendering cost of the engine at 48 kHz in 512-sample blocks. Besides the time per block it reports
+// "rtf" (seconds of audio rendered per CPU second) and "ns/mode" (nanoseconds per resonator per sample,
+// counting the modes of every sounding body).
+
+#include "sound/Engine.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace velk::morvast;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+Part richPart (float fundamental, int modes, float decay, float shortDecay = 0.0f)
+{
+    Part p;
+    p.fundamental = fundamental;
+    p.numModes = modes;
+    for (int i = 0; i < modes; ++i)
+    {
+        p.ratio[i] = 1.0f + (float) i * 0.73f + 0.011f * (float) (i * i);
+        p.decay[i] = (i > 0 && shortDecay > 0.0f) ? shortDecay : decay / (1.0f + 0.05f * (float) i);
+        p.amp[i] = 1.0f / (1.0f + 0.3f * (float) i);
+    }
+    return p;
+}
+
+struct Scene
+{
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    ParamValues values = defaultValues();
+    Transport transport;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer noMidi;
+
+    Scene() { engine->prepare (rate, blockSize); }
+
+    void set (int pad, int slot, float v) { values[(size_t) padIndex (pad, slot)] = v; }
+    void render() { engine->process (values, buffer, noMidi, transport); }
+    void render (const juce::MidiBuffer& midi) { engine->process (values, buffer, midi, transport); }
+
+    long long soundingModes() const
+    {
+        long long modes = 0;
+        for (const auto& v : engine->voices)
+        {
+            if (! v.active)
+                continue;
+            const int pad = v.pad;
+            if (values[(size_t) padIndex (pad, PadParam::aOn)] > 0.5f)
+                modes += v.bodyA.count;
+            if (values[(size_t) padIndex (pad, PadParam::wireOn)] > 0.5f)
+                modes += v.bodyB.count;
+        }
+        return modes;
+    }
+
+    int sounding() const
+    {
+        int n = 0;
+        for (const auto& v : engine->voices)
+            n += v.active ? 1 : 0;
+        return n;
+    }
+};
+
+void report (benchmark::State& state, long long modeSamples, int voices)
+{
+    const double iterations = (double) state.iterations();
+    state.counters["rtf"] = benchmark::Counter (iterations * blockSize / rate, benchmark::Counter::kIsRate);
+    state.counters["ns/mode"] = benchmark::Counter ((double) modeSamples * 1e-9,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["voices"] = voices;
+    state.counters["modes"] = modeSamples > 0 ? (double) modeSamples / (iterations * blockSize) : 0.0;
+}
+
+// Every pad a full build: 32 modes in both bodies, the wire on, struck on every 1/32 step, all eight
+// chromatic voices held and an audition ringing: 17 voices, 1,088 resonators.
+void fillWorstCase (Scene& s, float shortDecay)
+{
+    for (int p = 0; p < numPads; ++p)
+    {
+        s.engine->parts[p * 2] = richPart (70.0f + 13.0f * (float) p, 32, 8.0f, shortDecay);
+        s.engine->parts[p * 2 + 1] = richPart (95.0f + 7.0f * (float) p, 32, 8.0f, shortDecay);
+        s.set (p, PadParam::wireOn, 1.0f);
+        s.set (p, PadParam::wire, 1.0f);   // SYMPATHY: both drives into BODY B
+        s.set (p, PadParam::wireBack, 0.5f);
+        s.set (p, PadParam::grit, 0.3f);
+    }
+    s.engine->auditionPart = richPart (150.0f, 32, 8.0f, shortDecay);
+}
+
+void BM_WorstCase (benchmark::State& state)
+{
+    Scene s;
+    fillWorstCase (s, 0.0f);
+    Pattern pattern;
+    for (int r = 0; r < Pattern::numRows; ++r)
+        for (int c = 0; c < Pattern::numSteps; ++c)
+            pattern.velocity[r][c] = 0.9f;
+    s.engine->stagePattern (pattern);
+    s.values[GlobalParam::seqRate] = 3.0f;
+    s.values[GlobalParam::tempo] = 120.0f;
+    s.engine->clockRunning = true;
+
+    juce::MidiBuffer keys;
+    for (int k = 0; k < 8; ++k)
+        keys.addEvent (juce::MidiMessage::noteOn (1, 50 + k * 2, 0.9f), k);
+    const Part audition = richPart (150.0f, 32, 8.0f);
+
+    long long modeSamples = 0;
+    int block = 0;
+    int voices = 0;
+    for (auto _ : state)
+    {
+        if (block % 400 == 0)
+        {
+            state.PauseTiming();
+            s.engine->stageAudition (audition, 0, block % 8, 1.0f);
+            state.ResumeTiming();
+        }
+        s.render (block % 200 == 0 ? keys : s.noMidi);
+        modeSamples += s.soundingModes() * blockSize;
+        voices = s.sounding();
+        ++block;
+    }
+    report (state, modeSamples, voices);
+}
+
+// A small kit at 120 BPM on the default parts and settings: a four-row 1/16 pattern.
+void BM_TypicalKit (benchmark::State& state)
+{
+    Scene s;
+    Pattern pattern;
+    for (int c = 0; c < 16; ++c)
+    {
+        pattern.velocity[0][c] = (c % 4 == 0) ? 1.0f : 0.0f;          // pulse
+        pattern.velocity[1][c] = (c % 8 == 4) ? 0.9f : 0.0f;          // backbeat
+        pattern.velocity[2][c] = 0.5f + 0.2f * (float) (c % 2);       // ticks
+        pattern.velocity[3][c] = (c == 3 || c == 11) ? 0.7f : 0.0f;
+    }
+    s.engine->stagePattern (pattern);
+    s.values[GlobalParam::tempo] = 120.0f;
+    s.engine->clockRunning = true;
+
+    long long modeSamples = 0;
+    int voices = 0;
+    for (auto _ : state)
+    {
+        s.render();
+        modeSamples += s.soundingModes() * blockSize;
+        voices = s.sounding();
+    }
+    report (state, modeSamples, voices);
+}
+
+// One strike, rendered until its voice has ended; then the cost of silence.
+void BM_SilenceAfterStrike (benchmark::State& state)
+{
+    Scene s;
+    s.engine->queueHit (0, 1.0f, true);
+    for (int i = 0; i < 2000 && (i < 2 || s.sounding() > 0); ++i)
+        s.render();
+    if (s.sounding() != 0)
+        state.SkipWithError ("the voice did not end");
+
+    for (auto _ : state)
+        s.render();
+    report (state, 0, s.sounding());
+}
+
+// Seventeen voices of 32 modes struck once and left to ring (wire off, level low enough never to clip),
+// with every mode long (argument 0) or with all but the first mode dying in 5 ms (argument 1): by the time
+// the measurement starts those modes sit deep in subnormal range while the voices stay alive. The cost
+// per mode must be the same in both.
+void BM_RingingTail (benchmark::State& state)
+{
+    Scene s;
+    const float shortDecay = state.range (0) == 0 ? 0.0f : 0.005f;
+    for (int p = 0; p < numPads; ++p)
+    {
+        s.engine->parts[p * 2] = richPart (70.0f + 13.0f * (float) p, 32, 8.0f, shortDecay);
+        s.set (p, PadParam::level, 0.1f);
+    }
+    s.engine->auditionPart = richPart (150.0f, 32, 8.0f, shortDecay);
+    for (int p = 0; p < numPads; ++p)
+        s.engine->queueHit (p, 1.0f, true);
+    juce::MidiBuffer keys;
+    for (int k = 0; k < 8; ++k)
+        keys.addEvent (juce::MidiMessage::noteOn (1, 50 + k * 2, 0.9f), k);
+    s.engine->stageAudition (s.engine->auditionPart, 0, 0, 1.0f);
+    s.render (keys);
+    for (int i = 0; i < 20; ++i)   // a fifth of a second
+        s.render();
+
+    long long modeSamples = 0;
+    for (auto _ : state)
+    {
+        s.render();
+        modeSamples += s.soundingModes() * blockSize;
+    }
+    report (state, modeSamples, s.sounding());
+}
+} // namespace
+
+BENCHMARK (BM_WorstCase)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TypicalKit)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SilenceAfterStrike)->Unit (benchmark::kMicrosecond);
+// A fixed number of blocks (3.2 s), so that the measurement stays inside the ringing tail.
+BENCHMARK (BM_RingingTail)->Arg (0)->Arg (1)->Iterations (300)->Repetitions (5)->ReportAggregatesOnly (true)
+    ->Unit (benchmark::kMicrosecond);

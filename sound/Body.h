@@ -1,0 +1,108 @@
+#pragma once
+
+#include "sound/Part.h"
+
+namespace velk::morvast
+{
+
+// One resonating body: up to 32 two-pole resonators whose frequencies, decays and weights come from a
+// part reshaped by the pad's controls. Arrays are structure-of-arrays in groups of eight so that the
+// per-sample update vectorises; modes at index `count` and above hold zero state and zero coefficients.
+struct Body
+{
+    static constexpr int maxModes = 32;
+    static constexpr int laneWidth = 8;   // modes updated together; the arrays are padded to it
+
+    int count = 0;
+    alignas (32) float c[maxModes] {};        // r * cos(w)
+    alignas (32) float s[maxModes] {};        // r * sin(w)
+    alignas (32) float re[maxModes] {};
+    alignas (32) float im[maxModes] {};       // the body's output is the sum of these
+    alignas (32) float inGain[maxModes] {};   // weight of the impulsive excitation
+    alignas (32) float outGain[maxModes] {};  // weight of the continuous excitation
+    alignas (32) float freqHz[maxModes] {};   // 0 for silent modes and beyond `count`
+    float out = 0.0f;                         // last output sample
+
+    // Fills the coefficients. Only the stages whose inputs changed since the previous call are
+    // recomputed, so a sounding voice refreshed every sub-block costs a few comparisons unless a
+    // control moves; the numbers are the same as a full recomputation.
+    void set (const Part& part, double sampleRate, float frequency, float decayScale, float material,
+              float position, float bright, float stretch, int modeCount, float damping, float maxDecay) noexcept;
+
+    // Zeroes the resonator states and the output (coefficients stay).
+    void clearState() noexcept;
+
+    // Makes the next `set` recompute everything (after a new rate or a reset).
+    void forgetCoefficients() noexcept { cache.valid = false; }
+
+    // Groups of eight modes that the update has to touch.
+    int activeGroups() const noexcept { return (count + laneWidth - 1) / laneWidth; }
+
+    // Advances every mode by one sample: re' = c re - s im + inGain x + outGain e, im' = s re + c im;
+    // returns the sum of the new im (summed pairwise, which differs from a running sum only by rounding).
+    // The template flags drop the excitation terms when they are known to be zero.
+    template <bool withImpulse, bool withContinuous>
+    __attribute__ ((always_inline)) inline float advance (float x, float e) noexcept
+    {
+        float lane[laneWidth] {};
+        const int groups = activeGroups();
+        for (int g = 0; g < groups; ++g)
+        {
+            const int base = g * laneWidth;
+            for (int l = 0; l < laneWidth; ++l)
+            {
+                const int j = base + l;
+                const float r = re[j];
+                const float i = im[j];
+                float nextRe = c[j] * r - s[j] * i;
+                if constexpr (withImpulse)
+                    nextRe += inGain[j] * x;
+                if constexpr (withContinuous)
+                    nextRe += outGain[j] * e;
+                const float nextIm = s[j] * r + c[j] * i;
+                re[j] = nextRe;
+                im[j] = nextIm;
+                lane[l] += nextIm;
+            }
+        }
+        return sumLanes (lane);
+    }
+
+    __attribute__ ((always_inline)) inline float advance (float x, float e) noexcept
+    {
+        if (x != 0.0f)
+            return e != 0.0f ? advance<true, true> (x, e) : advance<true, false> (x, e);
+        return e != 0.0f ? advance<false, true> (x, e) : advance<false, false> (x, e);
+    }
+
+    __attribute__ ((always_inline)) static inline float sumLanes (const float* lane) noexcept
+    {
+        float half[4];
+        for (int l = 0; l < 4; ++l)
+            half[l] = lane[l] + lane[l + 4];
+        return (half[0] + half[2]) + (half[1] + half[3]);
+    }
+
+private:
+    // What the coefficients were last computed from, and the per-mode intermediate results that do
+    // not depend on every input (so a moving pitch does not redo the decays and weights, and so on).
+    struct Cache
+    {
+        bool valid = false;
+        int n = 0;
+        double sampleRate = 0.0;
+        float frequency = 0.0f, decayScale = 0.0f, material = 0.0f, position = 0.0f, bright = 0.0f,
+              stretch = 0.0f, damping = 0.0f, maxDecay = 0.0f;
+        float ratio[maxModes] {}, decay[maxModes] {}, amp[maxModes] {};   // the part's modes
+        float rho[maxModes] {};        // stretched ratio
+        float tilt[maxModes] {};       // rho^material-tilt * the part's decay
+        float weight[maxModes] {};     // un-normalised amplitude k
+        float cosW[maxModes] {}, sinW[maxModes] {};
+        float radius[maxModes] {};
+        bool silent[maxModes] {};
+    };
+
+    Cache cache;
+};
+
+} // namespace velk::morvast

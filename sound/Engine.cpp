@@ -1,0 +1,491 @@
+#include "sound/Engine.h"
+#include "sound/SoftClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velk::morvast
+{
+
+namespace
+{
+// Beyond these a host's clock is taken for garbage and the pattern stands still.
+constexpr double maxSaneBpm = 1000.0;
+constexpr double maxSaneBeats = 1.0e9;
+// Steps one block may walk, so that a huge block or a wild tempo cannot stall the audio thread.
+constexpr long long maxStepsWalked = 4096;
+constexpr double stoppedClockBpm = 120.0;
+// In samples: how far a step may sit before a block's start and still count as the block's own.
+constexpr double boundaryTolerance = 0.001;
+
+double getSeqRateBeats (int index) noexcept
+{
+    static constexpr double beats[] = { 0.5, 0.25, 1.0 / 6.0, 0.125 };
+    return beats[std::clamp (index, 0, 3)];
+}
+
+// The part every body holds until something else is chosen: a small cardboard box.
+Part makeDefaultPart()
+{
+    static constexpr float ratio[] = { 1.0f, 1.52f, 2.17f, 2.61f, 3.48f, 4.9f, 6.3f, 8.1f };
+    static constexpr float decay[] = { 0.42f, 0.25f, 0.17f, 0.12f, 0.08f, 0.06f, 0.05f, 0.04f };
+    static constexpr float amp[] = { 1.0f, 0.6f, 0.45f, 0.3f, 0.2f, 0.12f, 0.08f, 0.05f };
+
+    Part p;
+    p.fundamental = 58.0f;
+    p.numModes = 8;
+    for (int i = 0; i < 8; ++i)
+    {
+        p.ratio[i] = ratio[i];
+        p.decay[i] = decay[i];
+        p.amp[i] = amp[i];
+    }
+    p.residueLength = 96;
+    for (int i = 0; i < 96; ++i)
+        p.residue[i] = std::sin ((float) i * 3.1415927f / 96.0f);
+    return p;
+}
+
+Part makeAuditionPlaceholder()
+{
+    Part p;
+    p.fundamental = 220.0f;
+    p.numModes = 0;
+    return p;
+}
+} // namespace
+
+Engine::Engine()
+    : spaceSend (2, subBlockSize), echoSend (2, subBlockSize)
+{
+    const Part initial = makeDefaultPart();
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        parts[slot] = initial;
+        pendingParts[slot] = initial;
+    }
+    auditionPart = makeAuditionPlaceholder();
+    pendingAudition = auditionPart;
+
+    for (int i = 0; i < numVoices; ++i)
+        voices[i].seed (i);
+
+    spaceSend.clear();
+    echoSend.clear();
+}
+
+Engine::~Engine() = default;
+
+void Engine::prepare (double newSampleRate, int)
+{
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+
+    space.prepare (sampleRate);
+    echo.prepare (sampleRate);
+
+    if (spaceSend.getNumChannels() != 2 || spaceSend.getNumSamples() != subBlockSize)
+        spaceSend.setSize (2, subBlockSize);
+    if (echoSend.getNumChannels() != 2 || echoSend.getNumSamples() != subBlockSize)
+        echoSend.setSize (2, subBlockSize);
+    spaceSend.clear();
+    echoSend.clear();
+
+    for (auto& v : voices)
+        v.reset();
+}
+
+// Message thread ----------------------------------------------------------------------------------
+
+void Engine::stagePart (int slot, const Part& part)
+{
+    if (slot < 0 || slot >= numSlots)
+        return;
+    const juce::SpinLock::ScopedLockType lock (inboxLock);
+    pendingParts[slot] = part;
+    partDirty[slot] = true;
+}
+
+void Engine::stagePattern (const Pattern& newPattern)
+{
+    const juce::SpinLock::ScopedLockType lock (inboxLock);
+    pendingPattern = newPattern;
+    patternDirty = true;
+}
+
+bool Engine::queueHit (int pad, float velocity, bool on)
+{
+    const juce::SpinLock::ScopedLockType lock (inboxLock);
+    if (hitCount >= maxHits)
+        return false;
+    hits[hitCount++] = { pad, velocity, on };
+    return true;
+}
+
+void Engine::stageAudition (const Part& part, int body, int pad, float velocity)
+{
+    const juce::SpinLock::ScopedLockType lock (inboxLock);
+    pendingAudition = part;
+    auditionBody = body == 1 ? 1 : 0;
+    auditionVelocity = velocity;
+    auditionPad = std::clamp (pad, 0, numPads - 1);
+}
+
+View Engine::readView() const
+{
+    const juce::SpinLock::ScopedLockType lock (viewLock);
+    return view;
+}
+
+// Audio thread ------------------------------------------------------------------------------------
+
+void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                      const Transport& transport)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const double startTicks = (double) juce::Time::getHighResolutionTicks();
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    buffer.clear();
+
+    // Hand-over: parts and the pattern are copied whole, so a voice never sees half of one.
+    Hit takenHits[maxHits];
+    int takenHitCount = 0;
+    int takenAuditionPad = -1;
+    float takenAuditionVelocity = 0.0f;
+    if (inboxLock.tryEnter())
+    {
+        for (int slot = 0; slot < numSlots; ++slot)
+        {
+            if (partDirty[slot])
+            {
+                parts[slot] = pendingParts[slot];
+                partDirty[slot] = false;
+            }
+        }
+        if (patternDirty)
+        {
+            pattern = pendingPattern;
+            patternDirty = false;
+        }
+        takenHitCount = std::clamp (hitCount, 0, maxHits);
+        std::copy (hits, hits + takenHitCount, takenHits);
+        hitCount = 0;
+        if (auditionPad >= 0)
+        {
+            auditionPart = pendingAudition;
+            auditionPartBody = auditionBody;
+            takenAuditionPad = auditionPad;
+            takenAuditionVelocity = auditionVelocity;
+            auditionPad = -1;
+        }
+        inboxLock.exit();
+    }
+
+    // A change of PLAY or of the selected pad chokes the chromatic voices once.
+    const int shownPad = std::clamp (selectedPad.load(), 0, numPads - 1);
+    const bool keysMode = truncateInto (values[(size_t) playMode], -1, 2) == 1;
+    if (keysMode != lastKeysMode || shownPad != lastKeysPad)
+    {
+        for (int i = firstKeysVoice; i < auditionVoice; ++i)
+        {
+            voices[i].held = false;
+            if (voices[i].active)
+                voices[i].choke = true;
+        }
+        lastKeysMode = keysMode;
+        lastKeysPad = shownPad;
+    }
+
+    for (int h = 0; h < takenHitCount; ++h)
+    {
+        const Hit& hit = takenHits[h];
+        if (hit.on)
+        {
+            trigger (values, hit.pad, hit.velocity, -1, false, -1.0f, false, 0.0f);
+            continue;
+        }
+        // A release from the screen lets go of the pad's KIT voice; it does not damp like a note-off.
+        for (int i = 0; i < firstKeysVoice; ++i)
+            if (voices[i].active && voices[i].pad == hit.pad)
+                voices[i].held = false;
+    }
+
+    if (takenAuditionPad >= 0)
+        trigger (values, takenAuditionPad, takenAuditionVelocity, -1, false, -1.0f, true, 0.0f);
+
+    const ClockSource clock = chooseClock (values, transport);
+    runPatternClock (values, clock, numSamples);
+
+    float* left = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
+    float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    SpaceReverb::Params spaceParams;
+    spaceParams.type = truncateInto (values[(size_t) spaceType], 0, 5);
+    spaceParams.size = values[(size_t) spaceSize];
+    spaceParams.decay = values[(size_t) spaceDecay];
+    spaceParams.level = values[(size_t) spaceLevel];
+    const bool spaceRuns = values[(size_t) spaceOn] > 0.5f && space.isPrepared();
+
+    Echo::Params echoParams;
+    echoParams.bpm = clock.bpm;
+    echoParams.time = truncateInto (values[(size_t) echoTime], 0, 8);
+    echoParams.type = truncateInto (values[(size_t) echoType], 0, 3);
+    echoParams.feedback = values[(size_t) echoFeedback];
+    echoParams.level = values[(size_t) echoLevel];
+    const bool echoRuns = values[(size_t) echoOn] > 0.5f && echo.isPrepared();
+
+    const float outputDb = values[(size_t) output];
+    const float outputGain = outputDb > -100.0f ? std::pow (10.0f, outputDb * 0.05f) : 0.0f;
+
+    auto event = midi.cbegin();
+    const auto lastEvent = midi.cend();
+
+    for (int offset = 0; offset < numSamples; offset += subBlockSize)
+    {
+        const int len = std::min (subBlockSize, numSamples - offset);
+
+        for (; event != lastEvent; ++event)
+        {
+            const auto meta = *event;
+            if (meta.samplePosition >= offset + len)
+                break;
+            handleMidi (values, meta, shownPad, keysMode);
+        }
+
+        for (int i = 0; i < patternHitCount; ++i)
+        {
+            const PatternHit& ph = patternHits[i];
+            if (ph.offset >= offset && ph.offset < offset + len)
+                trigger (values, ph.pad, ph.velocity, -1, false, ph.position, false, ph.pitch);
+        }
+
+        spaceSend.clear();
+        echoSend.clear();
+
+        float* outL = left != nullptr ? left + offset : scratchL;
+        float* outR = right != nullptr ? right + offset : scratchR;
+        if (left == nullptr)
+            std::fill (scratchL, scratchL + subBlockSize, 0.0f);
+        if (right == nullptr)
+            std::fill (scratchR, scratchR + subBlockSize, 0.0f);
+
+        renderVoices (values, outL, outR, len);
+
+        if (spaceRuns)
+            space.process (spaceSend.getReadPointer (0), spaceSend.getReadPointer (1), outL, outR, len, spaceParams);
+        if (echoRuns)
+            echo.process (echoSend.getReadPointer (0), echoSend.getReadPointer (1), outL, outR, len, echoParams);
+
+        for (int t = 0; t < len; ++t)
+        {
+            outL[t] = softClip (outL[t] * outputGain);
+            outR[t] = softClip (outR[t] * outputGain);
+        }
+    }
+
+    publishView (values, numSamples, startTicks);
+}
+
+void Engine::handleMidi (const ParamValues& values, const juce::MidiMessageMetadata& event, int shownPad,
+                         bool keysMode) noexcept
+{
+    const juce::uint8* data = event.data;
+    if (data == nullptr || event.numBytes < 1)
+        return;
+
+    const int status = data[0] & 0xF0;
+    const bool wellFormed = event.numBytes == 3 && data[1] < 0x80 && data[2] < 0x80;
+
+    if ((status == 0x90 || status == 0x80) && wellFormed)
+    {
+        const int note = data[1];
+        if (status == 0x90 && data[2] > 0)
+        {
+            const float velocity = (float) data[2] / 127.0f;
+            if (! keysMode && note >= 36 && note <= 43)
+                trigger (values, note - 36, velocity, note, false, -1.0f, false, 0.0f);
+            else
+                trigger (values, shownPad, velocity, note, true, -1.0f, false, 0.0f);
+            return;
+        }
+        releaseNote (note, keysMode);
+        return;
+    }
+
+    if (status == 0xB0 && wellFormed && (data[1] == 123 || data[1] == 120))
+    {
+        // All Notes Off and All Sound Off let every voice go (and damp it with HAND); nothing is cut.
+        for (auto& v : voices)
+        {
+            v.held = false;
+            v.released = true;
+        }
+    }
+}
+
+void Engine::releaseNote (int note, bool keysMode) noexcept
+{
+    if (! keysMode && note >= 36 && note <= 43)
+    {
+        for (int i = 0; i < firstKeysVoice; ++i)
+        {
+            if (voices[i].active && voices[i].pad + 36 == note)
+            {
+                voices[i].held = false;
+                voices[i].released = true;
+            }
+        }
+        return;
+    }
+    for (int i = firstKeysVoice; i < auditionVoice; ++i)
+    {
+        if (voices[i].active && voices[i].note == note)
+        {
+            voices[i].held = false;
+            voices[i].released = true;
+        }
+    }
+}
+
+Engine::ClockSource Engine::chooseClock (const ParamValues& values, const Transport& transport) const noexcept
+{
+    ClockSource clock;
+    const auto sane = [] (double bpm, double position)
+    {
+        return std::isfinite (bpm) && std::isfinite (position) && bpm >= 0.0 && bpm <= maxSaneBpm
+               && std::abs (position) <= maxSaneBeats;
+    };
+
+    if (transport.hostSync)
+    {
+        if (! sane (transport.bpm, transport.ppqPosition))
+            return { false, 0.0, stoppedClockBpm, true };
+        return { transport.playing && transport.bpm > 0.0, transport.ppqPosition, transport.bpm, true };
+    }
+
+    const double tempo = values[(size_t) GlobalParam::tempo];
+    if (! sane (tempo, clockPosition))
+        return { false, 0.0, stoppedClockBpm, false };
+    return { clockRunning.load() && tempo > 0.0, clockPosition, tempo, false };
+}
+
+void Engine::runPatternClock (const ParamValues& values, const ClockSource& clock, int numSamples) noexcept
+{
+    patternHitCount = 0;
+
+    if (! clock.runs)
+    {
+        clockActive = false;
+        step = -1;
+        if (! clock.host)
+            clockPosition = 0.0;   // the next start begins at step 0
+        return;
+    }
+
+    const double beatsPerSample = clock.bpm / 60.0 / sampleRate;
+    const double start = clock.start;
+    const double end = start + numSamples * beatsPerSample;
+    if (! clock.host)
+        clockPosition = end;
+    clockActive = true;
+
+    const double stepBeats = getSeqRateBeats (truncateInto (values[(size_t) seqRate], 0, 3));
+    const long long firstStep = (long long) std::floor (start / stepBeats);
+    // Bounded before the cast: a huge block at an odd rate must neither overflow nor walk forever.
+    const double lastBeatStep = std::floor (end / stepBeats);
+    const long long lastStep = lastBeatStep < (double) (firstStep + maxStepsWalked) ? (long long) lastBeatStep
+                                                                                      : firstStep + maxStepsWalked;
+    step = (int) (firstStep & 15);
+
+    if (! (values[(size_t) seqOn] >= 0.5f))
+        return;
+
+    const double swingBeats = values[(size_t) swing] * stepBeats;
+    for (long long s = firstStep - 1; s <= lastStep + 1; ++s)
+    {
+        if (s < 0)
+            continue;
+        // A step is judged a hair later than its exact time, so that one falling on a block boundary
+        // belongs to the block that starts there whichever way the position's rounding went (instead
+        // of striking up to a sub-block early at the end of the previous block).
+        const double t = (double) s * stepBeats + ((s & 1) != 0 ? swingBeats : 0.0);
+        const double judged = t + boundaryTolerance * beatsPerSample;
+        if (! (start <= judged && judged < end))
+            continue;
+
+        const double into = (t - start) / beatsPerSample;
+        const int offset = into >= (double) (numSamples - 1) ? numSamples - 1 : (into > 0.0 ? (int) into : 0);
+
+        for (int row = 0; row < Pattern::numRows; ++row)
+        {
+            const int column = pattern.columnAt (row, s);
+            const float velocity = pattern.velocity[row][column];
+            if (! (velocity > 0.0f) || patternHitCount >= maxPatternHits)
+                continue;   // once 64 are scheduled the rest are dropped without drawing numbers
+
+            const float chance = pattern.chance[row][column];
+            if (! (chance >= 1.0f) && ! (chance > patternRandom.nextFloat()))
+                continue;
+
+            patternHits[patternHitCount++] = { offset, row, velocity, pattern.position[row][column],
+                                               pattern.pitch[row][column] };
+        }
+    }
+}
+
+void Engine::publishView (const ParamValues& values, int numSamples, double startTicks) noexcept
+{
+    const int shownPad = std::clamp (selectedPad.load(), 0, numPads - 1);
+    if (! viewLock.tryEnter())
+        return;   // the screen is reading: the peaks keep gathering into the next publish
+
+    int sounding = 0;
+    for (const auto& v : voices)
+        sounding += v.active ? 1 : 0;
+    view.sounding = sounding;
+    view.step = step;
+
+    for (int p = 0; p < numPads; ++p)
+    {
+        view.padLevel[p] = std::max (view.padLevel[p] * 0.85f, blockPeak[p]);
+        blockPeak[p] = 0.0f;
+    }
+
+    const Voice* shown = &voices[shownPad];
+    if (truncateInto (values[(size_t) playMode], -1, 2) == 1)
+        for (int i = firstKeysVoice; i < auditionVoice; ++i)
+            if (voices[i].active && voices[i].pad == shownPad && voices[i].level >= shown->level)
+                shown = &voices[i];
+    if (voices[auditionVoice].active && voices[auditionVoice].pad == shownPad)
+        shown = &voices[auditionVoice];
+
+    const auto meter = [shown] (const Body& body, float* levels, float* hz)
+    {
+        for (int i = 0; i < Body::maxModes; ++i)
+        {
+            float level = 0.0f;
+            if (i < body.count && shown->active)
+                level = std::sqrt (body.re[i] * body.re[i] + body.im[i] * body.im[i]);
+            levels[i] = std::max (levels[i] * 0.97f, level);
+            hz[i] = i < body.count ? body.freqHz[i] : 0.0f;
+        }
+    };
+    meter (shown->bodyA, view.modeLevelA, view.modeHzA);
+    meter (shown->bodyB, view.modeLevelB, view.modeHzB);
+
+    view.strike = shown->strikerSounding ? std::max (shown->strikeGain, 0.2f) : view.strike * 0.8f;
+
+    // An empty block took no time to play, so it says nothing about the load.
+    if (numSamples > 0)
+    {
+        const double elapsed = ((double) juce::Time::getHighResolutionTicks() - startTicks)
+                               / (double) juce::Time::getHighResolutionTicksPerSecond();
+        const double load = elapsed / std::max ((double) numSamples / sampleRate, 0.000001);
+        view.cpu = view.cpu * 0.9f + (float) load * 0.1f;
+    }
+
+    viewLock.exit();
+}
+
+} // namespace velk::morvast

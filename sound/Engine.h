@@ -1,0 +1,159 @@
+#pragma once
+
+#include "sound/Echo.h"
+#include "sound/ParamTable.h"
+#include "sound/Part.h"
+#include "sound/Pattern.h"
+#include "sound/SpaceReverb.h"
+#include "sound/Voice.h"
+
+#include <atomic>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace velk::morvast
+{
+
+// The host's clock for one block, filled by the processor.
+struct Transport
+{
+    bool hostSync = false;      // the pattern clock and the echo follow the host
+    bool playing = false;       // the host transport plays
+    double bpm = 120.0;
+    double ppqPosition = 0.0;   // quarter notes at the start of the block
+};
+
+// The meters the engine publishes for the screen; copied whole by readers.
+struct View
+{
+    float padLevel[numPads] {};
+    float modeLevelA[Body::maxModes] {};
+    float modeLevelB[Body::maxModes] {};
+    float modeHzA[Body::maxModes] {};
+    float modeHzB[Body::maxModes] {};
+    int step = -1;
+    int sounding = 0;
+    float cpu = 0.0f;
+    float strike = 0.0f;
+};
+
+// The real-time renderer of the eight pads: voices, pattern clock, SPACE and ECHO, output gain and meters.
+// Everything the message thread hands over travels through `inboxLock`; the audio thread only ever
+// tries that lock (and `viewLock`) once per block and never waits.
+class Engine
+{
+public:
+    using Voice = velk::morvast::Voice;
+    using Body = velk::morvast::Body;
+
+    static constexpr int numVoices = 17;
+    static constexpr int firstKeysVoice = 8;
+    static constexpr int auditionVoice = 16;
+    static constexpr int numSlots = numPads * 2;
+    static constexpr int maxHits = 64;
+    static constexpr int maxPatternHits = 64;
+    static constexpr int subBlockSize = 64;
+
+    // One strike or release queued by the message thread.
+    struct Hit
+    {
+        int pad = 0;
+        float velocity = 0.0f;
+        bool on = false;
+    };
+
+    // One pattern strike scheduled inside the current block.
+    struct PatternHit
+    {
+        int offset = 0;
+        int pad = 0;
+        float velocity = 0.0f;
+        float position = -1.0f;
+        float pitch = 0.0f;
+    };
+
+    Engine();
+    ~Engine();
+
+    // Audio thread (or while audio is stopped) -------------------------------------------------------
+    void prepare (double newSampleRate, int blockSize);
+    void process (const ParamValues& values, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                  const Transport& transport);
+
+    void trigger (const ParamValues& values, int padNumber, float velocity, int note, bool keysNote,
+                  float strikePosition, bool isAudition, float extraSemitones) noexcept;
+    void setupVoice (Voice& voice, const ParamValues& values) noexcept;
+
+    // Message thread: each takes `inboxLock` (blocking) only for its copy ------------------------------
+    void stagePart (int slot, const Part& part);
+    void stagePattern (const Pattern& newPattern);
+    bool queueHit (int pad, float velocity, bool on);   // false: the queue is full and the hit is dropped
+    void stageAudition (const Part& part, int body, int pad, float velocity);
+    View readView() const;
+
+    // Members, in the order the rest of the system relies on ------------------------------------------
+    double sampleRate = 48000.0;
+    Voice voices[numVoices];
+    Part parts[numSlots];
+    Part auditionPart;
+    int auditionPartBody = 0;
+
+    juce::SpinLock inboxLock;
+    Part pendingParts[numSlots];
+    bool partDirty[numSlots] {};
+    Pattern pendingPattern;
+    Pattern pattern;
+    bool patternDirty = false;
+    Part pendingAudition;
+    int auditionPad = -1;
+    int auditionBody = 0;
+    float auditionVelocity = 0.0f;
+    Hit hits[maxHits];
+    int hitCount = 0;
+
+    std::atomic<int> selectedPad { 0 };
+    std::atomic<bool> clockRunning { false };
+    double clockPosition = 0.0;
+    bool clockActive = false;
+    bool lastKeysMode = false;
+    int lastKeysPad = 0;
+
+    velk::SpaceReverb space;
+    Echo echo;
+    juce::AudioBuffer<float> spaceSend;
+    juce::AudioBuffer<float> echoSend;
+
+    mutable juce::SpinLock viewLock;
+    View view;
+    float blockPeak[numPads] {};
+    int step = -1;
+    juce::Random patternRandom { 0x4D4F5256 };
+    PatternHit patternHits[maxPatternHits];
+    int patternHitCount = 0;
+
+private:
+    struct ClockSource
+    {
+        bool runs = false;
+        double start = 0.0;
+        double bpm = 120.0;   // also the echo's tempo: 120 whenever the source is unusable
+        bool host = false;    // the host's transport, whose position the engine never writes
+    };
+
+    ClockSource chooseClock (const ParamValues& values, const Transport& transport) const noexcept;
+    void runPatternClock (const ParamValues& values, const ClockSource& clock, int numSamples) noexcept;
+    void handleMidi (const ParamValues& values, const juce::MidiMessageMetadata& event, int shownPad, bool keysMode) noexcept;
+    void releaseNote (int note, bool keysMode) noexcept;
+    VoiceControls controlsFor (const Voice& voice, const ParamValues& values) const noexcept;
+    void renderVoices (const ParamValues& values, float* outL, float* outR, int n) noexcept;
+    void publishView (const ParamValues& values, int numSamples, double startTicks) noexcept;
+
+    // Scratch of one sub-block: a voice's mono output before it is checked, and the right mix when
+    // the output has a single channel.
+    float voiceScratch[subBlockSize] {};
+    float scratchL[subBlockSize] {};
+    float scratchR[subBlockSize] {};
+
+    JUCE_DECLARE_NON_COPYABLE (Engine)
+};
+
+} // namespace velk::morvast

@@ -1,0 +1,254 @@
+// The engine's voice handling: choosing and striking a voice, refreshing it from the pad's values,
+// and rendering every sounding voice into the mix and the sends.
+
+#include "sound/Engine.h"
+#include "sound/SoftClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velk::morvast
+{
+
+namespace
+{
+constexpr float pi = 3.14159265358979f;
+constexpr float sqrtTwo = 1.41421356237f;
+
+int strikeLengthFor (float strikeTimeMs, double sampleRate) noexcept
+{
+    return std::max (1, truncateInto ((double) strikeTimeMs * 0.001 * sampleRate, 1, Voice::maxAge));
+}
+} // namespace
+
+void Engine::trigger (const ParamValues& values, int padNumber, float velocity, int note, bool keysNote,
+                      float strikePosition, bool isAudition, float extraSemitones) noexcept
+{
+    const int pad = std::clamp (padNumber, 0, numPads - 1);
+    const auto value = [&values, pad] (int slot) { return values[(size_t) padIndex (pad, slot)]; };
+
+    if (! (value (PadParam::on) > 0.5f) && ! isAudition)
+        return;
+
+    int index = pad;
+    if (isAudition)
+    {
+        index = auditionVoice;
+    }
+    else if (keysNote)
+    {
+        index = -1;
+        for (int i = firstKeysVoice; i < auditionVoice && index < 0; ++i)
+            if (voices[i].active && voices[i].keys && voices[i].note == note)
+                index = i;   // the same key struck again
+        for (int i = firstKeysVoice; i < auditionVoice && index < 0; ++i)
+            if (! voices[i].active)
+                index = i;
+        if (index < 0)
+        {
+            index = firstKeysVoice;   // all eight sound: take the quietest, the lower index on a tie
+            for (int i = firstKeysVoice + 1; i < auditionVoice; ++i)
+                if (voices[i].level < voices[index].level)
+                    index = i;
+        }
+    }
+
+    Voice& v = voices[index];
+
+    if (keysNote && v.pad != pad)
+    {
+        v.bodyA.clearState();
+        v.bodyB.clearState();
+    }
+    if (! v.active)
+    {
+        // A voice starting from rest starts from silence; an active one keeps ringing under the new strike.
+        v.bodyA.clearState();
+        v.bodyB.clearState();
+        v.bodyA.count = 0;
+        v.bodyB.count = 0;
+        v.bodyA.forgetCoefficients();
+        v.bodyB.forgetCoefficients();
+    }
+
+    v.pad = pad;
+    v.note = note;
+    v.keys = keysNote;
+    v.audition = isAudition;
+    v.keyHz = keysNote ? 440.0f * std::exp2 ((float) (note - 69) / 12.0f) : 0.0f;
+    v.position = strikePosition;
+    v.semitones = extraSemitones;
+    v.released = false;
+    v.choke = false;
+    v.active = true;
+    v.quietSamples = 0;
+    v.age = 0;
+
+    const float response = value (PadParam::velocity);
+    const float vel = std::clamp (velocity, 0.0f, 1.0f);
+    v.strikeGain = 1.0f - response + response * vel;
+    const float hardnessShift = 0.4f * response * (vel - 0.7f);
+
+    v.residuePart = (isAudition && auditionPartBody == 0) ? &auditionPart : &parts[pad * 2];
+
+    const bool strikerOn = value (PadParam::strOn) > 0.5f;
+    if (strikerOn)
+    {
+        v.strikerType = truncateInto (value (PadParam::striker), -1, 7);   // out of range: a striker that stops at once
+        v.hardness = std::clamp (value (PadParam::hard) + hardnessShift, 0.0f, 1.0f);
+        v.grit = value (PadParam::grit);
+    }
+    else
+    {
+        v.strikerType = hit;
+        v.hardness = std::clamp (0.5f + hardnessShift, 0.0f, 1.0f);
+        v.grit = 0.0f;
+    }
+    v.strikeLength = strikeLengthFor (value (PadParam::strTime), sampleRate);
+
+    v.held = keysNote || note >= 0;
+    v.strikeCount = 0;
+    v.strikerSounding = true;
+    v.lowpassState = 0.0f;
+    v.lowpassCoefficient = 1.0f - std::exp (-2.0f * pi * 300.0f * std::pow (60.0f, v.hardness) / (float) sampleRate);
+    v.pulseLength = std::max (2, truncateInto ((0.008 - 0.0075 * (double) v.hardness) * sampleRate, 2, Voice::maxAge));
+
+    if (! (strikerOn && (v.strikerType == bow || v.strikerType == breath)))
+        v.sustain = 0.0f;   // a bowed or blown voice struck again continues its envelope
+
+    v.nextBounce = 0;
+    v.bounceInterval = (float) v.strikeLength / 3.3f;
+    v.bounceAmplitude = 1.0f;
+    v.residueStep = 48000.0 / sampleRate;
+
+    setupVoice (v, values);
+}
+
+void Engine::setupVoice (Voice& v, const ParamValues& values) noexcept
+{
+    const int pad = std::clamp (v.pad, 0, numPads - 1);
+    const auto value = [&values, pad] (int slot) { return values[(size_t) padIndex (pad, slot)]; };
+
+    const bool damperOn = value (PadParam::damperOn) > 0.5f;
+    const float felt = damperOn ? value (PadParam::felt) : 0.0f;
+    const float hand = damperOn ? value (PadParam::hand) : 0.0f;
+
+    float maxDecay = 0.0f;
+    if (v.choke)
+        maxDecay = 0.08f;
+    else if (v.released && hand > 0.001f)
+        maxDecay = (1.0f - hand) * (1.0f - hand) * 3.0f + 0.03f;
+
+    const float rate = (float) sampleRate;
+    const float bend = value (PadParam::strOn) > 0.5f
+                           ? value (PadParam::bend) * std::exp (-(float) v.age / (value (PadParam::glide) * 0.001f * rate))
+                           : 0.0f;
+    const float ratio = std::exp2 ((bend + value (PadParam::tune) + v.semitones) / 12.0f);
+    const float strikePoint = v.position >= 0.0f ? v.position : value (PadParam::aPosition);
+
+    const Part& a = (v.audition && auditionPartBody == 0) ? auditionPart : parts[pad * 2];
+    const Part& b = (v.audition && auditionPartBody == 1) ? auditionPart : parts[pad * 2 + 1];
+
+    const float aSize = value (PadParam::aSize);
+    const float fA = v.keys ? v.keyHz * ratio : a.fundamental * ratio / aSize;
+    v.bodyA.set (a, sampleRate, fA, std::sqrt (aSize) * value (PadParam::aDecay), value (PadParam::aMaterial),
+                 strikePoint, value (PadParam::aBright), value (PadParam::aStretch),
+                 truncateInto (value (PadParam::aModes), -1, Body::maxModes + 1), felt, maxDecay);
+
+    const float bSize = value (PadParam::bSize);
+    const float fB = v.keys ? (b.fundamental / std::max (a.fundamental, 1.0f)) * ratio * v.keyHz / bSize
+                            : ratio * b.fundamental / bSize;
+    v.bodyB.set (b, sampleRate, fB, std::sqrt (bSize) * value (PadParam::bDecay), value (PadParam::bMaterial),
+                 strikePoint, 0.0f, 0.0f, Body::maxModes, felt, maxDecay);
+
+    v.strikeLength = strikeLengthFor (value (PadParam::strTime), sampleRate);
+
+    const float angle = (value (PadParam::pan) + 1.0f) * pi / 4.0f;
+    v.gainL = sqrtTwo * std::cos (angle);
+    v.gainR = sqrtTwo * std::sin (angle);
+}
+
+VoiceControls Engine::controlsFor (const Voice& v, const ParamValues& values) const noexcept
+{
+    const int pad = std::clamp (v.pad, 0, numPads - 1);
+    const auto value = [&values, pad] (int slot) { return values[(size_t) padIndex (pad, slot)]; };
+
+    VoiceControls k;
+    const float level = value (PadParam::level);
+    k.levelGain = v.audition ? level : level * (value (PadParam::on) > 0.5f ? 1.0f : 0.0f);
+    k.spaceSend = v.audition ? 0.0f : value (PadParam::space);
+    k.echoSend = v.audition ? 0.0f : value (PadParam::echo);
+    k.wireAmount = value (PadParam::wireAmount);
+    k.buzzThreshold = (1.0f - k.wireAmount) * 0.25f + 0.02f;
+    k.bodyAOn = value (PadParam::aOn) > 0.5f;
+    k.wireOn = value (PadParam::wireOn) > 0.5f;
+    k.wireType = truncateInto (value (PadParam::wire), -1, 3);   // -1 and 3 stand for "no such wire"
+    k.wireBack = value (PadParam::wireBack);
+    k.bLevel = value (PadParam::bLevel);
+    return k;
+}
+
+void Engine::renderVoices (const ParamValues& values, float* outL, float* outR, int n) noexcept
+{
+    float* spaceL = spaceSend.getWritePointer (0);
+    float* spaceR = spaceSend.getWritePointer (1);
+    float* echoL = echoSend.getWritePointer (0);
+    float* echoR = echoSend.getWritePointer (1);
+    const int quietLimit = truncateInto (sampleRate * 0.1, 0, Voice::maxAge);
+
+    for (int index = 0; index < numVoices; ++index)
+    {
+        Voice& v = voices[index];
+        if (! v.active)
+            continue;
+
+        setupVoice (v, values);
+        const VoiceControls k = controlsFor (v, values);
+        const VoiceBlockResult result = v.render (k, voiceScratch, n);
+
+        // Nothing of a voice that blew up reaches the mix, the sends or the meters; it starts afresh
+        // at its next strike.
+        if (! result.finite)
+        {
+            v.reset();
+            continue;
+        }
+
+        const float gainL = v.gainL, gainR = v.gainR;
+        const float toSpace = k.spaceSend, toEcho = k.echoSend;
+        for (int t = 0; t < n; ++t)
+        {
+            const float left = voiceScratch[t] * gainL;
+            const float right = voiceScratch[t] * gainR;
+            outL[t] += left;
+            outR[t] += right;
+            spaceL[t] += left * toSpace;
+            spaceR[t] += right * toSpace;
+            echoL[t] += left * toEcho;
+            echoR[t] += right * toEcho;
+        }
+
+        const float peak = result.peak;
+        v.level = peak;
+        v.age = std::min (v.age, Voice::maxAge - n) + n;
+        if (! v.strikerSounding && peak < 0.00001f)
+        {
+            v.quietSamples = std::min (v.quietSamples, Voice::maxAge - n) + n;
+            if (v.quietSamples > quietLimit)
+            {
+                v.active = false;
+                v.bodyA.clearState();
+                v.bodyB.clearState();
+            }
+        }
+        else
+        {
+            v.quietSamples = 0;
+        }
+
+        if (index != auditionVoice)
+            blockPeak[v.pad] = std::max (blockPeak[v.pad], peak);
+    }
+}
+
+} // namespace velk::morvast

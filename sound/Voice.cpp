@@ -1,0 +1,272 @@
+#include "sound/Voice.h"
+
+#include "sound/SoftClip.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace velk::morvast
+{
+
+namespace
+{
+constexpr float pi = 3.14159265358979f;
+}
+
+void Voice::seed (int index) noexcept
+{
+    noise.setSeed (index + 1);
+    wireNoise.setSeed (index + 101);
+}
+
+void Voice::reset() noexcept
+{
+    active = false;
+    strikerSounding = false;
+    strikeCount = 0;
+    sustain = 0.0f;
+    lowpassState = 0.0f;
+    wireFeedback = 0.0f;
+    level = 0.0f;
+    quietSamples = 0;
+    bodyA.clearState();
+    bodyB.clearState();
+    bodyA.forgetCoefficients();
+    bodyB.forgetCoefficients();
+}
+
+void Voice::strike (float bodyAOut, float& x, float& y) noexcept
+{
+    const int n = strikeCount;
+    const int length = strikeLength;
+    const float h = hardness;
+    const float g = strikeGain;
+    bool stops = false;
+
+    if (grit > 0.0f && n <= 199)
+        x += (1.0f - (float) n / 200.0f) * noiseSample() * grit * g * 0.35f;
+
+    switch (strikerType)
+    {
+        case hit:
+            if (n > 400)
+                stops = true;
+            else if (n == 0)
+                x += (3.0f - 2.0f * h) * g;
+            break;
+
+        case mallet:
+            if (n > pulseLength + 400)
+                stops = true;
+            else if (n < pulseLength)
+                x += 2.0f * g * (pi / (float) pulseLength) * std::sin (pi * (float) n / (float) pulseLength);
+            break;
+
+        case scrape:
+        {
+            if (n >= length)
+            {
+                stops = true;
+                break;
+            }
+            float m = std::min ((float) (length - n) / std::max (0.3f * (float) length, 1.0f),
+                                std::min ((float) n / 240.0f, 1.0f));
+            if (m < 0.0f)
+                m = 0.0f;
+            const float u = noise.nextFloat();
+            if ((300.0f + 3000.0f * h) / 48000.0f > u)
+                x += noiseSample() * g * 0.3f * m;
+            y = m * noiseSample() * g * 0.08f;
+            break;
+        }
+
+        case bow:
+        case breath:
+        {
+            // Bowed and blown strikes swell while held (or within STRIKE TIME) and fade afterwards.
+            const bool sustaining = held || n < length;
+            if (sustaining)
+                sustain += (g - sustain) * 0.0006f;
+            else
+                sustain += (0.0f - sustain) * 0.0004f;
+
+            if (! sustaining && sustain < 0.0001f)
+            {
+                stops = true;
+                break;
+            }
+
+            if (strikerType == bow)
+            {
+                const float d = 4.0f * (0.15f + 0.35f * h - 0.6f * bodyAOut);
+                y = sustain * (0.45f * d * std::exp (0.5f - 0.5f * d * d) + (1.0f + 4.0f * grit) * 0.03f * noiseSample());
+            }
+            else
+            {
+                lowpassState += (noiseSample() - lowpassState) * lowpassCoefficient;
+                y = lowpassState * sustain * 0.9f;
+            }
+            break;
+        }
+
+        case drop:
+            if (n >= nextBounce)
+            {
+                x += bounceAmplitude * g * (2.0f - h);
+                bounceInterval *= 0.7f;
+                bounceAmplitude *= 0.72f;
+                nextBounce = n + std::max (40, truncateInto (bounceInterval, 0, Voice::maxAge));
+                if (bounceAmplitude < 0.03f)
+                    stops = true;
+            }
+            break;
+
+        case touch:
+        {
+            const Part* part = residuePart;
+            const int recorded = part != nullptr ? std::min (part->residueLength, Part::maxResidue) : 0;
+            const double q = (double) n * residueStep;
+            // Compared before the cast: i + 1 >= length is q >= length - 1 for i = floor (q).
+            if (recorded <= 0 || ! (q < (double) (recorded - 1)))
+            {
+                stops = true;
+                break;
+            }
+            const int i = (int) q;
+            const float* res = part->residue;
+            x += (res[i] + (res[i + 1] - res[i]) * (float) (q - i)) * g * 0.14f;
+            break;
+        }
+
+        default:
+            stops = true;
+            break;
+    }
+
+    // The impulsive signal is softened by the striker's lowpass; BREATH uses that lowpass for its noise.
+    if (strikerType != breath)
+    {
+        const float o = lowpassState + (x - lowpassState) * lowpassCoefficient;
+        lowpassState = o;
+        x = strikerType == touch ? x * (0.35f + 0.65f * h) + o * (0.65f - 0.65f * h) : o;
+    }
+
+    strikeCount = std::min (n, maxAge - 1) + 1;
+    if (stops)
+        strikerSounding = false;
+}
+
+namespace
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define VELK_WIDE_RENDERER 1
+bool detectWide() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+#else
+ #define VELK_WIDE_RENDERER 0
+bool detectWide() noexcept { return false; }
+#endif
+
+const bool wideAvailable = detectWide();
+std::atomic<bool> wideAllowed { true };
+} // namespace
+
+// The variant number only keeps the two builds of the loop apart; the code is the same.
+template <int variant>
+VoiceBlockResult Voice::renderSamples (const VoiceControls& k, float* dest, int n) noexcept
+{
+    float peak = 0.0f;
+    float poison = 0.0f;   // stays 0 while every value is finite; anything else turns it into NaN
+    const float levelGain = k.levelGain;
+    const float amount = k.wireAmount;
+
+    for (int t = 0; t < n; ++t)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (strikerSounding)
+            strike (bodyA.out, x, y);
+
+        float a;
+        if (k.bodyAOn)
+        {
+            a = bodyA.count > 0 ? bodyA.advance (x, y + wireFeedback) : 0.0f;
+            bodyA.out = a;
+        }
+        else
+        {
+            a = (x + y) * 0.5f;
+        }
+
+        float signal = a;
+        if (k.wireOn)
+        {
+            float b = 0.0f;
+            bool advanced = true;
+            switch (k.wireType)
+            {
+                case 0:
+                    b = bodyB.count > 0 ? bodyB.advance<false, true> (0.0f, 3.0f * amount * a) : 0.0f;
+                    break;
+                case 1:
+                    b = bodyB.count > 0 ? bodyB.advance (0.7f * amount * x, 2.0f * amount * a) : 0.0f;
+                    break;
+                case 2:
+                {
+                    const float e = std::abs (a) - k.buzzThreshold;
+                    float drive = 0.0f;
+                    if (e > 0.0f)
+                        drive = 3.0f * (2.0f * wireNoise.nextFloat() - 1.0f) * e * (a < 0.0f ? -1.0f : 1.0f);
+                    b = bodyB.count > 0 ? bodyB.advance<true, false> (drive, 0.0f) : 0.0f;
+                    break;
+                }
+                default:
+                    advanced = false;
+                    break;
+            }
+            if (advanced)
+                bodyB.out = b;
+
+            const float w = softClip (k.wireBack * b * 0.8f);
+            wireFeedback = 0.3f * w;
+            signal = a + k.bLevel * b;
+        }
+        else
+        {
+            wireFeedback = 0.0f;
+        }
+
+        const float v = softClip (signal * levelGain);
+        dest[t] = v;
+        peak = std::max (peak, std::abs (v));
+        poison += (signal + v) * 0.0f;
+    }
+
+    return { peak, std::isfinite (peak) && poison == 0.0f };
+}
+
+bool Voice::wideRendererAvailable() noexcept { return wideAvailable; }
+void Voice::allowWideRenderer (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
+
+VoiceBlockResult Voice::render (const VoiceControls& k, float* dest, int n) noexcept
+{
+#if VELK_WIDE_RENDERER
+    if (wideAvailable && wideAllowed.load (std::memory_order_relaxed))
+        return renderWide (k, dest, n);
+#endif
+    return renderSamples<0> (k, dest, n);
+}
+
+#if VELK_WIDE_RENDERER
+__attribute__ ((target ("avx2")))
+#endif
+VoiceBlockResult Voice::renderWide (const VoiceControls& k, float* dest, int n) noexcept
+{
+    return renderSamples<1> (k, dest, n);
+}
+
+} // namespace velk::morvast

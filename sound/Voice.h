@@ -1,0 +1,109 @@
+#pragma once
+
+#include "sound/Body.h"
+#include "sound/Part.h"
+
+#include <juce_core/juce_core.h>
+
+namespace velk::morvast
+{
+
+// Striker types, in the order of the STRIKER choice.
+enum StrikerType : int { hit = 0, mallet, scrape, bow, breath, drop, touch };
+
+// The pad's values one voice needs for one sub-block, read once by the engine.
+struct VoiceControls
+{
+    float levelGain = 0.0f;       // LEVEL, times 0 when the pad is off (plain LEVEL for an audition)
+    float spaceSend = 0.0f;
+    float echoSend = 0.0f;
+    float buzzThreshold = 0.0f;
+    bool bodyAOn = true;
+    bool wireOn = false;
+    int wireType = 0;
+    float wireAmount = 0.0f;
+    float wireBack = 0.0f;
+    float bLevel = 0.0f;
+};
+
+// What a voice's sub-block came to: its largest output magnitude, and whether everything it
+// produced (before and after the output clip) was finite.
+struct VoiceBlockResult
+{
+    float peak = 0.0f;
+    bool finite = true;
+};
+
+// One sounding build of one pad: striker, BODY A, wire into BODY B, level and pan.
+struct Voice
+{
+    static constexpr int maxAge = 1 << 30;
+
+    int pad = 0;
+    int note = -1;
+    bool keys = false;
+    bool audition = false;
+    float keyHz = 0.0f;
+    float position = -1.0f;
+    float semitones = 0.0f;
+    bool released = false;
+    bool choke = false;
+    int strikerType = hit;
+    float strikeGain = 0.0f;
+    float hardness = 0.5f;
+    float grit = 0.0f;
+    int strikeCount = 0;
+    int strikeLength = 0;
+    bool held = false;
+    bool strikerSounding = false;
+    float lowpassState = 0.0f;
+    float lowpassCoefficient = 0.5f;
+    float sustain = 0.0f;
+    int pulseLength = 1;
+    int nextBounce = 0;
+    float bounceInterval = 0.0f;
+    float bounceAmplitude = 0.0f;
+    const Part* residuePart = nullptr;
+    double residueStep = 1.0;
+    juce::Random noise { 1 };
+    Body bodyA;
+    Body bodyB;
+    float wireFeedback = 0.0f;
+    float level = 0.0f;
+    int quietSamples = 0;
+    int age = 0;
+    bool active = false;
+    float gainL = 1.0f;
+    float gainR = 1.0f;
+    juce::Random wireNoise { 101 };
+
+    // Gives the voice its index: the two noise generators are seeded from it, once.
+    void seed (int index) noexcept;
+
+    // Renders n samples (n <= 64) of the voice's mono output after its level and clip into `dest`;
+    // the caller pans and mixes it only once the result is known to be finite.
+    // The loop is built twice, for baseline x86-64 and for machines with AVX2, and the wide build is
+    // used where the processor has it. Both give the same numbers (no fused multiply-adds are formed).
+    VoiceBlockResult render (const VoiceControls& controls, float* dest, int n) noexcept;
+
+    // Whether this machine can run the wide build, and a switch to keep to the baseline one (for tests
+    // that compare the two).
+    static bool wideRendererAvailable() noexcept;
+    static void allowWideRenderer (bool allowed) noexcept;
+
+    // Silences the voice completely: inactive, striker stopped, bodies and every
+    // per-sample memory (wire feedback, envelope, striker lowpass) at rest.
+    void reset() noexcept;
+
+private:
+    template <int variant>
+    __attribute__ ((always_inline)) inline VoiceBlockResult renderSamples (const VoiceControls& controls, float* dest, int n) noexcept;
+    VoiceBlockResult renderWide (const VoiceControls& controls, float* dest, int n) noexcept;
+
+    // One sample of the striker: the impulsive signal x and the continuous signal y.
+    void strike (float bodyAOut, float& x, float& y) noexcept;
+
+    float noiseSample() noexcept { return 2.0f * noise.nextFloat() - 1.0f; }
+};
+
+} // namespace velk::morvast
