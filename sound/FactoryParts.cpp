@@ -1,5 +1,6 @@
 #include "sound/FactoryParts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velk::morvast
@@ -45,7 +46,7 @@ Shape shapeOf (Ideal shape)
             for (int n = 1; n <= 32; ++n)
             {
                 const auto fn = (float) n;
-                s.add (fn * std::sqrt (1.0f + 0.0004f * fn * fn));
+                s.add (fn * std::sqrt (1.0f + 0.0004f * (fn * fn)));
             }
             s.baseRing = 3.0f; s.ringFall = 0.5f; s.ampFall = 1.0f;
             break;
