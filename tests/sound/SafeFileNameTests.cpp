@@ -1,0 +1,158 @@
+#include "sound/SafeFileName.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace velk::morvast;
+
+namespace
+{
+juce::File scratchFolder (const char* name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
+// Every file, hidden ones too (a left-over temporary file is hidden).
+juce::StringArray filesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
+} // namespace
+
+TEST (LegalFileName, ReducesToOneName)
+{
+    const struct { juce::String name, expected; } cases[] = {
+        { "KICK", "KICK" },
+        { "WINE GLASS 2", "WINE GLASS 2" },
+        { "../../x", "x" },
+        { "..\\..\\evil", "evil" },
+        { "/etc/passwd", "etcpasswd" },
+        { ".hidden", "hidden" },
+        { "...", "PART" },
+        { "", "PART" },
+        { "   ", "PART" },
+        { "a..b", "a.b" },
+        { "name.", "name" },
+        { "  padded  ", "padded" },
+        { "tab\there\nline\x7f", "tabhereline" },
+        { "what?<a>:b|c*\"d\"", "whatabcd" },
+        { juce::String::fromUTF8 ("K\xc3\x84SE"), juce::String::fromUTF8 ("K\xc3\x84SE") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (legalFileName (c.name, "PART"), c.expected) << c.name;
+
+    EXPECT_EQ (legalFileName ("", "../"), "Untitled");
+}
+
+TEST (LegalFileName, LimitsToTwoHundredBytesWithoutSplittingACharacter)
+{
+    EXPECT_EQ (legalFileName (juce::String::repeatedString ("A", 500), "PART").length(), 200);
+
+    // Two-byte characters: 100 fit, the 101st would pass the limit.
+    const auto umlauts = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 150);
+    const auto reduced = legalFileName ("x" + umlauts, "PART");
+    EXPECT_LE (reduced.getNumBytesAsUTF8(), 200u);
+    EXPECT_EQ (reduced.length(), 100);   // "x" + 99 whole characters
+}
+
+TEST (LegalFileName, FileInFolderStaysInside)
+{
+    const auto folder = scratchFolder ("velk-fileInFolder");
+    for (const char* name : { "../../x", "/abs/path", "..", "a/../../b", "" })
+    {
+        const auto file = fileInFolder (folder, name, ".part", "PART");
+        EXPECT_EQ (file.getParentDirectory(), folder) << name;
+        EXPECT_TRUE (file.getFileName().endsWith (".part"));
+    }
+    EXPECT_EQ (fileInFolder (folder, "../../x", ".part", "PART").getFileName(), "x.part");
+    EXPECT_EQ (fileInFolder (juce::File(), "x", ".part", "PART"), juce::File());
+    folder.deleteRecursively();
+}
+
+TEST (ReplaceFileWithText, WritesAndReplacesWhole)
+{
+    const auto folder = scratchFolder ("velk-replace");
+    const auto target = folder.getChildFile ("a.txt");
+
+    ASSERT_TRUE (replaceFileWithText (target, juce::String::fromUTF8 ("first \xc3\xa4\r\n")));
+    EXPECT_EQ (target.loadFileAsString(), juce::String::fromUTF8 ("first \xc3\xa4\r\n"));
+    EXPECT_EQ (target.getSize(), 10);   // UTF-8, no byte-order mark
+
+    ASSERT_TRUE (replaceFileWithText (target, "second"));
+    EXPECT_EQ (target.loadFileAsString(), "second");
+    EXPECT_EQ (filesIn (folder), juce::StringArray ("a.txt"));   // no temporary file left
+    folder.deleteRecursively();
+}
+
+TEST (ReplaceFileWithText, FailureLeavesTheOldFile)
+{
+    const auto folder = scratchFolder ("velk-replace-fail");
+
+    // Target is a folder: nothing may replace it.
+    const auto dir = folder.getChildFile ("taken");
+    dir.createDirectory();
+    dir.getChildFile ("inside.txt").replaceWithText ("kept");
+    EXPECT_FALSE (replaceFileWithText (dir, "text"));
+    EXPECT_EQ (dir.getChildFile ("inside.txt").loadFileAsString(), "kept");
+
+    // Missing folder: nothing is written anywhere.
+    EXPECT_FALSE (replaceFileWithText (folder.getChildFile ("missing/a.txt"), "text"));
+    EXPECT_FALSE (folder.getChildFile ("missing").exists());
+
+    // A write that fails half way (the process may write no more than 1000 bytes per file):
+    // the old file stays as it was and no temporary file is left.
+    const auto target = folder.getChildFile ("old.txt");
+    target.replaceWithText ("old");
+    rlimit saved {};
+    getrlimit (RLIMIT_FSIZE, &saved);
+    auto limited = saved;
+    limited.rlim_cur = 1000;
+    const auto previous = signal (SIGXFSZ, SIG_IGN);
+    setrlimit (RLIMIT_FSIZE, &limited);
+    const bool replaced = replaceFileWithText (target, juce::String::repeatedString ("new ", 5000));
+    setrlimit (RLIMIT_FSIZE, &saved);
+    signal (SIGXFSZ, previous);
+    EXPECT_FALSE (replaced);
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (filesIn (folder), juce::StringArray ("old.txt"));
+
+    EXPECT_FALSE (replaceFileWithText (juce::File(), "text"));
+    folder.deleteRecursively();
+}
+
+TEST (ReadTextCapped, ReadsOnlySmallRegularFiles)
+{
+    const auto folder = scratchFolder ("velk-read");
+    const auto file = folder.getChildFile ("a.xml");
+    juce::String out = "untouched";
+
+    EXPECT_FALSE (readTextCapped (folder.getChildFile ("missing"), 100, out));
+    EXPECT_FALSE (readTextCapped (folder, 100, out));
+    EXPECT_FALSE (readTextCapped (juce::File ("/dev/zero"), 100, out));   // endless special file
+    EXPECT_EQ (out, "untouched");
+
+    file.replaceWithText (juce::String::repeatedString ("x", 100));
+    ASSERT_TRUE (readTextCapped (file, 100, out));   // exactly the cap
+    EXPECT_EQ (out.length(), 100);
+    out = "untouched";
+    EXPECT_FALSE (readTextCapped (file, 99, out));
+    EXPECT_EQ (out, "untouched");
+
+    file.replaceWithText ("");
+    ASSERT_TRUE (readTextCapped (file, 100, out));
+    EXPECT_TRUE (out.isEmpty());
+
+    file.replaceWithText (juce::String::fromUTF8 ("gr\xc3\xbc\xc3\x9f"));
+    ASSERT_TRUE (readTextCapped (file, 100, out));
+    EXPECT_EQ (out, juce::String::fromUTF8 ("gr\xc3\xbc\xc3\x9f"));
+    folder.deleteRecursively();
+}
