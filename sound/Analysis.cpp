@@ -378,9 +378,12 @@ bool analyseUnguarded (const float* x, int64_t n, double sampleRate, Part& part,
             gain += 4.0 * longWindow[j] * std::exp (-(double) (4 * j) / timeConstant);
         const double amplitude = peaks[p].magnitude / std::max (gain, 1.0);
 
-        modes.push_back ({ peaks[p].frequency, (float) amplitude, (float) ring,
-                           (float) (std::sqrt (ring) * amplitude) });
+        const Mode mode { peaks[p].frequency, (float) amplitude, (float) ring, (float) (std::sqrt (ring) * amplitude) };
+        if (std::isfinite (mode.weight) && mode.amplitude > 0.0f)   // overflowing input must not name a mode
+            modes.push_back (mode);
     }
+    if (modes.empty())
+        return fail (error, analysisText::onlyNoise);
 
     // Result.
     std::sort (modes.begin(), modes.end(), [] (const Mode& a, const Mode& b) { return a.weight > b.weight; });
@@ -487,11 +490,13 @@ bool analyseFileUnguarded (const juce::File& file, Part& part, juce::String& err
         }
 
         double sum = 0.0;
+        // A sample that is not a number (a damaged float file) counts as one the reader could not deliver.
+        auto readable = [] (float sample) { return std::isfinite (sample) ? sample : 0.0f; };
         for (size_t i = 0; i < mono.size(); ++i)
         {
-            float mixed = 0.0f + mono[i] / (float) channels;
+            float mixed = 0.0f + readable (mono[i]) / (float) channels;
             if (channels > 1)
-                mixed += second[i] / (float) channels;
+                mixed += readable (second[i]) / (float) channels;
             mono[i] = mixed;
             sum += mixed;
         }

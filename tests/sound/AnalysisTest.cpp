@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace velk::morvast;
 using fixtures::ModeSpec;
@@ -298,4 +299,29 @@ TEST (Analysis, StopRequestAbandonsTheAnalysis)
     ASSERT_TRUE (analyseFile (file, polled, error, [] { return false; }));
     ASSERT_TRUE (analyseFile (file, unpolled, error));
     EXPECT_TRUE (samePart (polled, unpolled));
+}
+
+TEST (Analysis, SamplesThatAreNoNumbersCountAsSilence)
+{
+    auto clean = fixtures::strike (bar, 2.0, 48000.0);
+    for (size_t at : { 30000u, 30001u, 50000u, 70000u })
+        clean[at] = 0.0f;
+    auto damaged = clean;
+    damaged[30000] = std::numeric_limits<float>::quiet_NaN();
+    damaged[30001] = std::numeric_limits<float>::infinity();
+    damaged[50000] = -std::numeric_limits<float>::infinity();
+    damaged[70000] = std::numeric_limits<float>::quiet_NaN();
+
+    const auto fromClean = analyseRecording ("clean.wav", fixtures::mono (clean, 48000.0));
+    const auto fromDamaged = analyseRecording ("damaged.wav", fixtures::mono (damaged, 48000.0));
+    ASSERT_TRUE (fromClean.ok) << fromClean.error;
+    ASSERT_TRUE (fromDamaged.ok) << fromDamaged.error;
+    EXPECT_TRUE (samePart (fromDamaged.part, fromClean.part));
+
+    // Fed straight to the analysis, overflowing samples name no mode and fail like noise.
+    std::vector<float> overflowing (48000, 3e38f);
+    for (size_t i = 0; i < overflowing.size(); i += 2)
+        overflowing[i] = -3e38f;
+    const auto a = analyseSignal (overflowing, 48000.0);
+    EXPECT_FALSE (a.ok);
 }
