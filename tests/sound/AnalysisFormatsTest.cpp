@@ -33,7 +33,7 @@ struct FormatCase
 {
     const char* file;
     std::function<bool (const juce::File&, const fixtures::Recording&)> write;
-    Tolerance tolerance;
+    const Tolerance& tolerance;
 };
 
 std::function<bool (const juce::File&, const fixtures::Recording&)> juceWriter (std::shared_ptr<juce::AudioFormat> format,
@@ -105,10 +105,16 @@ TEST (AnalysisFormats, EveryFormatReadsTheSameModes)
             EXPECT_NEAR (part.amp[found], reference.amp[r], c.tolerance.amp) << hz;
         }
         for (int m = 0; m < part.numModes; ++m)
+        {
             if (! matched[(size_t) m])
+            {
                 EXPECT_LT (part.amp[m], 0.01f) << part.ratio[m] * part.fundamental;
-        if (c.tolerance.hz < lossless.hz * 2)
+            }
+        }
+        if (&c.tolerance == &lossless)
+        {
             EXPECT_EQ (part.numModes, reference.numModes);
+        }
     }
 }
 
