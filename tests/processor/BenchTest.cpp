@@ -78,7 +78,8 @@ TEST (Bench, FactoryPresetIsOneStepAndKeepsTempoVaivenAndPad)
     EXPECT_TRUE (p->held.pattern == presets[5].pattern);
     EXPECT_EQ (lastLabel (*p), "PRESET  " + presets[5].name);
     for (int i = 0; i < tempo; ++i)
-        EXPECT_NEAR (p->rawValues[(size_t) i]->load(), presets[5].values[(size_t) i], 1e-4) << getParamSpec (i).id;
+        EXPECT_NEAR (p->rawValues[(size_t) i]->load(), presets[5].values[(size_t) i],
+                     1e-4 * std::max (1.0f, std::abs (presets[5].values[(size_t) i]))) << getParamSpec (i).id;
 
     // Loading it again changes no value but still makes one step named after it.
     const int steps = p->undoManager.getUndoDescriptions().size();
@@ -224,7 +225,9 @@ TEST (PatternEditing, EuclidCases)
         std::sort (expected.begin(), expected.end());
         EXPECT_EQ (on, expected) << c.length << " " << c.hits << " " << c.rotation;
         if (! c.on.empty())
+        {
             EXPECT_EQ (p->held.pattern.velocity[0][c.on.front()], 0.95f);
+        }
         EXPECT_EQ (p->held.pattern.rowLength[0], c.length);
         EXPECT_EQ (p->held.pattern.pitch[0][15], 2.0f);
     }

@@ -182,10 +182,11 @@ TEST (Processor, NotesAndPatternAreHeard)
     EXPECT_LT (peak (render (*p, 10, 512)), 1e-6f) << "silent before anything plays";
 
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 100);
+    // A note sounds from the start of the 64-sample sub-block that holds it.
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 130);
     auto out = render (*p, 20, 512, midi);
-    EXPECT_LT (peak (out, 0, 100), 1e-6f);
-    EXPECT_GT (peak (out, 100, 2000), 0.01f);
+    EXPECT_LT (peak (out, 0, 128), 1e-6f);
+    EXPECT_GT (peak (out, 128, 2000), 0.01f);
 
     // INIT's pattern, run by the standalone's own clock at TEMPO.
     auto q = makeProcessor();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
+
 #include <cmath>
 #include <limits>
 
@@ -244,16 +246,13 @@ TEST (Echo, UnpreparedEchoAddsNothing)
 
 TEST (Echo, ProcessDoesNotAllocate)
 {
-    if (! AllocationScope::counterWorks())
-        GTEST_SKIP() << "another allocation counter is linked in";
-
     Echo echo;
     echo.prepare (rate);
     float in[64], outL[64] {}, outR[64] {};
     std::fill (std::begin (in), std::end (in), 0.1f);
 
-    AllocationScope scope;
+    velk::test::NoAllocationScope scope;
     for (int block = 0; block < 800; ++block)
         echo.process (in, in, outL, outR, 64, echoParams (block / 200, 60.0 + block, block % 9, 0.8f));
-    EXPECT_EQ (scope.count(), 0);
+    EXPECT_EQ (scope.allocations(), 0);
 }

@@ -68,14 +68,4 @@ inline Stereo impulse (float leftValue = 1.0f, float rightValue = 0.0f)
     return s;
 }
 
-// Counts the allocations made on this thread while a scope is open (see AllocationCounter.cpp).
-struct AllocationScope
-{
-    AllocationScope();
-    ~AllocationScope();
-    long count() const;
-    // False when another replacement of operator new won the link and this counter sees nothing.
-    static bool counterWorks();
-};
-
 } // namespace velk::testing

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -261,16 +263,13 @@ TEST (SpaceReverb, PrepareAtOddRatesKeepsReadsInsideTheLines)
 
 TEST (SpaceReverb, ProcessDoesNotAllocate)
 {
-    if (! AllocationScope::counterWorks())
-        GTEST_SKIP() << "another allocation counter is linked in";
-
     SpaceReverb reverb;
     reverb.prepare (rate);
     float in[64], outL[64] {}, outR[64] {};
     std::fill (std::begin (in), std::end (in), 0.1f);
 
-    AllocationScope scope;
+    velk::test::NoAllocationScope scope;
     for (int block = 0; block < 600; ++block)
         reverb.process (in, in, outL, outR, 64, spaceParams (block / 100, (float) block * 0.02f, (float) (block % 3) * 0.5f));
-    EXPECT_EQ (scope.count(), 0);
+    EXPECT_EQ (scope.allocations(), 0);
 }

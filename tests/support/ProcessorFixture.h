@@ -26,10 +26,9 @@ struct FakePlayHead : juce::AudioPlayHead
 inline std::unique_ptr<VelkMorvastProcessor> makeProcessor (juce::AudioProcessor::WrapperType wrapper
                                                             = juce::AudioProcessor::wrapperType_Standalone)
 {
-    const auto previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
     auto p = std::make_unique<VelkMorvastProcessor>();
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return p;
 }
 
