@@ -13,7 +13,7 @@ class PartFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velk-partfiles");
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velk-partfiles");
         folder.deleteRecursively();
         folder.createDirectory();
     }

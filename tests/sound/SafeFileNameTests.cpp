@@ -11,7 +11,7 @@ namespace
 {
 juce::File scratchFolder (const char* name)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
     folder.deleteRecursively();
     folder.createDirectory();
     return folder;
