@@ -1,4 +1,5 @@
 #include "processor/PresetDraft.h"
+#include "sound/FactoryParts.h"
 
 #include <algorithm>
 
@@ -7,8 +8,6 @@ namespace velk::morvast::factory
 
 namespace
 {
-    // The first factory part, the one every body holds until a build names another.
-    const char* const firstFactoryPart = "CARDBOARD BOX";
 
     float stepVelocity (juce::juce_wchar letter) noexcept
     {
@@ -27,7 +26,7 @@ Draft::Draft (const juce::String& presetName, const juce::String& presetCategory
     name = presetName;
     category = presetCategory;
     values = defaultValues();
-    partNames.fill (firstFactoryPart);
+    partNames.fill (getFactoryParts().front().name);   // until a build names another
     pattern = Pattern();
 }
 

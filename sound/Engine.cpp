@@ -1,4 +1,5 @@
 #include "sound/Engine.h"
+#include "sound/FactoryParts.h"
 #include "sound/SoftClip.h"
 
 #include <algorithm>
@@ -25,27 +26,6 @@ double getSeqRateBeats (int index) noexcept
 }
 
 // The part every body holds until something else is chosen: a small cardboard box.
-Part makeDefaultPart()
-{
-    static constexpr float ratio[] = { 1.0f, 1.52f, 2.17f, 2.61f, 3.48f, 4.9f, 6.3f, 8.1f };
-    static constexpr float decay[] = { 0.42f, 0.25f, 0.17f, 0.12f, 0.08f, 0.06f, 0.05f, 0.04f };
-    static constexpr float amp[] = { 1.0f, 0.6f, 0.45f, 0.3f, 0.2f, 0.12f, 0.08f, 0.05f };
-
-    Part p;
-    p.fundamental = 58.0f;
-    p.numModes = 8;
-    for (int i = 0; i < 8; ++i)
-    {
-        p.ratio[i] = ratio[i];
-        p.decay[i] = decay[i];
-        p.amp[i] = amp[i];
-    }
-    p.residueLength = 96;
-    for (int i = 0; i < 96; ++i)
-        p.residue[i] = std::sin ((float) i * 3.1415927f / 96.0f);
-    return p;
-}
-
 Part makeAuditionPlaceholder()
 {
     Part p;
@@ -58,7 +38,7 @@ Part makeAuditionPlaceholder()
 Engine::Engine()
     : spaceSend (2, subBlockSize), echoSend (2, subBlockSize)
 {
-    const Part initial = makeDefaultPart();
+    const Part& initial = getFactoryParts().front().part;   // what every body holds until told otherwise
     for (int slot = 0; slot < numSlots; ++slot)
     {
         parts[slot] = initial;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sound/FactoryParts.h"
+
 #include "processor/FactoryPresets.h"
 #include "processor/PresetDraft.h"
 
@@ -16,15 +18,7 @@ namespace
     // until both live in one tree; then this becomes a lookup among the factory parts.
     bool isFactoryPartName (const juce::String& name)
     {
-        static const char* const names[] = {
-            "CARDBOARD BOX", "STRING", "BAR", "SKIN", "PLATE", "TUBE", "BELL",
-            "DARK IRON", "LOW IRON", "OPEN IRON", "HIGH IRON", "STRUCK PIPE", "LID", "GATE", "SHEET",
-            "ENGINE HOUSING", "GEAR", "PLATFORM", "CARRIAGE", "RAIL", "WATER TANK",
-            "GLASS BOWL", "WINE GLASS", "GLASS RIM", "JAR", "WINDOW", "BOTTLE", "THIN GLASS",
-            "FLOOR TOM", "TOM", "CRATE", "BLOCK", "TABLE", "DRAWER", "TAUT WIRE", "LOW WIRE", "THIN WIRE",
-        };
-        static_assert (std::size (names) == 37);
-        return std::any_of (std::begin (names), std::end (names), [&] (const char* n) { return name == n; });
+        return findFactoryPart (name) >= 0;
     }
 
     const Preset& presetNamed (const juce::String& name)
