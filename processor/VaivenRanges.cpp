@@ -19,6 +19,8 @@ ParamRanges::ParamRanges (std::span<juce::RangedAudioParameter* const, morvast::
         r.start = range.start;
         r.end = range.end;
         r.whole = range.interval > 0.0f;
+        // Switches snap by their range's interval, counts and choices by rounding to the nearest.
+        r.halfUp = dynamic_cast<const juce::AudioParameterBool*> (parameter) != nullptr;
         // Whole-number parameters convert linearly through their own functions; their skew is never used.
         r.skew = r.whole ? 1.0f : range.skew;
         r.defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());

@@ -22,6 +22,7 @@ public:
         float skew = 1.0f;
         float defaultValue = 0.0f; // plain
         bool whole = false;        // Int, Bool and Choice parameters: only whole numbers are legal
+        bool halfUp = false;       // a whole value halfway between two rounds up (on/off switches)
     };
 
     // Every parameter 0..1, linear, default 0.
@@ -38,7 +39,7 @@ public:
         float v = std::isfinite (plain) ? plain : r.defaultValue;
         v = juce::jlimit (r.start, r.end, v);
         if (r.whole)
-            v = (float) juce::roundToInt (v);
+            v = snap (r, v);
         const float proportion = juce::jlimit (0.0f, 1.0f, (v - r.start) / (r.end - r.start));
         return r.skew == 1.0f ? proportion : std::pow (proportion, r.skew);
     }
@@ -51,12 +52,17 @@ public:
         if (r.skew != 1.0f && proportion > 0.0f)
             proportion = std::exp (std::log (proportion) / r.skew);
         const float v = r.start + (r.end - r.start) * proportion;
-        return r.whole ? (float) juce::roundToInt (juce::jlimit (r.start, r.end, v)) : v;
+        return r.whole ? snap (r, juce::jlimit (r.start, r.end, v)) : v;
     }
 
     const Range& operator[] (int index) const noexcept { return ranges[(size_t) index]; }
 
 private:
+    static float snap (const Range& r, float v) noexcept
+    {
+        return r.halfUp ? std::floor (v + 0.5f) : (float) juce::roundToInt (v);
+    }
+
     std::array<Range, morvast::numParams> ranges {};
 };
 

@@ -144,6 +144,10 @@ TEST (Vaiven, RangesConvertExactlyAsTheParameters)
             const float plain = r.start + t * span;
             EXPECT_NEAR (rig.ranges.normalise (i, plain), p.convertTo0to1 (plain), 1e-6f) << p.getParameterID();
         }
+        for (float halfway = r.start + 0.5f; r.whole && halfway < r.end; halfway += 1.0f) // where rounding splits
+        {
+            EXPECT_NEAR (rig.ranges.normalise (i, halfway), p.convertTo0to1 (halfway), 1e-6f) << p.getParameterID();
+        }
         for (float n = 0.0f; n <= 1.0f; n += 0.05f)
             EXPECT_NEAR (rig.ranges.plain (i, n), p.convertFrom0to1 (n), 1e-5f * std::max (1.0f, span))
                 << p.getParameterID();
