@@ -1,0 +1,99 @@
+// Cost of the VAIVÉN morph per 512-sample block at 48 kHz: the values of both engines from seven shores,
+// with the tide running, on the strip (8 SHORES) and on the pad. "core%" is the share of one core the
+// morph takes to keep up with real time.
+#include "processor/ParameterLayout.h"
+#include "processor/VaivenFerry.h"
+#include "processor/VaivenMorph.h"
+#include "processor/VaivenRanges.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace velk::morvast;
+using namespace velk::vaiven;
+
+constexpr double benchRate = 48000.0;
+constexpr int blockSize = 512;
+
+// A bare processor owning a value-tree state built from the real layout.
+struct LayoutHost : juce::AudioProcessor
+{
+    juce::AudioProcessorValueTreeState state { *this, nullptr, "VELK_MORVAST", createParameterLayout() };
+
+    const juce::String getName() const override { return "host"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+void morphBlocks (benchmark::State& state, bool padMode)
+{
+    juce::ScopedJuceInitialiser_GUI juce; // the value-tree state wants a message manager
+    LayoutHost host;
+    std::array<juce::RangedAudioParameter*, numParams> params {};
+    ParamValues knobs {};
+    for (int i = 0; i < numParams; ++i)
+    {
+        params[(size_t) i] = dynamic_cast<juce::RangedAudioParameter*> (host.getParameters()[i]);
+        knobs[(size_t) i] = params[(size_t) i]->convertFrom0to1 (params[(size_t) i]->getDefaultValue());
+    }
+    const ParamRanges ranges (params);
+
+    Ferry ferry;
+    for (int k = 1; k < numStations; ++k)
+    {
+        // Every shore differs from the knobs in every parameter.
+        ParamValues shore {};
+        for (int i = 0; i < numParams; ++i)
+            shore[(size_t) i] = ranges.plain (i, (float) ((i * 7 + k * 13) % 29) / 28.0f);
+        ferry.stageShore (k, shore, ranges);
+    }
+
+    knobs[vaivenOn] = 1.0f;
+    knobs[vaivenRoute] = 6.0f; // 8 SHORES
+    knobs[vaivenTide] = 1.0f;
+    knobs[vaivenTideRate] = 2.0f; // 1 BAR: every block lands somewhere new
+    knobs[vaivenTideShape] = 3.0f; // HOLD: the dearest shape
+    knobs[vaivenPad] = padMode ? 1.0f : 0.0f;
+    knobs[vaivenPadX] = 0.4f;
+    knobs[vaivenPadY] = 0.6f;
+
+    Morph morph;
+    MorphClock clock;
+    ParamValues values {}, valuesB {};
+    const double blockBeats = blockSize / benchRate * clock.tempo / 60.0;
+
+    for (auto _ : state)
+    {
+        values = knobs; // the block's snapshot, as block processing takes it
+        const auto result = morph.run (values, valuesB, ranges, ferry, clock, blockSize, benchRate);
+        clock.position += blockBeats;
+        benchmark::DoNotOptimize (result);
+        benchmark::DoNotOptimize (values.data());
+        benchmark::DoNotOptimize (valuesB.data());
+    }
+
+    // CPU time per 100 s of audio: the share of one core in percent (printed with a time unit).
+    state.counters["core%"] = benchmark::Counter ((double) state.iterations() * blockSize / benchRate / 100.0,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void vaivenStripTide (benchmark::State& state) { morphBlocks (state, false); }
+void vaivenPadTide (benchmark::State& state) { morphBlocks (state, true); }
+} // namespace
+
+BENCHMARK (vaivenStripTide);
+BENCHMARK (vaivenPadTide);

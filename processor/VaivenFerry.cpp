@@ -1,0 +1,71 @@
+#include "processor/VaivenFerry.h"
+
+namespace velk::vaiven
+{
+
+using namespace velk::morvast;
+
+MorphKind morphKindOf (int index)
+{
+    switch (index)
+    {
+        case playMode: case seqOn: case seqRate: case swing: case output: case tempo:
+            return notMorphed;
+        default:
+            break;
+    }
+    if (index >= vaivenOn)
+        return notMorphed;
+    return getParamSpec (index).kind == ParamSpec::Float ? blended : stepped;
+}
+
+Ferry::Ferry()
+{
+    for (int i = 0; i < count; ++i)
+        kinds[(size_t) i] = morphKindOf (i);
+}
+
+void Ferry::stageShore (int shore, std::span<const float, numParams> plainValues, const ParamRanges& ranges)
+{
+    if (shore < 1 || shore >= numStations)
+        return;
+
+    std::array<float, numParams> normalised;
+    for (int i = 0; i < numParams; ++i)
+        normalised[(size_t) i] = ranges.normalise (i, plainValues[(size_t) i]);
+
+    const juce::SpinLock::ScopedLockType hold (lock);
+    staged[(size_t) shore] = normalised;
+    stagedPresent[(size_t) shore] = true;
+    raiseVersion();
+}
+
+void Ferry::removeShore (int shore)
+{
+    if (shore < 1 || shore >= numStations)
+        return;
+
+    const juce::SpinLock::ScopedLockType hold (lock);
+    stagedPresent[(size_t) shore] = false;
+    raiseVersion();
+}
+
+Ferry::HandOver Ferry::receive() noexcept
+{
+    const juce::SpinLock::ScopedTryLockType attempt (lock);
+    if (! attempt.isLocked())
+        return HandOver::busy;
+    if (liveVersion == version)
+        return HandOver::unchanged;
+
+    for (size_t k = 1; k < (size_t) numStations; ++k)
+    {
+        livePresent[k] = stagedPresent[k];
+        if (stagedPresent[k])
+            live[k] = staged[k];
+    }
+    liveVersion = version;
+    return HandOver::copied;
+}
+
+} // namespace velk::vaiven

@@ -1,0 +1,327 @@
+#include "processor/VaivenMorph.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velk::vaiven
+{
+
+using namespace velk::morvast;
+
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// 0..1, with NaN pinned to 0.
+float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+// A choice's plain value as an index limited to 0..highest (NaN reads as 0).
+int indexOf (float v, int highest) noexcept
+{
+    if (! (v > 0.0f))
+        return 0;
+    return v >= (float) highest ? highest : (int) v;
+}
+
+enum TideShape : int { sine = 0, ramp = 1, step = 2, hold = 3 };
+
+// Smooth 0..1 glide over the second half of an interval: rest for the first half, then ease across.
+double easeSecondHalf (double fractionOfInterval) noexcept
+{
+    const double w = std::clamp (2.0 * (fractionOfInterval - 0.5), 0.0, 1.0);
+    return w * w * (3.0 - 2.0 * w);
+}
+
+// Pad corners: 0 the knobs at (0, 0), shores 1 at (1, 0), 2 at (0, 1), 3 at (1, 1).
+constexpr float cornerX[] = { 0.0f, 1.0f, 0.0f, 1.0f };
+constexpr float cornerY[] = { 0.0f, 0.0f, 1.0f, 1.0f };
+// The tide's STEP and HOLD go round the square: (0, 0), (1, 0), (1, 1), (0, 1).
+constexpr int visitOrder[] = { 0, 1, 3, 2 };
+
+// Moves `from` towards `to` by at most `step`, never past it.
+float approach (float from, float to, double step) noexcept
+{
+    if (std::abs ((double) to - from) <= step)
+        return to;
+    return (float) (to > from ? from + step : from - step);
+}
+} // namespace
+
+const float* Morph::station (const Ferry& ferry, int k) const noexcept
+{
+    // A missing shore stands in as the knobs wherever it would be.
+    if (const float* shore = ferry.liveShore (k))
+        return shore;
+    return morphKnobs.data();
+}
+
+MorphResult Morph::follow (const ParamValues& values) noexcept
+{
+    morphPosition = clamp01 (values[vaivenPos]);
+    morphX = clamp01 (values[vaivenPadX]);
+    morphY = clamp01 (values[vaivenPadY]);
+    return { 0.0f, morphPosition, morphX, morphY };
+}
+
+MorphResult Morph::run (ParamValues& values, ParamValues& valuesB, const ParamRanges& ranges, Ferry& ferry,
+                        const MorphClock& clock, int numSamples, double sampleRate) noexcept
+{
+    if (! (values[vaivenOn] >= 0.5f))
+        return follow (values);
+
+    for (int j = 0; j < numParams; ++j)
+        morphKnobs[(size_t) j] = ranges.normalise (j, values[(size_t) j]);
+
+    Settings s;
+    s.lastStation = indexOf (values[vaivenRoute], 6) + 1;
+    s.crossing = indexOf (values[vaivenCrossing], 8);
+    s.shape = std::isfinite (values[vaivenTideShape]) && std::abs (values[vaivenTideShape]) < 16.0f
+                  ? (int) values[vaivenTideShape] : sine;
+    s.tide = values[vaivenTide] >= 0.5f;
+    const double cycle = std::max (0.25, tideCycleBeats[indexOf (values[vaivenTideRate], 8)]);
+
+    ferry.receive();
+
+    double tempo = clock.tempo > 0.0 && std::isfinite (clock.tempo) ? clock.tempo : 120.0;
+    tempo = std::clamp (tempo, 20.0, 999.0);
+    s.blockBeats = sampleRate > 0.0 && numSamples > 0 ? (double) numSamples / sampleRate * tempo / 60.0 : 0.0;
+
+    if (s.tide)
+    {
+        if (clock.stopped)
+            tidePhase += s.blockBeats / cycle; // no transport to follow: the tide runs on at the tempo
+        else
+            tidePhase = (std::isfinite (clock.position) ? clock.position : 0.0) / cycle;
+        s.phase = tidePhase - std::floor (tidePhase);
+    }
+
+    const float mix = values[vaivenPad] >= 0.5f ? pad (ferry, values, s) : strip (ferry, values, s);
+
+    valuesB = values;
+    for (int j = 0; j < numParams; ++j)
+    {
+        const auto i = (size_t) j;
+        switch (ferry.kinds[i])
+        {
+            case blended:
+                values[i] = valuesB[i] = ranges.plain (j, morphSideA[i]);
+                break;
+            case stepped:
+                values[i] = ranges.plain (j, morphSideA[i]);
+                valuesB[i] = ranges.plain (j, morphSideB[i]);
+                break;
+            default:
+                break;
+        }
+    }
+
+    return { mix, morphPosition, morphX, morphY };
+}
+
+float Morph::strip (const Ferry& ferry, const ParamValues& values, const Settings& s) noexcept
+{
+    const int last = s.lastStation;
+    const double f = s.phase;
+    double p;
+
+    if (s.tide)
+    {
+        switch (s.shape)
+        {
+            case ramp:
+                p = f;
+                break;
+            case step:
+                p = std::min (std::floor ((last + 1) * f), (double) last) / last;
+                break;
+            case hold:
+            {
+                // There and back along the route, resting on each station before gliding to the next.
+                const double v = (1.0 - std::abs (2.0 * f - 1.0)) * last;
+                const double stationNow = std::min (std::floor (v), (double) (last - 1));
+                p = (stationNow + easeSecondHalf (v - stationNow)) / last;
+                break;
+            }
+            default:
+                p = 0.5 - 0.5 * std::cos (twoPi * f);
+                break;
+        }
+    }
+    else
+    {
+        const float target = clamp01 (values[vaivenPos]);
+        // A CROSSING glide covers one station interval per crossing length.
+        p = s.crossing == 0 ? target
+                            : approach (morphPosition, target, s.blockBeats / crossingBeats[s.crossing] / last);
+    }
+
+    morphPosition = (float) p;
+
+    const float v = (float) last * clamp01 (morphPosition);
+    const int i = std::clamp ((int) std::floor (v), 0, last - 1);
+    const float g = clamp01 (v - (float) i);
+
+    const float* lower = station (ferry, i);
+    const float* upper = station (ferry, i + 1);
+    // Engine A always carries the even-numbered station and engine B the odd one, so passing a station
+    // never moves a station's sound to the other engine and the mix stays continuous.
+    const bool lowerIsEven = (i % 2) == 0;
+    const float* even = lowerIsEven ? lower : upper;
+    const float* odd = lowerIsEven ? upper : lower;
+
+    for (size_t j = 0; j < (size_t) numParams; ++j)
+    {
+        switch (ferry.kinds[j])
+        {
+            case stepped:
+                morphSideA[j] = even[j];
+                morphSideB[j] = odd[j];
+                break;
+            case blended:
+                morphSideA[j] = morphSideB[j] = lower[j] + (upper[j] - lower[j]) * g;
+                break;
+            default:
+                morphSideA[j] = morphSideB[j] = morphKnobs[j];
+                break;
+        }
+    }
+
+    return lowerIsEven ? g : 1.0f - g;
+}
+
+float Morph::pad (const Ferry& ferry, const ParamValues& values, const Settings& s) noexcept
+{
+    const float targetX = clamp01 (values[vaivenPadX]);
+    const float targetY = clamp01 (values[vaivenPadY]);
+    const double f = s.phase;
+    float x, y;
+
+    if (s.tide)
+    {
+        // Around a centre kept far enough inside for the circle to stay in the square.
+        const double cx = std::clamp ((double) targetX, 0.3, 0.7);
+        const double cy = std::clamp ((double) targetY, 0.3, 0.7);
+        double px, py;
+        switch (s.shape)
+        {
+            case ramp: // a figure of eight
+                px = cx + 0.3 * std::sin (twoPi * f);
+                py = cy + 0.18 * std::sin (2.0 * twoPi * f);
+                break;
+            case step:
+            {
+                const int corner = visitOrder[std::min ((int) std::floor (4.0 * f), 3)];
+                px = cornerX[corner];
+                py = cornerY[corner];
+                break;
+            }
+            case hold:
+            {
+                const double v = 4.0 * f;
+                const int i = std::min ((int) std::floor (v), 3);
+                const double e = easeSecondHalf (v - i);
+                const int from = visitOrder[i], to = visitOrder[(i + 1) % 4];
+                px = cornerX[from] + (cornerX[to] - cornerX[from]) * e;
+                py = cornerY[from] + (cornerY[to] - cornerY[from]) * e;
+                break;
+            }
+            default: // a circle
+                px = cx + 0.3 * std::cos (twoPi * f);
+                py = cy + 0.3 * std::sin (twoPi * f);
+                break;
+        }
+        x = clamp01 ((float) px);
+        y = clamp01 ((float) py);
+    }
+    else if (s.crossing == 0)
+    {
+        x = targetX;
+        y = targetY;
+    }
+    else
+    {
+        // Straight towards the target, one side of the square per crossing length.
+        const double step = s.blockBeats / crossingBeats[s.crossing];
+        const double dx = (double) targetX - morphX, dy = (double) targetY - morphY;
+        const double distance = std::sqrt (dx * dx + dy * dy);
+        if (distance <= step)
+        {
+            x = targetX;
+            y = targetY;
+        }
+        else
+        {
+            x = (float) (morphX + dx * step / distance);
+            y = (float) (morphY + dy * step / distance);
+        }
+    }
+
+    morphX = x;
+    morphY = y;
+
+    const float weights[] = { (1.0f - x) * (1.0f - y), x * (1.0f - y), (1.0f - x) * y, x * y };
+
+    // The two strongest corners; ties go to the lower corner number.
+    int first = 0;
+    for (int k = 1; k < 4; ++k)
+        if (weights[k] > weights[first])
+            first = k;
+    int second = first == 0 ? 1 : 0;
+    for (int k = 0; k < 4; ++k)
+        if (k != first && weights[k] > weights[second])
+            second = k;
+
+    // Bring the engines' pair to hold those two while moving as little as possible: an engine takes new
+    // stepped values only when its corner leaves the two strongest.
+    int& a = morphPairA;
+    int& b = morphPairB;
+    const bool holdsBoth = (a == first && b == second) || (a == second && b == first);
+    if (! holdsBoth)
+    {
+        if (a == first)
+            b = second;
+        else if (b == first)
+            a = second;
+        else if (a == second)
+            b = first;
+        else if (b == second)
+            a = first;
+        else if (weights[b] < weights[a])
+        {
+            b = first;
+            a = second;
+        }
+        else
+        {
+            a = first;
+            b = second;
+        }
+    }
+
+    const float* corners[] = { station (ferry, 0), station (ferry, 1), station (ferry, 2), station (ferry, 3) };
+    const float* sideA = corners[a];
+    const float* sideB = corners[b];
+
+    for (size_t j = 0; j < (size_t) numParams; ++j)
+    {
+        switch (ferry.kinds[j])
+        {
+            case stepped:
+                morphSideA[j] = sideA[j];
+                morphSideB[j] = sideB[j];
+                break;
+            case blended:
+                morphSideA[j] = morphSideB[j] = weights[0] * corners[0][j] + weights[1] * corners[1][j]
+                                                + weights[2] * corners[2][j] + weights[3] * corners[3][j];
+                break;
+            default:
+                morphSideA[j] = morphSideB[j] = morphKnobs[j];
+                break;
+        }
+    }
+
+    const float pairWeight = weights[a] + weights[b];
+    return pairWeight > 0.000001f ? weights[b] / pairWeight : 0.5f;
+}
+
+} // namespace velk::vaiven
