@@ -71,23 +71,17 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     const auto transport = readTransport();
 
+    // VAIVÉN: with it off the morph only follows POSITION, PAD X and PAD Y; with it on, `values`
+    // becomes side A, `valuesB` side B, and the mix is engine B's share.
     const bool vaiven = values[vaivenOn] >= 0.5f;
-    float targetMix = 0.0f;
-    if (vaiven)
-    {
-        // Until the morph exists both sides play the knobs.
-        valuesB = values;
-        targetMix = 0.0f;
-    }
-    else
-    {
-        morphPosition = juce::jlimit (0.0f, 1.0f, values[vaivenPos]);
-        morphX = juce::jlimit (0.0f, 1.0f, values[vaivenPadX]);
-        morphY = juce::jlimit (0.0f, 1.0f, values[vaivenPadY]);
-        vaivenShownPosition.store (morphPosition, std::memory_order_relaxed);
-        vaivenShownX.store (morphX, std::memory_order_relaxed);
-        vaivenShownY.store (morphY, std::memory_order_relaxed);
-    }
+    const velk::vaiven::MorphClock clock { transport.hostSync ? transport.bpm : (double) values[tempo],
+                                           transport.hostSync ? transport.ppqPosition : engineA.clockPosition,
+                                           transport.hostSync && ! transport.playing };
+    const auto morphed = morph.run (values, valuesB, vaivenRanges, ferry, clock, buffer.getNumSamples(), getSampleRate());
+    vaivenShownPosition.store (morphed.shownPosition, std::memory_order_relaxed);
+    vaivenShownX.store (morphed.shownX, std::memory_order_relaxed);
+    vaivenShownY.store (morphed.shownY, std::memory_order_relaxed);
+    const float targetMix = morphed.mix;
 
     const int n = buffer.getNumSamples();
     const int channels = buffer.getNumChannels();

@@ -26,6 +26,7 @@ VelkMorvastProcessor::VelkMorvastProcessor()
     }
 
     values = defaultValues();
+    vaivenRanges = velk::vaiven::ParamRanges (params);
 
     const auto& firstPart = getFactoryParts().front();
     for (auto& pad : held.parts)

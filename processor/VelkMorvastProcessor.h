@@ -10,6 +10,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "pad/PadEngine.h"
+#include "processor/VaivenFerry.h"
+#include "processor/VaivenMorph.h"
+#include "processor/VaivenRanges.h"
 #include "sound/Engine.h"
 #include "sound/ParamTable.h"
 #include "sound/Part.h"
@@ -34,6 +37,14 @@ public:
         juce::String kitName;
         juce::String sequenceName;
     };
+
+    // A stored setting VAIVÉN can travel to: a name and the plain values of every parameter.
+    struct Shore
+    {
+        juce::String name;
+        std::array<float, velk::morvast::numParams> values {};
+    };
+    using Shores = std::array<std::optional<Shore>, 8>;   // shore 0 is never stored: the knobs stand there
 
     VelkMorvastProcessor();
     ~VelkMorvastProcessor() override;
@@ -70,6 +81,10 @@ public:
     void loadFactoryPreset (int index);
     void strike (int pad, float velocity);
 
+    // VAIVÉN shores: each change one undo step; an empty label joins the transaction already open.
+    void changeShores (const Shores& newShores, const juce::String& label);
+    void putShores (const Shores& newShores);
+
     // Pattern editing: each call one named undo step; out-of-range pads or steps do nothing.
     enum class StepLane : int { velocity = 0, chance = 1, pitch = 2 };
     enum class Clear : int { all = 0, chance = 1, pitch = 2 };
@@ -97,8 +112,11 @@ public:
     velk::morvast::Engine engineA;
     Held held;
     std::optional<Held> stepDragStart;
-    float morphPosition = 0.0f, morphX = 0.0f, morphY = 0.0f;
+    velk::vaiven::Ferry ferry;
+    velk::vaiven::ParamRanges vaivenRanges;   // the parameters' normalisation as a plain table
+    velk::vaiven::Morph morph;                // morphPosition, morphX, morphY, the pad pair, tidePhase, work arrays
     std::atomic<float> vaivenShownPosition { 0.0f }, vaivenShownX { 0.0f }, vaivenShownY { 0.0f };
+    Shores shores;
     velk::morvast::Engine engineB;
     juce::AudioBuffer<float> scratch;
     velk::morvast::ParamValues valuesB {};
@@ -117,6 +135,12 @@ public:
 
     // Table indices of the parameters the pad may move, in the pad Setup's order.
     std::vector<int> padTargetIndices;
+
+    // RANDOM rolls and live blend (processor/RandomRolls.cpp) ------------------------------------------
+
+    // State tree, plug-in state and preset, kit and sequence files (processor/StateTree.cpp, PresetFiles.cpp)
+
+    // Parts from the user's recordings (processor/RecordingParts.cpp) ---------------------------------
 
     // Block steps, public so tests can check each on its own.
     void filterMidi (juce::MidiBuffer& midi);

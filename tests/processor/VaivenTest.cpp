@@ -5,7 +5,7 @@
 #include "processor/VaivenMorph.h"
 #include "processor/VaivenRanges.h"
 #include "sound/ParamTable.h"
-#include "sound/SpaceEchoTestSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <cmath>
 #include <limits>
@@ -498,9 +498,6 @@ TEST (Vaiven, OffOnlyFollowsThePositionAndPoint)
 
 TEST (Vaiven, RunNeverAllocates)
 {
-    if (! velk::testing::AllocationScope::counterWorks())
-        GTEST_SKIP() << "allocation counter not linked";
-
     Rig rig;
     rig.stageShores (7);
     rig.knobs[vaivenRoute] = 6.0f;
@@ -508,7 +505,7 @@ TEST (Vaiven, RunNeverAllocates)
     rig.knobs[vaivenTideRate] = 1.0f;
     rig.block(); // warm up
 
-    velk::testing::AllocationScope scope;
+    velk::test::NoAllocationScope scope;
     for (int b = 0; b < 400; ++b)
     {
         rig.knobs[vaivenPad] = (b / 50) % 2 ? 1.0f : 0.0f;
@@ -522,5 +519,5 @@ TEST (Vaiven, RunNeverAllocates)
             rig.ferry.removeShore (3); // the next block copies inside the scope
         rig.block();
     }
-    EXPECT_EQ (scope.count(), 0);
+    EXPECT_EQ (scope.allocations(), 0);
 }
