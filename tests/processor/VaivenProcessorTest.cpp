@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "processor/FactoryPresets.h"
+#include "support/AllocationCounter.h"
+#include "support/ProcessorFixture.h"
+#include "ui/HistoryNames.h"
+
+using namespace velk::morvast;
+using velk::test::makeProcessor;
+
+namespace
+{
+VelkMorvastProcessor::Shores shoresFromPreset (int preset)
+{
+    VelkMorvastProcessor::Shores s;
+    VelkMorvastProcessor::Shore shore;
+    shore.name = getFactoryPresets()[(size_t) preset].name;
+    for (int i = 0; i < numParams; ++i)
+        shore.values[(size_t) i] = getFactoryPresets()[(size_t) preset].values[(size_t) i];
+    s[1] = shore;
+    return s;
+}
+
+void setPlain (VelkMorvastProcessor& p, int index, float plain)
+{
+    p.params[(size_t) index]->setValueNotifyingHost (p.params[(size_t) index]->convertTo0to1 (plain));
+}
+
+// Largest change from one sample to the next, over both channels.
+float largestStep (const juce::AudioBuffer<float>& b)
+{
+    float m = 0.0f;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 1; i < b.getNumSamples(); ++i)
+            m = std::max (m, std::abs (b.getSample (c, i) - b.getSample (c, i - 1)));
+    return m;
+}
+} // namespace
+
+TEST (VaivenProcessor, ShoresAreUndoSteps)
+{
+    auto p = makeProcessor();
+    p->changeShores (shoresFromPreset (3), "SHORE  1");
+    ASSERT_TRUE (p->shores[1].has_value());
+    EXPECT_EQ (p->shores[1]->name, getFactoryPresets()[3].name);
+    EXPECT_EQ (velk::morvast::ui::HistoryPanel::labelOf (p->undoManager.getUndoDescription()), "SHORE  1");
+
+    // An empty label joins the transaction already open.
+    p->undoManager.beginNewTransaction ("ROLL");
+    p->changeShores (shoresFromPreset (4), "");
+    EXPECT_EQ (p->undoManager.getUndoDescription(), "ROLL");
+
+    p->undoManager.undo();
+    EXPECT_EQ (p->shores[1]->name, getFactoryPresets()[3].name);
+    p->undoManager.undo();
+    EXPECT_FALSE (p->shores[1].has_value());
+    p->undoManager.redo();
+    EXPECT_EQ (p->shores[1]->name, getFactoryPresets()[3].name);
+}
+
+TEST (VaivenProcessor, TwoEnginesOnlyWhileOnAndTheBlockFits)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    p->changeShores (shoresFromPreset (2), "SHORE");
+    setPlain (*p, vaivenOn, 1.0f);
+    setPlain (*p, vaivenCrossing, 0.0f);   // CUT
+    setPlain (*p, vaivenPos, 1.0f);
+
+    velk::test::render (*p, 1, 512);
+    EXPECT_TRUE (p->lastMixValid);
+    EXPECT_FLOAT_EQ (p->lastMix, 1.0f);
+
+    velk::test::render (*p, 1, 1024);   // does not fit the prepared scratch: engine A alone
+    EXPECT_FALSE (p->lastMixValid);
+
+    setPlain (*p, vaivenOn, 0.0f);
+    setPlain (*p, vaivenPos, 0.3f);
+    setPlain (*p, vaivenPadX, 0.8f);
+    setPlain (*p, vaivenPadY, 0.1f);
+    velk::test::render (*p, 1, 512);
+    EXPECT_FALSE (p->lastMixValid);
+    EXPECT_NEAR (p->vaivenShownPosition.load(), 0.3f, 1e-6);
+    EXPECT_NEAR (p->vaivenShownX.load(), 0.8f, 1e-6);
+    EXPECT_NEAR (p->vaivenShownY.load(), 0.1f, 1e-6);
+}
+
+// Sweeping the position across the route must not click: the output never jumps by more than the
+// steadily played sound itself does at either end.
+TEST (VaivenProcessor, SweepIsContinuous)
+{
+    auto renderScene = [] (float fromPosition, float toPosition) {
+        auto p = makeProcessor();
+        p->prepareToPlay (48000.0, 256);
+        p->loadFactoryPreset (1);
+        p->changeShores (shoresFromPreset (7), "SHORE");
+        setPlain (*p, vaivenOn, 1.0f);
+        setPlain (*p, vaivenCrossing, 1.0f);   // 1/16: a quick glide
+        setPlain (*p, vaivenPos, fromPosition);
+        p->engineA.clockRunning = true;
+        velk::test::render (*p, 40, 256);
+        setPlain (*p, vaivenPos, toPosition);
+        return velk::test::render (*p, 400, 256);
+    };
+
+    const auto steadyA = renderScene (0.0f, 0.0f);
+    const auto steadyB = renderScene (1.0f, 1.0f);
+    const auto sweep = renderScene (0.0f, 1.0f);
+    const float own = std::max (largestStep (steadyA), largestStep (steadyB));
+    ASSERT_GT (own, 0.0f);
+    EXPECT_LE (largestStep (sweep), own * 1.25f);
+}
