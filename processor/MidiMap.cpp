@@ -1,0 +1,506 @@
+#include "processor/MidiMap.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "sound/ParamTable.h"
+
+namespace velk
+{
+
+namespace
+{
+const juce::Identifier mapType { "MIDI_MAP" };
+const juce::Identifier linkType { "LINK" };
+const juce::Identifier channelAttr { "channel" };
+const juce::Identifier ccAttr { "cc" };
+const juce::Identifier paramAttr { "param" };
+const juce::Identifier actionAttr { "action" };
+
+bool isActionTarget (int target) noexcept
+{
+    return target >= MidiMap::actionBase && target < MidiMap::actionBase + MidiMap::numActions;
+}
+
+bool declaresDtd (const juce::String& text)
+{
+    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+}
+
+// True when elements nest deeper than `maxDepth`. The parser descends recursively, so a hostile file of
+// nothing but opening tags would otherwise run it out of stack. Quoted attribute values, comments and
+// processing instructions are stepped over; anything it cannot tell apart counts as deeper, never shallower.
+bool nestsDeeperThan (const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    auto p = text.getCharPointer();
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        // Stretches the parser reads as text, skipped up to their end marker the way it skips them.
+        const char* const skipped[][2] = { { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" } };
+        bool wasSkipped = false;
+        for (const auto& [start, end] : skipped)
+        {
+            const int startLength = (int) std::strlen (start);
+            if (juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (start), startLength) != 0)
+                continue;
+            p += startLength;
+            const int endAt = juce::CharacterFunctions::indexOf (p, juce::CharPointer_ASCII (end));
+            if (endAt < 0)
+                return false; // nothing follows that the parser would read
+            p += endAt + (int) std::strlen (end);
+            wasSkipped = true;
+            break;
+        }
+        if (wasSkipped)
+            continue;
+
+        ++p;
+        const bool closing = *p == '/';
+        juce::juce_wchar quote = 0, previous = 0;
+        for (; ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+            previous = c;
+        }
+
+        if (closing)
+            depth = std::max (0, depth - 1);
+        else if (previous != '/' && ++depth > maxDepth)
+            return true;
+    }
+    return false;
+}
+
+// A whole number read leniently (leading blanks skipped, an optional sign, then digits), held within
+// a wide range so no text can overflow it; nothing when no digit follows.
+std::optional<juce::int64> readWholeNumber (const juce::var& value)
+{
+    const auto text = value.toString().trimStart();
+    auto p = text.getCharPointer();
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 result = 0;
+    bool anyDigit = false;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        anyDigit = true;
+        result = std::min<juce::int64> (result * 10 + (*p - '0'), (juce::int64) 1 << 40);
+    }
+    if (! anyDigit)
+        return std::nullopt;
+    return negative ? -result : result;
+}
+
+// "channel" and "cc": an absent attribute takes its fallback, text that is no number reads as 0,
+// then the value is clamped.
+int readClamped (const juce::ValueTree& tree, const juce::Identifier& name, int fallback, int lo, int hi)
+{
+    if (! tree.hasProperty (name))
+        return juce::jlimit (lo, hi, fallback);
+    const auto number = readWholeNumber (tree.getProperty (name)).value_or (0);
+    return (int) juce::jlimit<juce::int64> (lo, hi, number);
+}
+} // namespace
+
+const char* const MidiMap::learnCancelledStatus = "MIDI LEARN  |  CANCELLED";
+
+MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetList, juce::String folder)
+    : targets (std::move (targetList)), productFolder (std::move (folder))
+{
+    for (int i = 0; i < (int) targets.size(); ++i)
+        if (targets[(size_t) i] != nullptr)
+            targetByParamId.emplace (targets[(size_t) i]->paramID, i);  // the first entry with an id wins
+}
+
+//==================================================================================================
+// Audio thread
+
+void MidiMap::handleMidi (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto event : midi)
+    {
+        const auto* data = event.data;
+        if (data == nullptr || event.numBytes < 1)
+            continue;
+
+        const int status = data[0];
+        const int kind = status & 0xf0;
+
+        // Only complete messages with proper data bytes count: a torn or stray event must never
+        // index outside the slot arrays or pass a wild program number on.
+        if (kind == 0xc0)
+        {
+            if (event.numBytes == 2 && data[1] < 0x80)
+                pendingProgram.exchange (data[1], std::memory_order_relaxed);
+            continue;
+        }
+
+        if (kind != 0xb0 || event.numBytes != 3 || data[1] >= 0x80 || data[2] >= 0x80)
+            continue;
+
+        handleController ((status & 0x0f) * numControllers + data[1], data[2]);
+    }
+}
+
+void MidiMap::handleController (int slot, int value) noexcept
+{
+    const int last = lastValue[(size_t) slot];
+    lastValue[(size_t) slot] = (std::uint8_t) value;
+
+    if (learnTarget.load (std::memory_order_relaxed) >= 0)
+    {
+        const int learned = learnTarget.exchange (-1, std::memory_order_relaxed);
+        if (learned >= 0)
+        {
+            if (isValidTarget (learned))
+            {
+                // A target holds at most one slot after a learn.
+                for (auto& s : table)
+                    if (s.load (std::memory_order_relaxed) == learned + 1)
+                        s.exchange (0, std::memory_order_relaxed);
+                table[(size_t) slot].exchange (learned + 1, std::memory_order_relaxed);
+                lastLearned.exchange (slot + 1, std::memory_order_relaxed);
+            }
+            return; // the value that completes a learn does not move the target
+        }
+    }
+
+    const int bound = table[(size_t) slot].load (std::memory_order_relaxed);
+    if (bound <= 0)
+        return;
+
+    const bool rising = value >= 64 && last < 64;
+    const int target = bound - 1;
+
+    if (target >= actionBase)
+    {
+        if (rising)
+            pendingAction.exchange (target - actionBase, std::memory_order_relaxed);
+        return;
+    }
+
+    if (target >= (int) targets.size())
+        return;
+    auto* p = targets[(size_t) target];
+    if (p == nullptr)
+        return;
+
+    if (p->isBoolean() || p->getNumSteps() == 2)
+    {
+        if (rising)
+            p->setValueNotifyingHost (p->getValue() >= 0.5f ? 0.0f : 1.0f);
+        return;
+    }
+
+    p->setValueNotifyingHost ((float) value / 127.0f);
+}
+
+//==================================================================================================
+// Message thread
+
+MidiMap::Pending MidiMap::takePending()
+{
+    Pending result;
+    const int learned = lastLearned.exchange (0, std::memory_order_relaxed);
+    if (learned >= 1 && learned <= numSlots)
+    {
+        result.learnedSlot = learned - 1;
+        result.learnedTarget = table[(size_t) result.learnedSlot].load (std::memory_order_relaxed) - 1;
+        result.learnSaved = saveDefault();
+    }
+    result.program = pendingProgram.exchange (-1, std::memory_order_relaxed);
+    result.action = pendingAction.exchange (-1, std::memory_order_relaxed);
+    return result;
+}
+
+bool MidiMap::isValidTarget (int target) const noexcept
+{
+    return (target >= 0 && target < (int) targets.size()) || isActionTarget (target);
+}
+
+bool MidiMap::armLearn (int target) noexcept
+{
+    if (! isValidTarget (target))
+        return false;
+    learnTarget.store (target, std::memory_order_relaxed);
+    return true;
+}
+
+void MidiMap::cancelLearn() noexcept { learnTarget.store (-1, std::memory_order_relaxed); }
+
+void MidiMap::forgetTarget (int target) noexcept
+{
+    if (! isValidTarget (target))
+        return;
+    for (auto& s : table)
+        if (s.load (std::memory_order_relaxed) == target + 1)
+            s.store (0, std::memory_order_relaxed);
+}
+
+void MidiMap::forgetAll() noexcept
+{
+    for (auto& s : table)
+        s.store (0, std::memory_order_relaxed);
+}
+
+int MidiMap::getSlotTarget (int slot) const noexcept
+{
+    if (slot < 0 || slot >= numSlots)
+        return -1;
+    const int v = table[(size_t) slot].load (std::memory_order_relaxed);
+    return v > 0 ? v - 1 : -1;
+}
+
+std::vector<MidiMap::Link> MidiMap::getLinks() const
+{
+    std::vector<Link> links;
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const int v = table[(size_t) slot].load (std::memory_order_relaxed);
+        if (v > 0)
+            links.push_back ({ slot / numControllers + 1, slot % numControllers, v - 1 });
+    }
+    return links;
+}
+
+void MidiMap::toggleTide()
+{
+    const int tide = morvast::vaivenTide;
+    if (tide >= (int) targets.size() || targets[(size_t) tide] == nullptr)
+        return;
+    auto* p = targets[(size_t) tide];
+    const float plain = p->convertFrom0to1 (p->getValue());
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (p->convertTo0to1 (plain > 0.5f ? 0.0f : 1.0f));
+    p->endChangeGesture();
+}
+
+//==================================================================================================
+// Tree and file
+
+juce::ValueTree MidiMap::toTree() const
+{
+    juce::ValueTree tree (mapType);
+    for (const auto& link : getLinks())
+    {
+        juce::ValueTree child (linkType);
+        child.setProperty (channelAttr, link.channel, nullptr);
+        child.setProperty (ccAttr, link.cc, nullptr);
+        if (link.target >= actionBase)
+            child.setProperty (actionAttr, link.target - actionBase, nullptr);
+        else if (link.target < (int) targets.size() && targets[(size_t) link.target] != nullptr)
+            child.setProperty (paramAttr, targets[(size_t) link.target]->paramID, nullptr);
+        tree.appendChild (child, nullptr);
+    }
+    return tree;
+}
+
+bool MidiMap::fromTree (const juce::ValueTree& tree, bool save)
+{
+    if (! tree.hasType (mapType))
+        return false;
+
+    forgetAll();
+
+    for (const auto& child : tree)
+    {
+        const int channel = readClamped (child, channelAttr, 1, 1, numChannels);
+        const int cc = readClamped (child, ccAttr, 0, 0, numControllers - 1);
+
+        int target = -1;
+        if (child.hasProperty (actionAttr))
+        {
+            // Only the six actions: any other number would land among (or beyond) the parameters.
+            const auto action = readWholeNumber (child.getProperty (actionAttr));
+            if (! action.has_value() || *action < 0 || *action >= numActions)
+                continue;
+            target = actionBase + (int) *action;
+        }
+        else
+        {
+            const auto found = targetByParamId.find (child.getProperty (paramAttr).toString());
+            if (found == targetByParamId.end())
+                continue;
+            target = found->second;
+        }
+
+        table[(size_t) slotOf (channel, cc)].store (target + 1, std::memory_order_relaxed);
+    }
+
+    return save ? saveDefault() : true;
+}
+
+juce::File MidiMap::defaultFile() const
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+        .getChildFile ("Oskelane")
+        .getChildFile (productFolder)
+        .getChildFile ("MIDI Map.xml");
+}
+
+bool MidiMap::saveDefault() const
+{
+    const auto file = defaultFile();
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    const auto xml = toTree().createXml();
+    return xml != nullptr && writeFileWhole (file, *xml);
+}
+
+bool MidiMap::loadDefault()
+{
+    const auto text = readMapFile (defaultFile());
+    if (! text.has_value())
+        return false;
+
+    const auto xml = parseMapText (*text);
+    if (xml == nullptr)
+        return false;
+
+    return fromTree (juce::ValueTree::fromXml (*xml), false);
+}
+
+std::unique_ptr<juce::XmlElement> MidiMap::parseMapText (const juce::String& text)
+{
+    // The map nests two levels; a little room for foreign wrappers that are then turned away as foreign.
+    if (declaresDtd (text) || nestsDeeperThan (text, 8))
+        return nullptr;
+    return juce::parseXML (text);
+}
+
+std::optional<juce::String> MidiMap::readMapFile (const juce::File& file)
+{
+    // A named pipe or device would block the read or never end.
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return std::nullopt;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return std::nullopt;
+
+    // One byte past the cap, so a file that grows while it is read is caught too.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxFileBytes + 1);
+    if (in.getStatus().failed() || (juce::int64) data.getSize() > maxFileBytes)
+        return std::nullopt;
+
+    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+}
+
+bool MidiMap::writeFileWhole (const juce::File& file, const juce::XmlElement& xml)
+{
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    juce::TemporaryFile temp (file);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk())
+            return false;
+        xml.writeTo (out);
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+//==================================================================================================
+// Names and texts
+
+juce::String MidiMap::actionName (int action)
+{
+    switch (action)
+    {
+        case randomRoll:     return "RANDOM";
+        case nextPreset:     return "NEXT PRESET";
+        case previousPreset: return "PREVIOUS PRESET";
+        case nextPad:        return "NEXT PAD";
+        case playStop:       return "PLAY / STOP (STANDALONE)";
+        case tideOnOff:      return "TIDE ON / OFF";
+        default:             return {};
+    }
+}
+
+juce::String MidiMap::describeTarget (int target)
+{
+    if (target >= actionBase)
+        return actionName (target - actionBase);
+    if (target >= firstPadAxisTarget && target < numParameterTargets)
+        return juce::String ("PAD ") + "XYZW"[target - firstPadAxisTarget];
+    if (target >= 0 && target < morvast::numParams)
+        return morvast::getParamSpec (target).name.toUpperCase();
+    return {};
+}
+
+int MidiMap::presetAfterAction (int currentProgram, int action, int numPresets) noexcept
+{
+    if (numPresets <= 0)
+        return -1;
+    // Kept in range first, so a program number outside the presets still lands on one.
+    const int current = ((currentProgram % numPresets) + numPresets) % numPresets;
+    if (action == nextPreset)
+        return (current + 1) % numPresets;
+    if (action == previousPreset)
+        return (current + numPresets - 1) % numPresets;
+    return -1;
+}
+
+int MidiMap::padAfter (int selectedPad) noexcept
+{
+    const int pad = (selectedPad + 1) % morvast::numPads;
+    return pad < 0 ? 0 : pad;
+}
+
+juce::String MidiMap::learnedStatus (const juce::String& targetText, int slot, bool saved)
+{
+    auto text = "MIDI  |  " + targetText + "  <  CC " + juce::String (slot % numControllers)
+                + ", CHANNEL " + juce::String (slot / numControllers + 1);
+    if (! saved)
+        text << "  |  NOT SAVED";
+    return text;
+}
+
+juce::String MidiMap::programStatus (int program, const juce::String& presetName)
+{
+    return "MIDI  |  PROGRAM " + juce::String (program) + "  |  " + presetName.toUpperCase();
+}
+
+juce::String MidiMap::presetStatus (const juce::String& presetName)
+{
+    return "MIDI  |  " + presetName.toUpperCase();
+}
+
+juce::String MidiMap::padStatus (int pad) { return "MIDI  |  PAD " + juce::String (pad + 1); }
+
+juce::String MidiMap::forgottenStatus (const juce::String& targetText, bool saved)
+{
+    return "MIDI  |  " + targetText + (saved ? "  |  FORGOTTEN" : "  |  NOT SAVED");
+}
+
+juce::String MidiMap::allForgottenStatus (bool saved)
+{
+    return saved ? "MIDI LEARN  |  ALL LINKS FORGOTTEN" : "MIDI LEARN  |  LINKS NOT SAVED";
+}
+
+} // namespace velk

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace velk
+{
+
+// Bindings of MIDI controllers (16 channels x 128 controllers) to parameters, pad axes and actions.
+//
+// The audio thread looks every controller up in a table of atomic slots and moves its parameter at
+// once, or raises an action or a program request that the message thread collects later; learning is
+// armed on the message thread and completed by the audio thread with the next controller that arrives.
+// Nothing here takes a lock of its own: every hand-over is a single atomic value.
+class MidiMap
+{
+public:
+    static constexpr int numChannels = 16;
+    static constexpr int numControllers = 128;
+    static constexpr int numSlots = numChannels * numControllers;
+
+    // Targets 0..293 index the target list (290 table parameters, then the pad axes X, Y, Z, W);
+    // actions are the targets actionBase + a.
+    static constexpr int numParameterTargets = 294;
+    static constexpr int firstPadAxisTarget = 290;
+    static constexpr int actionBase = 100000;
+
+    enum Action : int
+    {
+        randomRoll = 0,
+        nextPreset,
+        previousPreset,
+        nextPad,
+        playStop,
+        tideOnOff,
+        numActions
+    };
+
+    // The largest map file that is read; anything longer is left unread.
+    static constexpr juce::int64 maxFileBytes = 8 * 1024 * 1024;
+
+    // One bound slot.
+    struct Link
+    {
+        int channel = 1;  // 1..16
+        int cc = 0;       // 0..127
+        int target = 0;
+        bool operator== (const Link&) const = default;
+    };
+
+    // What the audio thread left for the message thread since the last call of takePending.
+    struct Pending
+    {
+        int learnedSlot = -1;    // slot of a binding just learned, -1 = none
+        int learnedTarget = -1;  // its target
+        bool learnSaved = false; // the map file was written after the learn
+        int program = -1;        // last program change received, -1 = none
+        int action = -1;         // last action raised, -1 = none (numbers outside 0..5 never arrive)
+    };
+
+    // `targets` is not owned; entries may be null (such a binding does nothing).
+    MidiMap (std::vector<juce::RangedAudioParameter*> targets, juce::String productFolder = "VELK MORVAST");
+
+    //==============================================================================================
+    // Audio thread
+
+    // Looks at every controller and program change of the block, in order. No lock, no allocation,
+    // no string work. The buffer is not changed.
+    void handleMidi (const juce::MidiBuffer& midi) noexcept;
+
+    //==============================================================================================
+    // Message thread
+
+    // Collects a learned binding (writing the map file when there is one), then the last program
+    // change and the last action. Each is handed out once.
+    Pending takePending();
+
+    // Arms learning for a target (replacing any armed one). False, and nothing armed, for a number
+    // that is neither a parameter target nor one of the six actions.
+    bool armLearn (int target) noexcept;
+    void cancelLearn() noexcept;
+    int getLearnTarget() const noexcept { return learnTarget.load (std::memory_order_relaxed); }
+    bool isLearning() const noexcept { return getLearnTarget() >= 0; }
+
+    // Frees every slot bound to the target / every slot. The caller saves afterwards.
+    void forgetTarget (int target) noexcept;
+    void forgetAll() noexcept;
+
+    // The target bound to a slot, or -1 when the slot is free or out of range.
+    int getSlotTarget (int slot) const noexcept;
+    static int slotOf (int channel, int cc) noexcept { return (channel - 1) * numControllers + cc; }
+
+    std::vector<Link> getLinks() const;
+
+    // "MIDI Map.xml" in the user's music folder / "Oskelane" / product folder. Not created here.
+    juce::File defaultFile() const;
+
+    // Writes the whole map to defaultFile, or nothing: false when the folder or the file could not be
+    // written (the bindings in memory stay).
+    bool saveDefault() const;
+
+    // Reads defaultFile into the map. False (map unchanged) when the file is missing, too long,
+    // not XML, declares a DTD, or is no MIDI_MAP.
+    bool loadDefault();
+
+    juce::ValueTree toTree() const;
+
+    // Replaces the whole table with the tree's links; a tree that is not MIDI_MAP changes nothing.
+    // With save, writes the file afterwards. False when nothing was taken or the requested write failed.
+    bool fromTree (const juce::ValueTree& tree, bool save);
+
+    // Toggles the tide parameter the way its action does (a gesture of its own).
+    void toggleTide();
+
+    int getNumTargets() const noexcept { return (int) targets.size(); }
+
+    //==============================================================================================
+    // Pure helpers
+
+    // The map's XML from a text: null for text that declares a DTD or entities (the parser would
+    // expand them without bound), or that is no XML.
+    static std::unique_ptr<juce::XmlElement> parseMapText (const juce::String& text);
+
+    // The file's text, or nothing when it is missing, no regular file, or longer than maxFileBytes.
+    static std::optional<juce::String> readMapFile (const juce::File& file);
+
+    // Writes the text beside the target and then replaces it: the file is whole or unchanged.
+    static bool writeFileWhole (const juce::File& file, const juce::XmlElement& xml);
+
+    // Display name of a target: parameter name upper-cased, "PAD X".."PAD W", an action name, or empty.
+    static juce::String describeTarget (int target);
+    static juce::String actionName (int action);
+
+    // The preset NEXT / PREVIOUS PRESET loads from `currentProgram`, wrapping over `numPresets`;
+    // -1 for any other action or no presets.
+    static int presetAfterAction (int currentProgram, int action, int numPresets) noexcept;
+    // The pad NEXT PAD selects after `selectedPad` (0-based), 8 wraps to 1.
+    static int padAfter (int selectedPad) noexcept;
+
+    // Status line texts.
+    static juce::String learnedStatus (const juce::String& targetText, int slot, bool saved);
+    static juce::String programStatus (int program, const juce::String& presetName);
+    static juce::String presetStatus (const juce::String& presetName);
+    static juce::String padStatus (int pad);
+    static juce::String forgottenStatus (const juce::String& targetText, bool saved);
+    static juce::String allForgottenStatus (bool saved);
+    static const char* const learnCancelledStatus;
+
+private:
+    bool isValidTarget (int target) const noexcept;
+    void handleController (int slot, int value) noexcept;
+
+    std::vector<juce::RangedAudioParameter*> targets;
+    juce::String productFolder;
+    std::map<juce::String, int> targetByParamId;
+
+    std::array<std::atomic<int>, numSlots> table {};  // 0 = free, else target + 1
+    std::array<std::uint8_t, numSlots> lastValue {};   // audio thread only
+    std::atomic<int> learnTarget { -1 };
+    std::atomic<int> lastLearned { 0 };                // slot + 1, 0 = none
+    std::atomic<int> pendingAction { -1 };
+    std::atomic<int> pendingProgram { -1 };
+
+    JUCE_DECLARE_NON_COPYABLE (MidiMap)
+};
+
+} // namespace velk
