@@ -68,6 +68,7 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         values[(size_t) i] = rawValues[(size_t) i]->load (std::memory_order_relaxed);
 
     filterMidi (midi);
+    midiMap->handleMidi (midi);   // controllers act on the parameters from the next block
 
     const auto transport = readTransport();
 

@@ -48,6 +48,13 @@ VelkMorvastProcessor::VelkMorvastProcessor()
     setup.idPrefix = "pad";
     padEngine = std::make_unique<velk::pad::Engine> (valueTreeState, std::move (setup));
 
+    std::vector<juce::RangedAudioParameter*> targets (params.begin(), params.end());
+    for (auto* axis : padEngine->axisParams)
+        targets.push_back (dynamic_cast<juce::RangedAudioParameter*> (axis));
+    auto map = std::make_unique<velk::MidiMap> (std::move (targets), "VELK MORVAST");
+    map->loadDefault();
+    midiMap = std::move (map);
+
     heldChanged();
     startTimer (100);
 }
@@ -109,6 +116,58 @@ void VelkMorvastProcessor::setStateInformation (const void*, int) {}
 
 void VelkMorvastProcessor::timerCallback()
 {
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        runMidi();
+}
+
+void VelkMorvastProcessor::runMidi()
+{
+    using velk::MidiMap;
+    const auto status = [this] (const juce::String& text) {
+        if (onStatus)
+            onStatus (text);
+    };
+
+    const auto pending = midiMap->takePending();
+
+    if (pending.learnedSlot >= 0)
+        status (MidiMap::learnedStatus (MidiMap::describeTarget (pending.learnedTarget), pending.learnedSlot,
+                                        pending.learnSaved));
+
+    if (pending.program >= 0 && pending.program < getNumPrograms())
+    {
+        loadFactoryPreset (pending.program);
+        status (MidiMap::programStatus (pending.program, held.presetName));
+    }
+
+    switch (pending.action)
+    {
+        case MidiMap::randomRoll:
+            randomRequested = true;
+            break;
+        case MidiMap::nextPreset:
+        case MidiMap::previousPreset:
+            loadFactoryPreset (MidiMap::presetAfterAction (held.currentProgram, pending.action, getNumPrograms()));
+            status (MidiMap::presetStatus (held.presetName));
+            break;
+        case MidiMap::nextPad:
+        {
+            // Moving the selected pad is no undo step.
+            held.selectedPad = MidiMap::padAfter (held.selectedPad);
+            engineA.selectedPad.store (held.selectedPad);
+            engineB.selectedPad.store (held.selectedPad);
+            status (MidiMap::padStatus (held.selectedPad));
+            break;
+        }
+        case MidiMap::playStop:
+            engineA.clockRunning.store (! engineA.clockRunning.load());
+            break;
+        case MidiMap::tideOnOff:
+            midiMap->toggleTide();
+            break;
+        default:
+            break;
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

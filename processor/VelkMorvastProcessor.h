@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "pad/PadEngine.h"
+#include "processor/MidiMap.h"
 #include "processor/VaivenFerry.h"
 #include "processor/VaivenMorph.h"
 #include "processor/VaivenRanges.h"
@@ -122,6 +123,7 @@ public:
     velk::morvast::ParamValues valuesB {};
     float lastMix = 0.0f;
     bool lastMixValid = false;
+    std::unique_ptr<velk::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> midiProgramChange { true };
@@ -145,6 +147,9 @@ public:
     // Block steps, public so tests can check each on its own.
     void filterMidi (juce::MidiBuffer& midi);
     velk::morvast::Transport readTransport();
+
+    // The message-thread side of MIDI: learn results, program changes and actions, every 100 ms.
+    void runMidi();
 
 private:
     void timerCallback() override;

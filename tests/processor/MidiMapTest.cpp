@@ -5,7 +5,7 @@
 #include "processor/MidiMap.h"
 #include "processor/ParameterLayout.h"
 #include "sound/ParamTable.h"
-#include "sound/SpaceEchoTestSupport.h"
+#include "support/AllocationCounter.h"
 
 namespace
 {
@@ -567,9 +567,6 @@ TEST_F (MidiMapTest, MalformedEventsAreIgnored)
 
 TEST_F (MidiMapTest, TheAudioThreadPathDoesNotAllocate)
 {
-    if (! velk::testing::AllocationScope::counterWorks())
-        GTEST_SKIP() << "another operator new replacement is linked";
-
     host.learn (outputTarget, 1, 1, 0);
     host.learn (padOneOn, 1, 2, 0);
     host.learn (playModeTarget, 1, 3, 0);
@@ -592,10 +589,10 @@ TEST_F (MidiMapTest, TheAudioThreadPathDoesNotAllocate)
 
     long count = 0;
     {
-        velk::testing::AllocationScope scope;
+        velk::test::NoAllocationScope scope;
         host.map->handleMidi (learning);
         host.map->handleMidi (midi);
-        count = scope.count();
+        count = scope.allocations();
     }
     EXPECT_EQ (count, 0);
     EXPECT_EQ (host.map->getSlotTarget (MidiMap::slotOf (2, 9)), padXTarget);
