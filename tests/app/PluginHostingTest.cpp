@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Loads the built VST3 and LV2 plug-ins the way a host does, plays their pattern and moves their
+// state from one instance to another.
+
+namespace
+{
+constexpr const char* lv2Uri = "https://oskelane.org/plugins/velk-morvast";
+
+std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& fileOrId)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, fileOrId);
+    if (found.isEmpty())
+        return nullptr;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+// A host transport that plays at 120 BPM from the start.
+struct PlayingHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+        info.setPpqPosition (samples / 48000.0 * 2.0);
+        info.setTimeInSamples (samples);
+        return info;
+    }
+    juce::int64 samples = 0;
+};
+
+float render (juce::AudioPluginInstance& plugin, int blocks, bool strikeFirst)
+{
+    PlayingHead head;
+    plugin.setPlayHead (&head);
+    plugin.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (std::max (2, plugin.getTotalNumOutputChannels()), 512);
+    float peak = 0.0f;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (strikeFirst && b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        head.samples += 512;
+        peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
+    }
+    plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
+    return peak;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+void checkPlugin (juce::AudioPluginFormat& format, const juce::String& fileOrId, bool hostClock)
+{
+    auto plugin = instantiate (format, fileOrId);
+    ASSERT_NE (plugin, nullptr) << "could not load " << fileOrId;
+    EXPECT_EQ (plugin->getName(), "VELK MORVAST");
+    EXPECT_EQ (plugin->getNumPrograms(), 39);
+
+    // The first kit's pattern plays on the host's clock; a MIDI note strikes pad 1.
+    plugin->setCurrentProgram (1);
+    if (hostClock)
+    {
+        EXPECT_GT (render (*plugin, 200, false), 0.01f);
+    }
+    EXPECT_GT (render (*plugin, 50, true), 0.01f);
+
+    // Its state restores into a fresh instance.
+    auto* level = findParameter (*plugin, "1 LEVEL");
+    ASSERT_NE (level, nullptr);
+    level->setValueNotifyingHost (0.2f);
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto second = instantiate (format, fileOrId);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (findParameter (*second, "1 LEVEL")->getValue(), 0.2f, 1e-4);
+}
+} // namespace
+
+TEST (PluginHosting, Vst3LoadsPlaysAndKeepsItsState)
+{
+    const juce::File binary (VELK_VST3_BINARY);
+    const auto bundle = binary.getParentDirectory().getParentDirectory().getParentDirectory();
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+    juce::VST3PluginFormat format;
+    checkPlugin (format, bundle.getFullPathName(), true);
+}
+
+TEST (PluginHosting, Lv2LoadsPlaysAndKeepsItsState)
+{
+    // LV2 hosts find bundles on their search path; the scratch HOME's ~/.lv2 is one of them.
+    const juce::File bundle = juce::File (VELK_LV2_BINARY).getParentDirectory();
+    const auto userLv2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
+    ASSERT_TRUE (userLv2.createDirectory());
+    ASSERT_TRUE (bundle.copyDirectoryTo (userLv2.getChildFile (bundle.getFileName())));
+
+    juce::LV2PluginFormat format;
+    // JUCE's LV2 host passes no transport to the plug-in, so only the MIDI strike is heard here.
+    checkPlugin (format, lv2Uri, false);
+}
