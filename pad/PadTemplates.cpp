@@ -1,4 +1,5 @@
 #include "pad/PadTemplates.h"
+#include "sound/SafeXml.h"
 
 #include "sound/ParamTable.h"
 
@@ -37,13 +38,6 @@ bool readFlag (const juce::XmlElement& e, const juce::String& attribute)
         return false;
     const auto c = text[0];
     return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
-}
-
-// The parser expands entities declared in a document's DTD without bound, so a hostile file could
-// make it run away. Our own files never carry one.
-bool declaresDtd (const juce::String& text)
-{
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
 }
 
 std::unique_ptr<juce::XmlElement> templatesToElement (const std::vector<Template>& templates)
@@ -98,10 +92,7 @@ std::vector<Template> padTemplates()
 std::vector<Template> parseTemplates (const juce::String& xmlText)
 {
     std::vector<Template> result;
-    if (declaresDtd (xmlText))
-        return result;
-
-    const auto root = juce::parseXML (xmlText);
+    const auto root = velk::morvast::parseXmlText (xmlText);
     if (root == nullptr)
         return result;
 

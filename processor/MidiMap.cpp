@@ -1,5 +1,8 @@
 #include "processor/MidiMap.h"
 
+#include "sound/SafeFileName.h"
+#include "sound/SafeXml.h"
+
 #include <cstring>
 #include <filesystem>
 
@@ -20,71 +23,6 @@ const juce::Identifier actionAttr { "action" };
 bool isActionTarget (int target) noexcept
 {
     return target >= MidiMap::actionBase && target < MidiMap::actionBase + MidiMap::numActions;
-}
-
-bool declaresDtd (const juce::String& text)
-{
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
-}
-
-// True when elements nest deeper than `maxDepth`. The parser descends recursively, so a hostile file of
-// nothing but opening tags would otherwise run it out of stack. Quoted attribute values, comments and
-// processing instructions are stepped over; anything it cannot tell apart counts as deeper, never shallower.
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    auto p = text.getCharPointer();
-    while (! p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-
-        // Stretches the parser reads as text, skipped up to their end marker the way it skips them.
-        const char* const skipped[][2] = { { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" } };
-        bool wasSkipped = false;
-        for (const auto& [start, end] : skipped)
-        {
-            const int startLength = (int) std::strlen (start);
-            if (juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (start), startLength) != 0)
-                continue;
-            p += startLength;
-            const int endAt = juce::CharacterFunctions::indexOf (p, juce::CharPointer_ASCII (end));
-            if (endAt < 0)
-                return false; // nothing follows that the parser would read
-            p += endAt + (int) std::strlen (end);
-            wasSkipped = true;
-            break;
-        }
-        if (wasSkipped)
-            continue;
-
-        ++p;
-        const bool closing = *p == '/';
-        juce::juce_wchar quote = 0, previous = 0;
-        for (; ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-                break;
-            previous = c;
-        }
-
-        if (closing)
-            depth = std::max (0, depth - 1);
-        else if (previous != '/' && ++depth > maxDepth)
-            return true;
-    }
-    return false;
 }
 
 // A whole number read leniently (leading blanks skipped, an optional sign, then digits), held within
@@ -382,47 +320,22 @@ bool MidiMap::loadDefault()
 std::unique_ptr<juce::XmlElement> MidiMap::parseMapText (const juce::String& text)
 {
     // The map nests two levels; a little room for foreign wrappers that are then turned away as foreign.
-    if (declaresDtd (text) || nestsDeeperThan (text, 8))
-        return nullptr;
-    return juce::parseXML (text);
+    return morvast::parseXmlText (text, 8);
 }
 
 std::optional<juce::String> MidiMap::readMapFile (const juce::File& file)
 {
-    // A named pipe or device would block the read or never end.
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+    juce::String text;
+    if (! morvast::readTextCapped (file, maxFileBytes, text))
         return std::nullopt;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return std::nullopt;
-
-    // One byte past the cap, so a file that grows while it is read is caught too.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxFileBytes + 1);
-    if (in.getStatus().failed() || (juce::int64) data.getSize() > maxFileBytes)
-        return std::nullopt;
-
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return text;
 }
 
 bool MidiMap::writeFileWhole (const juce::File& file, const juce::XmlElement& xml)
 {
     if (file == juce::File() || file.isDirectory())
         return false;
-
-    juce::TemporaryFile temp (file);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return false;
-        xml.writeTo (out);
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
+    return morvast::replaceFileWithText (file, xml.toString());
 }
 
 //==================================================================================================

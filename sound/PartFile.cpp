@@ -1,4 +1,5 @@
 #include "sound/PartFile.h"
+#include "sound/SafeXml.h"
 
 #include "sound/SafeFileName.h"
 
@@ -44,7 +45,7 @@ bool loadPartFile (const juce::File& file, NamedPart& target)
     if (! readTextCapped (file, maxPartFileBytes, text))
         return false;
 
-    const auto element = juce::parseXML (text);
+    const auto element = parseXmlText (text);
     if (element == nullptr || ! element->getTagName().equalsIgnoreCase (partTag.toString()))
         return false;
 
