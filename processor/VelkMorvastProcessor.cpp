@@ -110,10 +110,6 @@ const juce::String VelkMorvastProcessor::getProgramName (int index)
     return presets[(size_t) index].name;
 }
 
-void VelkMorvastProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void VelkMorvastProcessor::setStateInformation (const void*, int) {}
-
 void VelkMorvastProcessor::timerCallback()
 {
     if (juce::MessageManager::existsAndIsCurrentThread())

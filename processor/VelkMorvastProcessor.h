@@ -141,6 +141,23 @@ public:
     // RANDOM rolls and live blend (processor/RandomRolls.cpp) ------------------------------------------
 
     // State tree, plug-in state and preset, kit and sequence files (processor/StateTree.cpp, PresetFiles.cpp)
+    juce::ValueTree makeStateTree();
+    void readHeldTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names
+    static void readHeldTreeInto (const juce::ValueTree& tree, Held& target);
+    void writeMidiLinks (juce::ValueTree& state);                          // appends the MIDI map's links
+    void readMidiLinks (const juce::ValueTree& midiMapTree);               // replaces them and saves the map file
+    void dropRandomState();                                                // ends a live roll and its ORIGINAL side
+    static juce::File getUserPresetFolder();
+    static juce::File getUserKitFolder();
+    static juce::File getUserSequenceFolder();
+    static juce::Array<juce::File> getUserPresetFiles();                   // "*.morvast", in folder order
+    static juce::Array<juce::File> getUserKitFiles();                      // "*.morvastkit"
+    static juce::Array<juce::File> getUserSequenceFiles();                 // "*.morvastseq"
+    bool readPresetFile (const juce::File& file, velk::morvast::ParamValues& valuesOut, Held& heldOut);
+    void applyKit (const velk::morvast::ParamValues& kitValues,
+                   const velk::morvast::NamedPart (&parts)[velk::morvast::numPads][2], const juce::String& name);
+    void applySequence (const velk::morvast::ParamValues& sequenceValues, const velk::morvast::Pattern& pattern,
+                        const juce::String& name);
 
     // Parts from the user's recordings (processor/RecordingParts.cpp) ---------------------------------
 

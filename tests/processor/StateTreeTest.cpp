@@ -1,0 +1,688 @@
+#include <gtest/gtest.h>
+
+#include "pad/PadTemplates.h"
+#include "processor/StateText.h"
+#include "sound/FactoryParts.h"
+#include "support/ProcessorFixture.h"
+
+#include <cmath>
+
+using namespace velk::morvast;
+using velk::test::makeProcessor;
+
+namespace
+{
+
+// The framework's binary block around an XML text, with the length field as the text's.
+juce::MemoryBlock blockOf (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+juce::String textOf (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+}
+
+juce::MemoryBlock stateOf (VelkMorvastProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void setState (VelkMorvastProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+// A pattern with every kind of token, all at the precision the text keeps.
+Pattern busyPattern()
+{
+    Pattern p;
+    p.velocity[0][0] = 0.95f;
+    p.velocity[2][4] = 0.72f;
+    p.position[2][4] = 0.25f;
+    p.velocity[7][15] = 0.001f;
+    p.position[7][15] = 0.0f;
+    p.rowLength[2] = 12;
+    p.rowLength[7] = 1;
+    p.chance[0][3] = 0.5f;
+    p.pitch[0][3] = -5.0f;
+    p.chance[5][9] = 0.0f;
+    p.pitch[6][1] = 11.75f;
+    p.velocity[6][1] = 1.0f;
+    return p;
+}
+
+// Moves every host parameter (the table and the pad's axes) away from its default.
+void moveEveryParameter (VelkMorvastProcessor& p)
+{
+    for (auto* param : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        ASSERT_NE (ranged, nullptr);
+        const float target = param->getDefaultValue() < 0.5f ? 0.83f : 0.17f;
+        param->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (target)));   // a value it can hold
+    }
+}
+
+// A whole sound: every parameter, pad settings, parts of three kinds, pattern, MIDI settings, shores.
+void makeBusySound (VelkMorvastProcessor& p)
+{
+    moveEveryParameter (p);
+    p.padEngine->applyTemplate (velk::pad::padTemplates()[9], false);
+    p.padEngine->set ("size", 0.31);
+
+    const auto& factory = getFactoryParts();
+    p.held.presetName = "MY SOUND";
+    p.held.selectedPad = 5;
+    p.held.kitName = "A KIT";
+    p.held.sequenceName = "A SEQUENCE";
+    p.held.parts[0][0] = factory[5];
+    p.held.parts[3][1] = { "MY THUD", "MINE", makeIdeal (Ideal::bar, 123.4f) };
+    p.held.parts[4][0] = { "GHOST", "ANALYSED", makeIdeal (Ideal::skin, 77.0f) };
+    p.held.parts[7][1] = factory.back();
+    p.held.pattern = busyPattern();
+
+    p.midiChannel = 7;
+    p.midiOutChannel = 12;
+    p.midiProgramChange = false;
+    p.midiThru = true;
+
+    VelkMorvastProcessor::Shores shores;
+    VelkMorvastProcessor::Shore a { "FIRST", defaultValues() };
+    a.values[1] = 0.25f;
+    a.values[padIndex (2, PadParam::level)] = 0.123456f;
+    VelkMorvastProcessor::Shore b { "LAST", defaultValues() };
+    b.values[seqRate] = 3.0f;
+    shores[2] = a;
+    shores[7] = b;
+    p.putShores (shores);
+}
+
+juce::String padXml (VelkMorvastProcessor& p)
+{
+    return p.padEngine->padTree().createXml()->toString();
+}
+
+void expectSameParts (const VelkMorvastProcessor::Held& a, const VelkMorvastProcessor::Held& b)
+{
+    for (int pad = 0; pad < numPads; ++pad)
+        for (int body = 0; body < 2; ++body)
+        {
+            SCOPED_TRACE (juce::String (pad) + "/" + juce::String (body));
+            EXPECT_EQ (a.parts[pad][body].name, b.parts[pad][body].name);
+            EXPECT_EQ (a.parts[pad][body].kind, b.parts[pad][body].kind);
+            EXPECT_EQ (toText (a.parts[pad][body].part), toText (b.parts[pad][body].part));
+        }
+}
+
+// Every value a state can set stays in its range and finite, whatever was read.
+void expectSane (VelkMorvastProcessor& p)
+{
+    for (auto* param : p.getParameters())
+    {
+        const float v = param->getValue();
+        ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << param->getName (40);
+    }
+    for (int i = 0; i < numParams; ++i)
+    {
+        const float raw = p.rawValues[(size_t) i]->load();
+        const auto& spec = getParamSpec (i);
+        ASSERT_TRUE (std::isfinite (raw) && raw >= spec.min && raw <= spec.max) << spec.id;
+    }
+    ASSERT_TRUE (p.held.selectedPad >= 0 && p.held.selectedPad < numPads);
+    const auto& pattern = p.held.pattern;
+    for (int r = 0; r < Pattern::numRows; ++r)
+    {
+        ASSERT_TRUE (pattern.rowLength[r] >= 1 && pattern.rowLength[r] <= 16);
+        for (int s = 0; s < Pattern::numSteps; ++s)
+        {
+            ASSERT_TRUE (pattern.velocity[r][s] >= 0.0f && pattern.velocity[r][s] <= 1.0f);
+            ASSERT_TRUE (pattern.position[r][s] == -1.0f || (pattern.position[r][s] >= 0.0f && pattern.position[r][s] <= 1.0f));
+            ASSERT_TRUE (pattern.chance[r][s] >= 0.0f && pattern.chance[r][s] <= 1.0f);
+            ASSERT_TRUE (pattern.pitch[r][s] >= -12.0f && pattern.pitch[r][s] <= 12.0f);
+        }
+    }
+    for (const auto& shore : p.shores)
+        if (shore.has_value())
+            for (int i = 0; i < numParams; ++i)
+            {
+                const auto& spec = getParamSpec (i);
+                ASSERT_TRUE (shore->values[(size_t) i] >= spec.min && shore->values[(size_t) i] <= spec.max) << spec.id;
+            }
+    ASSERT_FALSE (p.shores[0].has_value());
+    ASSERT_TRUE (p.midiChannel >= 0 && p.midiChannel <= 16);
+    ASSERT_TRUE (p.midiOutChannel >= 1 && p.midiOutChannel <= 16);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The "steps" text
+
+TEST (StateTreeText, PatternWritesTheDocumentedForm)
+{
+    EXPECT_EQ (patternToText (Pattern()), "|16,16,16,16,16,16,16,16");
+
+    Pattern p;
+    p.velocity[0][0] = 0.95f;
+    p.velocity[2][4] = 0.72f;
+    p.rowLength[2] = 12;
+    p.chance[0][3] = 0.5f;
+    p.pitch[0][3] = -5.0f;
+    EXPECT_EQ (patternToText (p), "0.0=0.950 2.4=0.720|16,16,12,16,16,16,16,16|0.3~0.500^-5.00");
+
+    p.position[2][4] = 0.25f;
+    p.position[0][0] = 0.0f;
+    EXPECT_EQ (patternToText (p), "0.0=0.950@0.000 2.4=0.720@0.250|16,16,12,16,16,16,16,16|0.3~0.500^-5.00");
+
+    Pattern silentLane;
+    silentLane.chance[1][2] = 0.25f;   // no step sounds, yet the lane is kept
+    EXPECT_EQ (patternToText (silentLane), "|16,16,16,16,16,16,16,16|1.2~0.250^0.00");
+    EXPECT_EQ (patternFromText (patternToText (silentLane)), silentLane);
+}
+
+TEST (StateTreeText, PatternRoundTripsAtTheWrittenPrecision)
+{
+    EXPECT_EQ (patternFromText (patternToText (busyPattern())), busyPattern());
+
+    juce::Random random (11);
+    for (int n = 0; n < 50; ++n)
+    {
+        Pattern p;
+        for (int r = 0; r < 8; ++r)
+        {
+            p.rowLength[r] = 1 + random.nextInt (16);
+            for (int s = 0; s < 16; ++s)
+            {
+                p.velocity[r][s] = random.nextBool() ? 0.0f : (float) random.nextInt (1001) / 1000.0f;
+                p.position[r][s] = random.nextBool() ? -1.0f : (float) random.nextInt (1001) / 1000.0f;
+                p.chance[r][s] = random.nextBool() ? 1.0f : (float) random.nextInt (1001) / 1000.0f;
+                p.pitch[r][s] = random.nextBool() ? 0.0f : (float) (random.nextInt (2401) - 1200) / 100.0f;
+            }
+        }
+        // A silent step keeps no position: its token is not written.
+        for (int r = 0; r < 8; ++r)
+            for (int s = 0; s < 16; ++s)
+                if (p.velocity[r][s] == 0.0f)
+                    p.position[r][s] = -1.0f;
+        ASSERT_EQ (patternFromText (patternToText (p)), p) << patternToText (p);
+    }
+}
+
+TEST (StateTreeText, PatternReadsLenientlyAndClamps)
+{
+    struct Case { const char* text; int row, step; float velocity, position, chance, pitch; };
+    const Case cases[] = {
+        { "0.0=2", 0, 0, 1.0f, -1.0f, 1.0f, 0.0f },
+        { "1.3=0.5@1.7", 1, 3, 0.5f, 1.0f, 1.0f, 0.0f },
+        { "1.3=0.5@-4", 1, 3, 0.5f, 0.0f, 1.0f, 0.0f },
+        { " 1.3=x", 1, 3, 0.0f, -1.0f, 1.0f, 0.0f },
+        { "2.2=nan@inf", 2, 2, 0.0f, 0.0f, 1.0f, 0.0f },
+        { "2.2=1e999", 2, 2, 0.0f, -1.0f, 1.0f, 0.0f },
+        { "2.2=-1e999", 2, 2, 0.0f, -1.0f, 1.0f, 0.0f },
+        { "|16|3.2~0.5", 3, 2, 0.0f, -1.0f, 0.5f, 0.0f },
+        { "||3.2~0.5^-20.00", 3, 2, 0.0f, -1.0f, 0.5f, -12.0f },
+        { "||3.2~0.5^7.5", 3, 2, 0.0f, -1.0f, 0.5f, 7.5f },
+        { "||3.2~NaN^Infinity", 3, 2, 0.0f, -1.0f, 0.0f, 0.0f },
+        { "||3.2~-0.5e1^1e-400", 3, 2, 0.0f, -1.0f, 0.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto p = patternFromText (c.text);
+        EXPECT_EQ (p.velocity[c.row][c.step], c.velocity);
+        EXPECT_EQ (p.position[c.row][c.step], c.position);
+        EXPECT_EQ (p.chance[c.row][c.step], c.chance);
+        EXPECT_EQ (p.pitch[c.row][c.step], c.pitch);
+    }
+
+    // Out-of-range rows and steps, lane tokens without "~" and garbage are skipped.
+    for (const char* skipped : { "8.0=1 0.16=1 -1.0=1 0.-1=1", "||8.0~0.5 0.16~0.5 0.1", "garbage||^^ .. x", "",
+                                 "|||||", "99999999999999999999999.0=1", "0.99999999999999999999999=1" })
+    {
+        SCOPED_TRACE (skipped);
+        EXPECT_EQ (patternFromText (skipped), Pattern());
+    }
+
+    const auto lengths = patternFromText ("|0,20,-3");
+    EXPECT_EQ (lengths.rowLength[0], 1);
+    EXPECT_EQ (lengths.rowLength[1], 16);
+    EXPECT_EQ (lengths.rowLength[2], 1);
+    for (int r = 3; r < 8; ++r)
+        EXPECT_EQ (lengths.rowLength[r], 16);
+
+    const auto tooMany = patternFromText ("|1,2,3,4,5,6,7,8,9,10");
+    EXPECT_EQ (tooMany.rowLength[7], 8);
+
+    const auto noBar = patternFromText ("0.1=0.5 3.4=0.25");   // step tokens only; lengths stay 16
+    EXPECT_EQ (noBar.velocity[0][1], 0.5f);
+    EXPECT_EQ (noBar.velocity[3][4], 0.25f);
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ (noBar.rowLength[r], 16);
+}
+
+TEST (StateTreeText, NumbersReadLeniently)
+{
+    EXPECT_EQ (leadingInteger ("  -42abc"), -42);
+    EXPECT_EQ (leadingInteger ("+7"), 7);
+    EXPECT_EQ (leadingInteger ("x1"), 0);
+    EXPECT_EQ (leadingInteger (""), 0);
+    EXPECT_GT (leadingInteger ("99999999999999999999999999999"), 1000000000000LL);   // saturates, no overflow
+    EXPECT_LT (leadingInteger ("-99999999999999999999999999999"), -1000000000000LL);
+
+    EXPECT_EQ (leadingDecimal (" 1.5e2xyz"), 150.0);
+    EXPECT_EQ (leadingDecimal ("-.25"), -0.25);
+    EXPECT_EQ (leadingDecimal ("3e"), 3.0);
+    EXPECT_EQ (leadingDecimal ("."), 0.0);
+    EXPECT_EQ (leadingDecimal ("abc"), 0.0);
+    for (const char* notFinite : { "nan", "-inf", "INF", "Infinity", "1e400", "-1e99999999999999" })
+        EXPECT_FALSE (leadingDecimal (notFinite).has_value()) << notFinite;
+
+    EXPECT_EQ (readIntProperty (juce::var(), 3, 0, 7), 3);
+    EXPECT_EQ (readIntProperty ("9", 0, 0, 7), 7);
+    EXPECT_EQ (readIntProperty ("-99999999999999999999", 0, 0, 7), 0);
+    EXPECT_EQ (readIntProperty (std::nan (""), 4, 0, 7), 4);
+    EXPECT_TRUE (readBoolProperty (" yes ", false));
+    EXPECT_TRUE (readBoolProperty ("TRUE", false));
+    EXPECT_TRUE (readBoolProperty ("2", false));
+    EXPECT_FALSE (readBoolProperty ("no", true));
+    EXPECT_FALSE (readBoolProperty ("", true));
+    EXPECT_TRUE (readBoolProperty (juce::var(), true));
+}
+
+TEST (StateTreeText, ShoreValuesUseSixDigitsAndReadBackClamped)
+{
+    auto values = defaultValues();
+    values[0] = 1.0f;
+    values[1] = 0.00001f;
+    values[2] = 0.123456789f;
+    const auto text = shoreValuesToText (values);
+    EXPECT_TRUE (text.startsWith (getParamSpec (0).id + "=1 " + getParamSpec (1).id + "=1e-05 " + getParamSpec (2).id
+                                  + "=0.123457 "));
+    EXPECT_FALSE (text.contains (getParamSpec (tempo).id + "="));   // tempo and VAIVÉN are never written
+    EXPECT_EQ (juce::StringArray::fromTokens (text, " ", "").size(), tempo);
+
+    const auto back = shoreValuesFromText (text);
+    EXPECT_EQ (back[1], 0.00001f);
+    EXPECT_FLOAT_EQ (back[2], 0.123457f);
+
+    const auto& level = getParamSpec (1);
+    const auto& size = getParamSpec (padIndex (0, PadParam::aSize));
+    const auto odd = shoreValuesFromText (level.id + "=7 " + size.id + "=nan nobody=0.5 " + getParamSpec (2).id
+                                          + "=-1e999  =3 " + getParamSpec (3).id + "=-500");
+    EXPECT_EQ (odd[1], level.max);                                              // clamped
+    EXPECT_EQ (odd[(size_t) padIndex (0, PadParam::aSize)], size.defaultValue); // NaN: default
+    EXPECT_EQ (odd[2], getParamSpec (2).defaultValue);                          // infinite: default
+    EXPECT_EQ (odd[3], getParamSpec (3).min);
+    EXPECT_EQ (odd[5], getParamSpec (5).defaultValue);                          // not named: default
+}
+
+// ---------------------------------------------------------------------------------------------
+// The state tree
+
+TEST (StateTree, MakesPartsPatternAndNamesInOrder)
+{
+    auto p = makeProcessor();
+    makeBusySound (*p);
+    const auto tree = p->makeStateTree();
+
+    EXPECT_TRUE (tree.hasType ("VELK_MORVAST"));
+    EXPECT_EQ (tree["presetName"].toString(), "MY SOUND");
+    EXPECT_EQ (tree["version"].toString(), "0.4.2");
+    EXPECT_EQ ((int) tree["selectedPad"], 5);
+    EXPECT_EQ (tree.getNumChildren(), VelkMorvastProcessor::numTargets + 3);   // PARAMs, PAD, PARTS, PATTERN
+    EXPECT_TRUE (tree.getChild (tree.getNumChildren() - 2).hasType ("PARTS"));
+    EXPECT_TRUE (tree.getChild (tree.getNumChildren() - 1).hasType ("PATTERN"));
+    EXPECT_EQ (tree.getChildWithName ("PATTERN")["steps"].toString(), patternToText (busyPattern()));
+
+    const auto parts = tree.getChildWithName ("PARTS");
+    ASSERT_EQ (parts.getNumChildren(), 16);
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto part = parts.getChild (i);
+        EXPECT_EQ ((int) part["pad"], i / 2);
+        EXPECT_EQ ((int) part["body"], i % 2);
+    }
+    EXPECT_FALSE (parts.getChild (0).hasProperty ("part"));   // a factory part goes by name
+    EXPECT_TRUE (parts.getChild (7).hasProperty ("part"));    // MINE
+    EXPECT_TRUE (parts.getChild (8).hasProperty ("part"));    // no factory part of that name
+
+    // A MINE part keeps its data even under a factory part's name.
+    p->held.parts[1][0] = { "BAR", "MINE", makeIdeal (Ideal::bar, 300.0f) };
+    EXPECT_TRUE (p->makeStateTree().getChildWithName ("PARTS").getChild (2).hasProperty ("part"));
+}
+
+TEST (StateTree, FullStateSurvivesGetAndSetExactly)
+{
+    auto a = makeProcessor();
+    makeBusySound (*a);
+    const auto block = stateOf (*a);
+
+    auto b = makeProcessor();
+    b->loadFactoryPreset (3);
+    ASSERT_TRUE (b->undoManager.canUndo());
+    setState (*b, block);
+
+    for (int i = 0; i < a->getParameters().size(); ++i)
+        EXPECT_EQ (a->getParameters()[i]->getValue(), b->getParameters()[i]->getValue()) << i;
+    EXPECT_EQ (padXml (*a), padXml (*b));
+    EXPECT_EQ (b->padEngine->templateName(), velk::pad::padTemplates()[9].name);
+
+    EXPECT_EQ (b->held.presetName, "MY SOUND");
+    EXPECT_EQ (b->held.kitName, "A KIT");
+    EXPECT_EQ (b->held.sequenceName, "A SEQUENCE");
+    EXPECT_EQ (b->held.selectedPad, 5);
+    EXPECT_EQ (b->held.currentProgram, 3);   // neither saved nor restored
+    expectSameParts (a->held, b->held);
+    EXPECT_EQ (b->held.parts[4][0].kind, "ANALYSED");
+    EXPECT_EQ (b->held.pattern, busyPattern());
+
+    EXPECT_EQ (b->midiChannel.load(), 7);
+    EXPECT_EQ (b->midiOutChannel.load(), 12);
+    EXPECT_FALSE (b->midiProgramChange.load());
+    EXPECT_TRUE (b->midiThru.load());
+
+    for (int k = 0; k < 8; ++k)
+    {
+        ASSERT_EQ (a->shores[(size_t) k].has_value(), b->shores[(size_t) k].has_value()) << k;
+        if (a->shores[(size_t) k].has_value())
+        {
+            EXPECT_EQ (a->shores[(size_t) k]->name, b->shores[(size_t) k]->name);
+            for (int i = 0; i < tempo; ++i)
+                EXPECT_EQ (a->shores[(size_t) k]->values[(size_t) i], b->shores[(size_t) k]->values[(size_t) i]) << i;
+        }
+    }
+
+    EXPECT_FALSE (b->undoManager.canUndo());
+    EXPECT_FALSE (b->undoManager.canRedo());
+
+    // The restored sound writes the very same block again.
+    EXPECT_EQ (stateOf (*b), block);
+}
+
+TEST (StateTree, BlockIsTheFrameworksBinaryXmlOnOneLine)
+{
+    auto p = makeProcessor();
+    makeBusySound (*p);
+    p->held.presetName = "TWO\nLINES\r\nAND \"QUOTES\" <&>";
+    const auto block = stateOf (*p);
+
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = textOf (block);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VELK_MORVAST "));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    // The plug-in state's own children follow PARTS and PATTERN in order.
+    const auto tree = juce::ValueTree::fromXml (text);
+    const int n = tree.getNumChildren();
+    EXPECT_TRUE (tree.getChild (n - 2).hasType ("MIDI_SETTINGS"));
+    EXPECT_TRUE (tree.getChild (n - 1).hasType ("VAIVEN"));
+    EXPECT_EQ (tree.getChild (n - 1).getNumChildren(), 2);
+
+    auto q = makeProcessor();
+    setState (*q, block);
+    EXPECT_EQ (q->held.presetName, p->held.presetName);
+}
+
+TEST (StateTree, ReadHeldTreeFallsBackPartByPart)
+{
+    auto p = makeProcessor();
+    const auto& factory = getFactoryParts();
+    const auto bar = findFactoryPart ("BAR");
+    ASSERT_GE (bar, 0);
+
+    juce::ValueTree tree ("VELK_MORVAST");
+    juce::ValueTree parts ("PARTS");
+    const auto addPart = [&parts] (std::initializer_list<std::pair<const char*, juce::var>> props) {
+        juce::ValueTree part ("WHATEVER");   // any tag counts
+        for (const auto& [key, value] : props)
+            part.setProperty (key, value, nullptr);
+        parts.appendChild (part, nullptr);
+    };
+    addPart ({ { "pad", "2" }, { "body", "2" }, { "name", "BAR" }, { "kind", "OLD" } });            // B, factory by name
+    addPart ({ { "body", "0" }, { "name", "BAR" } });                                              // no pad: skipped
+    addPart ({ { "pad", "8" }, { "name", "BAR" } });                                               // out of range
+    addPart ({ { "pad", "1" }, { "name", "NOT A PART" }, { "kind", "MINE" }, { "part", "v1;x" } }); // broken: first factory
+    addPart ({ { "pad", "3" }, { "name", "BAR" }, { "kind", "MINE" }, { "part", "v2;broken" } });   // broken: factory of name
+    addPart ({ { "pad", "4" }, { "body", "-1" }, { "name", "OWN" }, { "kind", "MINE" },
+               { "part", toText (makeIdeal (Ideal::tube, 99.0f)) } });
+    addPart ({ { "pad", "5" }, { "name", "BAR" } });
+    addPart ({ { "pad", "5" }, { "name", "BELL" } });                                              // later wins
+    tree.appendChild (parts, nullptr);
+    tree.setProperty ("kitName", "K", nullptr);
+
+    p->held.presetName = "KEEP";
+    p->held.selectedPad = 6;
+    p->held.sequenceName = "GONE";
+    p->held.pattern.velocity[0][0] = 1.0f;
+    p->readHeldTree (tree);
+
+    EXPECT_EQ (p->held.presetName, "KEEP");
+    EXPECT_EQ (p->held.selectedPad, 6);
+    EXPECT_EQ (p->held.kitName, "K");
+    EXPECT_EQ (p->held.sequenceName, "");
+    EXPECT_EQ (p->held.pattern, Pattern());   // no PATTERN child: the default
+
+    EXPECT_EQ (p->held.parts[2][1].name, "BAR");
+    EXPECT_EQ (p->held.parts[2][1].kind, factory[(size_t) bar].kind);
+    EXPECT_EQ (p->held.parts[2][0].name, factory[0].name);
+    EXPECT_EQ (p->held.parts[0][0].name, factory[0].name);
+    EXPECT_EQ (p->held.parts[1][0].name, factory[0].name);
+    EXPECT_EQ (p->held.parts[3][0].name, "BAR");
+    EXPECT_EQ (p->held.parts[4][1].name, "OWN");
+    EXPECT_EQ (p->held.parts[4][1].kind, "MINE");
+    EXPECT_EQ (toText (p->held.parts[4][1].part), toText (makeIdeal (Ideal::tube, 99.0f)));
+    EXPECT_EQ (p->held.parts[5][0].name, "BELL");
+}
+
+TEST (StateTree, ReadingTakesDefaultsAndClamps)
+{
+    auto p = makeProcessor();
+    const auto& level = getParamSpec (padIndex (0, PadParam::level));
+    const auto& modes = getParamSpec (padIndex (1, PadParam::aModes));
+    const auto& striker = getParamSpec (padIndex (2, PadParam::striker));
+    const auto& tune = getParamSpec (padIndex (3, PadParam::tune));
+
+    const juce::String text =
+        "<VELK_MORVAST selectedPad=\"9\">"
+        "<PARAM id=\"" + level.id + "\" value=\"nan\"/>"
+        "<PARAM id=\"" + modes.id + "\" value=\"1e30\"/>"
+        "<PARAM id=\"" + striker.id + "\" value=\"-inf\"/>"
+        "<PARAM id=\"" + tune.id + "\"/>"
+        "<PARAM id=\"nobody\" value=\"3\"/>"
+        "<VAIVEN><SHORE index=\"0\" values=\"\"/><SHORE index=\"8\"/><SHORE name=\"x\"/>"
+        "<OTHER index=\"3\"/><SHORE index=\"4\" name=\"A\" values=\"" + level.id + "=9\"/>"
+        "<SHORE index=\"4\" name=\"B\" values=\"" + level.id + "=0.5\"/></VAIVEN>"
+        "<MIDI_SETTINGS channel=\"99\" outChannel=\"0\" thru=\"yes\"/>"
+        "</VELK_MORVAST>";
+
+    for (auto* param : p->getParameters())
+        param->setValueNotifyingHost (0.77f);
+    setState (*p, blockOf (text));
+    expectSane (*p);
+
+    EXPECT_EQ (p->held.presetName, "INIT");
+    EXPECT_EQ (p->held.selectedPad, 7);
+    EXPECT_EQ (p->rawValues[(size_t) padIndex (0, PadParam::level)]->load(), level.defaultValue);
+    EXPECT_EQ (p->rawValues[(size_t) padIndex (1, PadParam::aModes)]->load(), modes.max);
+    EXPECT_EQ (p->rawValues[(size_t) padIndex (2, PadParam::striker)]->load(), striker.defaultValue);
+    EXPECT_EQ (p->rawValues[(size_t) padIndex (3, PadParam::tune)]->load(), tune.defaultValue);
+
+    for (int k : { 0, 1, 2, 3, 5, 6, 7 })
+        EXPECT_FALSE (p->shores[(size_t) k].has_value()) << k;
+    ASSERT_TRUE (p->shores[4].has_value());
+    EXPECT_EQ (p->shores[4]->name, "B");
+    EXPECT_EQ (p->shores[4]->values[(size_t) padIndex (0, PadParam::level)], 0.5f);
+
+    EXPECT_EQ (p->midiChannel.load(), 16);
+    EXPECT_EQ (p->midiOutChannel.load(), 1);
+    EXPECT_TRUE (p->midiThru.load());
+    EXPECT_TRUE (p->midiProgramChange.load());
+
+    setState (*p, blockOf ("<VELK_MORVAST selectedPad=\"-1\"/>"));
+    EXPECT_EQ (p->held.selectedPad, 0);
+    EXPECT_EQ (p->midiChannel.load(), 0);
+    EXPECT_EQ (p->midiOutChannel.load(), 1);
+    EXPECT_FALSE (p->midiThru.load());
+    EXPECT_TRUE (p->midiProgramChange.load());
+    for (const auto& shore : p->shores)
+        EXPECT_FALSE (shore.has_value());
+}
+
+TEST (StateTree, ForeignOrBrokenBlocksChangeNothing)
+{
+    auto p = makeProcessor();
+    makeBusySound (*p);
+    p->setStep (1, 1, 0.5f);   // something to undo
+    const auto before = stateOf (*p);
+
+    const auto good = textOf (before);
+    const auto foreign = good.replace ("VELK_MORVAST", "SOMETHING_ELSE");
+    ASSERT_TRUE (foreign.contains ("MIDI_SETTINGS") && foreign.contains ("SHORE"));
+
+    juce::MemoryBlock wrongMagic = blockOf (good);
+    static_cast<char*> (wrongMagic.getData())[0] ^= 1;
+    juce::MemoryBlock zeroLength = blockOf (good);
+    static_cast<juce::uint32*> (zeroLength.getData())[1] = 0;
+    juce::MemoryBlock negativeLength = blockOf (good);
+    static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
+    juce::MemoryBlock eightBytes = blockOf (good);
+    eightBytes.setSize (8);
+
+    // Deep nesting would run the parser out of stack; huge text is refused before parsing.
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    juce::String huge = "<VELK_MORVAST presetName=\"";
+    huge << juce::String::repeatedString ("x", (int) maxStateTextBytes) << "\"/>";
+
+    // A multi-byte character cut off by the block's end.
+    const char cut[] = "<VELK_MORVAST presetName=\"\xc3\xa9\xf0";
+    juce::MemoryBlock cutCharacter;
+    cutCharacter.append ("\x56\x43\x32\x21\xff\x00\x00\x00", 8);
+    cutCharacter.append (cut, sizeof (cut) - 1);   // the length says more; the block ends inside a character
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> blocks = {
+        { "foreign root", blockOf (foreign) },
+        { "not xml", blockOf ("this is not xml") },
+        { "empty text", blockOf ("") },
+        { "truncated", blockOf (good.substring (0, good.length() / 2)) },
+        { "wrong magic", wrongMagic },
+        { "zero length", zeroLength },
+        { "negative length", negativeLength },
+        { "eight bytes", eightBytes },
+        { "too deep", blockOf ("<VELK_MORVAST>" + deep) },
+        { "too large", blockOf (huge) },
+        { "cut character", cutCharacter },
+    };
+    for (const auto& [name, block] : blocks)
+    {
+        SCOPED_TRACE (name);
+        setState (*p, block);
+        EXPECT_EQ (stateOf (*p), before);
+        EXPECT_TRUE (p->undoManager.canUndo());
+    }
+
+    p->setStateInformation (nullptr, 0);
+    p->setStateInformation (before.getData(), 0);
+    p->setStateInformation (before.getData(), -5);
+    EXPECT_EQ (stateOf (*p), before);
+
+    // Invalid UTF-8 inside an otherwise good block.
+    juce::MemoryBlock invalid = before;
+    static_cast<unsigned char*> (invalid.getData())[60] = 0xff;
+    setState (*p, invalid);
+    EXPECT_EQ (stateOf (*p), before);
+}
+
+TEST (StateTree, LengthBeyondTheBlockReadsWhatIsThere)
+{
+    auto a = makeProcessor();
+    makeBusySound (*a);
+    auto block = stateOf (*a);
+    static_cast<juce::uint32*> (block.getData())[1] = 0x7fffffffu;
+
+    auto b = makeProcessor();
+    setState (*b, block);
+    EXPECT_EQ (b->held.presetName, "MY SOUND");
+}
+
+TEST (StateTree, RandomMutationsOfARealBlockNeverBreakTheState)
+{
+    auto source = makeProcessor();
+    makeBusySound (*source);
+    const auto original = stateOf (*source);
+    const auto text = textOf (original);
+
+    const char* const numbers[] = { "nan", "inf", "-inf", "1e999", "-1e308", "1e-320", "99999999999999999999999",
+                                    "", "-0", "abc", "-1", "17", "0.5", "-99999999999" };
+    auto p = makeProcessor();
+    juce::Random random (20240613);
+    for (int n = 0; n < 2500; ++n)
+    {
+        juce::MemoryBlock block;
+        const int kind = random.nextInt (6);
+        if (kind == 0)   // raw byte damage anywhere, header included
+        {
+            block = original;
+            for (int flips = 1 + random.nextInt (4); --flips >= 0;)
+                static_cast<char*> (block.getData())[random.nextInt ((int) block.getSize())] = (char) random.nextInt (256);
+        }
+        else if (kind == 1)   // truncated block
+        {
+            block = original;
+            block.setSize ((size_t) random.nextInt ((int) block.getSize()));
+        }
+        else
+        {
+            auto mutated = text;
+            const int at = random.nextInt (mutated.length());
+            const int span = random.nextInt (40);
+            if (kind == 2)   // a number replaced by something odd
+            {
+                const int quote = mutated.indexOfChar (at, '"');
+                const int end = quote < 0 ? -1 : mutated.indexOfChar (quote + 1, '"');
+                if (end > quote)
+                    mutated = mutated.substring (0, quote + 1) + numbers[random.nextInt (juce::numElementsInArray (numbers))]
+                            + mutated.substring (end);
+            }
+            else if (kind == 3)
+                mutated = mutated.substring (0, at) + mutated.substring (at + span);
+            else if (kind == 4)
+                mutated = mutated.substring (0, at) + mutated.substring (at, at + span) + mutated.substring (at);
+            else
+            {
+                juce::String junk;
+                for (int i = 0; i < span; ++i)
+                    junk << juce::String::charToString ((juce::juce_wchar) (32 + random.nextInt (95)));
+                mutated = mutated.substring (0, at) + junk + mutated.substring (at);
+            }
+            block = blockOf (mutated);
+        }
+
+        p->setStateInformation (block.getData(), (int) block.getSize());
+        expectSane (*p);
+        if (testing::Test::HasFatalFailure())
+        {
+            ADD_FAILURE() << "mutation " << n << " of kind " << kind;
+            return;
+        }
+    }
+
+    // Still a working processor: a good block restores the sound.
+    setState (*p, original);
+    EXPECT_EQ (stateOf (*p), original);
+}
