@@ -187,14 +187,16 @@ void VelkMorvastProcessor::makePartFromFile (int pad, int body, const juce::File
     if ((unsigned) pad >= (unsigned) numPads)
         return;
 
-    ++recordingsPending;
-    analysing = true;
-    sendStatus (*this, "LISTENING TO " + recording.getFileName().toUpperCase() + " ...");
-
     Outcome request;
     request.pad = pad;
     request.body = body == 0 ? 0 : 1;
     request.recording = recording;
     request.done = std::move (done);
-    pool.addJob (new RecordingJob (*this, alive, std::move (request)), true);
+    auto job = std::make_unique<RecordingJob> (*this, alive, std::move (request));
+
+    // Busy from here until the last queued result is in, not only the first.
+    ++recordingsPending;
+    analysing = true;
+    sendStatus (*this, "LISTENING TO " + recording.getFileName().toUpperCase() + " ...");
+    pool.addJob (job.release(), true);
 }
