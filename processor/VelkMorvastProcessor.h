@@ -134,6 +134,8 @@ public:
     juce::ThreadPool pool { 1 };
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     std::atomic<bool> analysing { false };
+    // Parts from recordings: requests whose result has not come back yet (message thread only).
+    int recordingsPending = 0;
 
     // Table indices of the parameters the pad may move, in the pad Setup's order.
     std::vector<int> padTargetIndices;
@@ -160,6 +162,19 @@ public:
                         const juce::String& name);
 
     // Parts from the user's recordings (processor/RecordingParts.cpp) ---------------------------------
+    // Analyses the recording on the pool and, back on the message thread, keeps the result as a part
+    // file and puts it on the body as one undo step; `done` (may be empty) hears true and the part's
+    // name, or false and the reason. Returns at once. A pad outside 0..7 starts nothing.
+    void makePartFromFile (int pad, int body, const juce::File& recording,
+                           std::function<void (bool, juce::String)> done);
+    // The part files directly in the user part folder, sorted by path without regard to case.
+    static juce::Array<juce::File> getUserPartFiles();
+    // The part name a recording gives: its file name without extension, upper case, only the characters
+    // "A-Z 0-9 -_#." and blanks, trimmed; "MY PART" when nothing is left.
+    static juce::String partNameFor (const juce::File& recording);
+    // The first free part file for a name in the folder: name, then name + " 2", " 3" ... A file or
+    // folder of that name counts as taken. A default juce::File when none can be had.
+    static juce::File freePartFile (const juce::File& folder, const juce::String& name);
 
     // Block steps, public so tests can check each on its own.
     void filterMidi (juce::MidiBuffer& midi);

@@ -1,0 +1,202 @@
+#include "processor/VelkMorvastProcessor.h"
+
+#include "sound/Analysis.h"
+#include "sound/PartFile.h"
+#include "sound/SafeFileName.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+using namespace velk::morvast;
+
+namespace
+{
+
+using Done = std::function<void (bool, juce::String)>;
+using AliveToken = std::shared_ptr<std::atomic<bool>>;
+
+const juce::String fallbackName { "MY PART" };
+const juce::String keptCharacters { "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_#." };
+
+// Room left after the base name for a number (" 99999"), so a numbered name never gets cut back to a
+// name that is taken.
+constexpr int longestBaseName = 190;
+constexpr int mostNumberedNames = 100000;
+
+void sendStatus (VelkMorvastProcessor& processor, const juce::String& text)
+{
+    if (processor.onStatus)
+        processor.onStatus (text);
+}
+
+// Anything at all under that name (file, folder, link, even a dangling one) makes the name taken.
+bool isTaken (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
+    return status.type() != std::filesystem::file_type::not_found
+        && status.type() != std::filesystem::file_type::none;
+}
+
+// What the analysis gave, carried back to the message thread.
+struct Outcome
+{
+    int pad = 0;
+    int body = 0;
+    juce::File recording;
+    Done done;
+    bool ok = false;
+    Part part;
+    juce::String error;
+};
+
+// The result on the message thread. A processor that began closing is never touched: its token went
+// false before anything of it was destroyed, and the token outlives it.
+void finishPartFromRecording (VelkMorvastProcessor& processor, const AliveToken& alive, Outcome& outcome)
+{
+    if (! alive->load())
+        return;
+
+    processor.recordingsPending = std::max (0, processor.recordingsPending - 1);
+    processor.analysing = processor.recordingsPending > 0;
+
+    const auto where = " ON PAD " + juce::String (outcome.pad + 1) + (outcome.body == 0 ? " A" : " B");
+    juce::String status;
+    juce::String text;
+
+    if (outcome.ok)
+    {
+        const auto file = VelkMorvastProcessor::freePartFile (getUserPartFolder(),
+                                                              VelkMorvastProcessor::partNameFor (outcome.recording));
+        const auto name = file != juce::File() ? file.getFileNameWithoutExtension()
+                                               : legalFileName (VelkMorvastProcessor::partNameFor (outcome.recording),
+                                                                fallbackName);
+        // The part goes on the body even when its file cannot be written; only the copy among the user's
+        // parts is missing then, and the status says so instead of claiming it was kept.
+        const bool saved = file != juce::File() && savePartFile (file, name, outcome.part);
+        processor.setPart (outcome.pad, outcome.body, NamedPart { name, "MINE", outcome.part });
+
+        text = name;
+        status = "NEW PART  |  " + name + where
+               + (saved ? "  |  KEPT IN MY PARTS  |  UNDO TAKES IT OFF"
+                        : "  |  COULD NOT WRITE IT TO MY PARTS  |  UNDO TAKES IT OFF");
+    }
+    else
+    {
+        text = outcome.error;
+        status = "NO PART  |  " + outcome.error;
+    }
+
+    if (outcome.done)
+        outcome.done (outcome.ok, text);
+
+    // Last, so that this text, which knows whether the file was written, is the one left showing. The
+    // callback may have closed things meanwhile.
+    if (alive->load())
+        sendStatus (processor, status);
+}
+
+// One recording's analysis on the pool's thread. It shares nothing with the processor but the token
+// and reaches it only through the continuation it posts to the message thread.
+class RecordingJob final : public juce::ThreadPoolJob
+{
+public:
+    RecordingJob (VelkMorvastProcessor& p, AliveToken token, Outcome request)
+        : juce::ThreadPoolJob ("Recording"), processor (p), alive (std::move (token)), outcome (std::move (request))
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        try
+        {
+            analyseAndPost();
+        }
+        catch (...)
+        {
+            // Only a failed allocation can get here; the request is dropped, as when the processor closes.
+        }
+        return jobHasFinished;
+    }
+
+private:
+    void analyseAndPost()
+    {
+        if (! alive->load())
+            return;
+
+        outcome.ok = analyseFile (outcome.recording, outcome.part, outcome.error, [this] { return shouldExit(); });
+        if (shouldExit())
+            return;   // only a closing processor asks a job to stop
+
+        // The framework drops the call when the message loop is gone or quitting.
+        juce::MessageManager::callAsync (
+            [p = &processor, token = alive, result = std::make_shared<Outcome> (std::move (outcome))]
+            { finishPartFromRecording (*p, token, *result); });
+    }
+
+    VelkMorvastProcessor& processor;
+    AliveToken alive;
+    Outcome outcome;
+};
+
+} // namespace
+
+juce::String VelkMorvastProcessor::partNameFor (const juce::File& recording)
+{
+    const auto name = recording.getFileNameWithoutExtension().toUpperCase().retainCharacters (keptCharacters).trim();
+    return name.isEmpty() ? fallbackName : name;
+}
+
+juce::File VelkMorvastProcessor::freePartFile (const juce::File& folder, const juce::String& name)
+{
+    // The name as it can stand as a file name, short enough that a number still fits behind it.
+    auto base = legalFileName (name, fallbackName);
+    if (base.getNumBytesAsUTF8() > (size_t) longestBaseName)
+        base = legalFileName (base.substring (0, longestBaseName), fallbackName);
+
+    for (int number = 1; number <= mostNumberedNames; ++number)
+    {
+        const auto candidate = number == 1 ? base : base + " " + juce::String (number);
+        const auto file = fileInFolder (folder, candidate, ".part", fallbackName);
+        if (file == juce::File())
+            return {};
+        if (! isTaken (file))
+            return file;
+    }
+    return {};
+}
+
+juce::Array<juce::File> VelkMorvastProcessor::getUserPartFiles()
+{
+    const auto folder = getUserPartFolder();
+    if (! folder.isDirectory())
+        return {};
+
+    // Hidden files are left out: a write in progress is a hidden temporary file beside its target.
+    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.part");
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+    return files;
+}
+
+void VelkMorvastProcessor::makePartFromFile (int pad, int body, const juce::File& recording,
+                                             std::function<void (bool, juce::String)> done)
+{
+    if ((unsigned) pad >= (unsigned) numPads)
+        return;
+
+    Outcome request;
+    request.pad = pad;
+    request.body = body == 0 ? 0 : 1;
+    request.recording = recording;
+    request.done = std::move (done);
+    auto job = std::make_unique<RecordingJob> (*this, alive, std::move (request));
+
+    // Busy from here until the last queued result is in, not only the first.
+    ++recordingsPending;
+    analysing = true;
+    sendStatus (*this, "LISTENING TO " + recording.getFileName().toUpperCase() + " ...");
+    pool.addJob (job.release(), true);
+}
