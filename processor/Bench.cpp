@@ -144,6 +144,7 @@ void VelkMorvastProcessor::loadFactoryPreset (int index)
 
     heldChanged();
     addHeldStep (before);
+    dropRandomState();
 }
 
 void VelkMorvastProcessor::strike (int pad, float velocity)

@@ -142,6 +142,46 @@ public:
 
     // RANDOM rolls and live blend (processor/RandomRolls.cpp) ------------------------------------------
 
+    // A roll that can still be blended: the side it started from, the side it drew, what the last blend
+    // left, and the amount above which each stepped thing switches from one side to the other.
+    struct LiveRoll
+    {
+        velk::morvast::ParamValues from {};
+        velk::morvast::ParamValues to {};
+        velk::morvast::ParamValues applied {};
+        velk::morvast::ParamValues threshold {};
+        Held fromHeld;
+        Held toHeld;
+        Held appliedHeld;
+        std::array<float, velk::morvast::Pattern::numRows * velk::morvast::Pattern::numSteps> stepThreshold {};
+        std::array<float, velk::morvast::numPads * 2> partThreshold {};
+        bool heldLive = true;   // false for good once something else changed the bench
+    };
+
+    // One roll of the scope words at an amount 0..1, as one named undo step (when it changes something).
+    void roll (const juce::StringArray& scopes, float amount);
+    // The sound at the amount between the live roll's two sides; joins the open transaction.
+    void blendLive (float amount);
+    // Draws parts and pattern rows into `target`; `rolled` gives the WIRE switches.
+    void rollHeld (Held& target, const velk::morvast::ParamValues& rolled, const juce::StringArray& scopes, float amount);
+    // The ORIGINAL / BACK TO RANDOM key: swaps the sound to the other side as one step of that name.
+    void swapRandomSide (const juce::String& transactionName);
+    // A drag of the AMOUNT control: an unnamed transaction at its start, its name and the bench step at its end.
+    void beginAmountDrag();
+    void endAmountDrag (const juce::String& transactionName);
+    // Forgets the ORIGINAL side and the live roll (a new sound was loaded).
+    void dropRandomState();
+
+    // RANDOM state
+    std::optional<velk::morvast::ParamValues> randomOriginalValues;
+    std::optional<Held> randomOriginalHeld;
+    velk::morvast::ParamValues randomResultValues {};
+    Held randomResultHeld;
+    bool randomShowingOriginal = false;
+    std::optional<LiveRoll> liveRoll;
+    std::optional<Held> amountDragStart;
+    juce::Random random;   // default construction seeds it from the system; tests may reseed it
+
     // State tree, plug-in state and preset, kit and sequence files (processor/StateTree.cpp, PresetFiles.cpp)
     juce::ValueTree makeStateTree();
     void readHeldTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names
