@@ -1,5 +1,7 @@
 #include "processor/StateText.h"
 
+#include "sound/SafeXml.h"
+
 #include "sound/SafeFileName.h"
 
 #include <charconv>
@@ -89,76 +91,6 @@ juce::String general6 (float value)
     return juce::String (buffer, (size_t) (result.ptr - buffer));
 }
 
-// Deepest element nesting of an XML text, stopping as soon as it passes the limit. Comments,
-// CDATA, declarations and quoted attribute values are skipped, so a '<' in them does not count.
-bool nestingWithin (const juce::String& text, int limit)
-{
-    auto p = text.getCharPointer();
-    int depth = 0;
-
-    const auto skipPast = [&p] (const char* end) {
-        const auto length = (int) std::strlen (end);
-        while (! p.isEmpty())
-        {
-            if (p.compareUpTo (juce::CharPointer_ASCII (end), length) == 0)
-            {
-                p += length;
-                return;
-            }
-            ++p;
-        }
-    };
-
-    while (! p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-        ++p;
-        const auto c = *p;
-        if (c == '?')
-            skipPast ("?>");
-        else if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-            skipPast ("-->");
-        else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-            skipPast ("]]>");
-        else if (c == '!')
-            skipPast (">");
-        else if (c == '/')
-        {
-            --depth;
-            skipPast (">");
-        }
-        else
-        {
-            // An opening tag: find its end outside quotes and see whether it closes itself.
-            juce::juce_wchar quote = 0, previous = 0;
-            bool closed = false;
-            while (! p.isEmpty())
-            {
-                const auto ch = p.getAndAdvance();
-                if (quote != 0)
-                {
-                    if (ch == quote)
-                        quote = 0;
-                }
-                else if (ch == '"' || ch == '\'')
-                    quote = ch;
-                else if (ch == '>')
-                {
-                    closed = previous == '/';
-                    break;
-                }
-                previous = ch;
-            }
-            if (! closed && ++depth > limit)
-                return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -385,9 +317,9 @@ ParamValues shoreValuesFromText (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text)
 {
-    if ((juce::int64) text.getNumBytesAsUTF8() > maxStateTextBytes || ! nestingWithin (text, maxStateXmlDepth))
+    if ((juce::int64) text.getNumBytesAsUTF8() > maxStateTextBytes)
         return nullptr;
-    return juce::parseXML (text);
+    return parseXmlText (text, maxStateXmlDepth);
 }
 
 std::unique_ptr<juce::XmlElement> readStateXmlFile (const juce::File& file)

@@ -227,17 +227,12 @@ void VelkMorvastProcessor::setStateInformation (const void* data, int sizeInByte
         readMidiLinks (midiMapTree);
 }
 
-void VelkMorvastProcessor::writeMidiLinks (juce::ValueTree&)
+void VelkMorvastProcessor::writeMidiLinks (juce::ValueTree& state)
 {
-    // Appends velk::MidiMap::toTree() once the MIDI map lives in the processor.
+    state.appendChild (midiMap->toTree(), nullptr);
 }
 
-void VelkMorvastProcessor::readMidiLinks (const juce::ValueTree&)
+void VelkMorvastProcessor::readMidiLinks (const juce::ValueTree& midiMapTree)
 {
-    // Calls velk::MidiMap::fromTree (tree, true) once the MIDI map lives in the processor.
-}
-
-void VelkMorvastProcessor::dropRandomState()
-{
-    // Empties randomOriginalValues and liveRoll and clears randomShowingOriginal once RANDOM lives here.
+    midiMap->fromTree (midiMapTree, true);
 }

@@ -188,7 +188,6 @@ public:
     static void readHeldTreeInto (const juce::ValueTree& tree, Held& target);
     void writeMidiLinks (juce::ValueTree& state);                          // appends the MIDI map's links
     void readMidiLinks (const juce::ValueTree& midiMapTree);               // replaces them and saves the map file
-    void dropRandomState();                                                // ends a live roll and its ORIGINAL side
     static juce::File getUserPresetFolder();
     static juce::File getUserKitFolder();
     static juce::File getUserSequenceFolder();

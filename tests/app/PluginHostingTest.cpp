@@ -84,6 +84,7 @@ void checkPlugin (juce::AudioPluginFormat& format, const juce::String& fileOrId,
     auto* level = findParameter (*plugin, "1 LEVEL");
     ASSERT_NE (level, nullptr);
     level->setValueNotifyingHost (0.2f);
+    render (*plugin, 2, false);   // a host hands parameter changes over with the next blocks
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);
@@ -91,6 +92,8 @@ void checkPlugin (juce::AudioPluginFormat& format, const juce::String& fileOrId,
     auto second = instantiate (format, fileOrId);
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), (int) state.getSize());
+    render (*second, 2, false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // parameter news reach the host's side
     EXPECT_NEAR (findParameter (*second, "1 LEVEL")->getValue(), 0.2f, 1e-4);
 }
 } // namespace
