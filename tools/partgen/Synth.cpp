@@ -227,8 +227,11 @@ void addCluster (Builder& b, const Geometry& g)
     for (int i = 0; i < groups; ++i)
     {
         const double centre = std::exp (b.rng.uniform (std::log (b.f0 * 2.0), std::log (g.top)));
-        const double groupLevel = b.rng.uniform (0.25, 0.9);
+        const double panelLevel = b.rng.uniform (0.25, 0.9);
         const int count = 3 + (int) (b.rng.uniform() * 5.0);
+        // The modes of one group share the energy of the panel or member they belong to: the more
+        // of them, the weaker each, so a dense group does not outweigh the structure modes below it.
+        const double groupLevel = panelLevel / std::sqrt ((double) count);
         for (int k = 0; k < count; ++k)
             b.add (centre * std::exp (g.shape * b.rng.gauss()), groupLevel * b.rng.uniform (0.3, 1.0));
     }

@@ -75,7 +75,7 @@ const Row rows[] = {
 
     // Machines, transit, water: big built things, dense inharmonic groups.
     { "ENGINE HOUSING", "MACHINES", "56.5530", 32, Family::cluster,
-      { .shape = 0.05, .extra = 12, .top = 7000 },
+      { .shape = 0.05, .extra = 15, .top = 7000 },
       { .ringLow = 2.2, .knee = 800, .fall = 1.3 },
       { .contactHz = 3000, .tilt = 0.35, .noiseLevel = 0.35, .noiseMs = 4.0, .noiseHz = 3500 }, 24, 0.08 },
     { "GEAR", "MACHINES", "449.3052", 32, Family::cluster,
@@ -95,8 +95,8 @@ const Row rows[] = {
       { .ringLow = 9.0, .knee = 3000, .fall = 1.0 },
       { .contactHz = 7000, .tilt = 0.15, .noiseLevel = 0.3, .noiseMs = 1.0, .noiseHz = 9000 }, 8, 0.03 },
     { "WATER TANK", "WATER", "56.4275", 32, Family::cluster,
-      { .shape = 0.06, .extra = 12, .top = 5000 },
-      { .ringLow = 1.3, .knee = 600, .fall = 1.2 },
+      { .shape = 0.06, .extra = 16, .top = 5000 },
+      { .ringLow = 0.8, .knee = 600, .fall = 1.2 },
       { .contactHz = 2500, .tilt = 0.4, .noiseLevel = 0.45, .noiseMs = 5.0, .noiseHz = 3000, .knockHz = 75, .knockLevel = 0.2 }, 10, 0.04 },
 
     // Glass: shells (bowls, glasses, jars, bottles) and one pane.
