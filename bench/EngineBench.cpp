@@ -36,7 +36,13 @@ struct Scene
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer noMidi;
 
-    Scene() { engine->prepare (rate, blockSize); }
+    // The voices alone: SPACE and ECHO have their own benchmark (a silent block still runs their tails).
+    Scene()
+    {
+        engine->prepare (rate, blockSize);
+        values[(size_t) GlobalParam::spaceOn] = 0.0f;
+        values[(size_t) GlobalParam::echoOn] = 0.0f;
+    }
 
     void set (int pad, int slot, float v) { values[(size_t) padIndex (pad, slot)] = v; }
     void render() { engine->process (values, buffer, noMidi, transport); }
