@@ -2,6 +2,7 @@
 // with the tide running, on the strip (8 SHORES) and on the pad. "core%" is the share of one core the
 // morph takes to keep up with real time.
 #include "processor/ParameterLayout.h"
+#include "tests/support/BareProcessor.h"
 #include "processor/VaivenFerry.h"
 #include "processor/VaivenMorph.h"
 #include "processor/VaivenRanges.h"
@@ -16,28 +17,7 @@ using namespace velk::vaiven;
 constexpr double benchRate = 48000.0;
 constexpr int blockSize = 512;
 
-// A bare processor owning a value-tree state built from the real layout.
-struct LayoutHost : juce::AudioProcessor
-{
-    juce::AudioProcessorValueTreeState state { *this, nullptr, "VELK_MORVAST", createParameterLayout() };
-
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using velk::test::LayoutHost;
 
 void morphBlocks (benchmark::State& state, bool padMode)
 {

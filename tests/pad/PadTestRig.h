@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include "support/BareProcessor.h"
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ struct GestureCounter : juce::AudioProcessorListener
 
 // A small processor with a real parameter tree state: a handful of table parameters with their
 // own ids and ranges, an integer one the pad may not move, and the four axis parameters.
-class RigProcessor : public juce::AudioProcessor
+class RigProcessor : public velk::test::BareProcessor
 {
 public:
     RigProcessor() : state (*this, &undo, "VELK_MORVAST", makeLayout())
@@ -92,23 +93,6 @@ public:
 
     // The normalised value of the target with that table id.
     float valueOf (const juce::String& id) { return state.getParameter (id)->getValue(); }
-
-    const juce::String getName() const override { return "rig"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::UndoManager undo;
     juce::AudioProcessorValueTreeState state;

@@ -1,4 +1,5 @@
 #include <limits>
+#include "support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,11 @@ namespace vm = velk::morvast;
 
 // A bare processor that owns the real parameter layout and hands its MIDI to the map, the way the
 // instrument's processor does after its channel filter.
-class MapHost : public juce::AudioProcessor
+class MapHost : public velk::test::BareProcessor
 {
 public:
     MapHost()
-        : AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+        : BareProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
           state (*this, &undo, "VELK_MORVAST", vm::createParameterLayout())
     {
         std::vector<juce::RangedAudioParameter*> targets;
@@ -30,26 +31,13 @@ public:
     }
 
     const juce::String getName() const override { return "MapHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override
     {
         map->handleMidi (midi);
         audio.clear();
         midi.clear();
     }
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::RangedAudioParameter& param (int target) { return *state.getParameter (target < vm::numParams
         ? vm::getParamSpec (target).id : juce::String ("pad") + "XYZW"[target - vm::numParams]); }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/BareProcessor.h"
 
 #include "processor/ParameterLayout.h"
 #include "sound/ParamTable.h"
@@ -9,27 +10,10 @@ using namespace velk::morvast;
 namespace
 {
 // A bare processor that owns a value-tree state built from the layout.
-struct LayoutHost : juce::AudioProcessor
+struct LayoutHost : velk::test::BareProcessor
 {
     juce::UndoManager undo;
     juce::AudioProcessorValueTreeState state { *this, &undo, "VELK_MORVAST", createParameterLayout() };
-
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::RangedAudioParameter& p (const juce::String& id) { return *state.getParameter (id); }
 };

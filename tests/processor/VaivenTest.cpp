@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/BareProcessor.h"
 
 #include "processor/ParameterLayout.h"
 #include "processor/VaivenFerry.h"
@@ -25,28 +26,7 @@ struct FerryTestAccess
 
 namespace
 {
-// A bare processor owning a value-tree state built from the real layout.
-struct LayoutHost : juce::AudioProcessor
-{
-    juce::AudioProcessorValueTreeState state { *this, nullptr, "VELK_MORVAST", createParameterLayout() };
-
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using velk::test::LayoutHost;
 
 const int levelIdx = padIndex (0, PadParam::level);     // blended, linear 0..1
 const int strTimeIdx = padIndex (0, PadParam::strTime); // blended, skewed
