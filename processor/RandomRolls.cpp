@@ -344,8 +344,12 @@ void VelkMorvastProcessor::beginAmountDrag()
 
 void VelkMorvastProcessor::endAmountDrag (const juce::String& transactionName)
 {
+    // A preset that landed during the drag dropped the roll; the drag then leaves nothing behind.
     if (! liveRoll.has_value())
+    {
+        amountDragStart.reset();
         return;
+    }
     if (amountDragStart.has_value() && ! sameHeld (held, *amountDragStart))
         addHeldStep (*amountDragStart);
     amountDragStart.reset();
