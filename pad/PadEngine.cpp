@@ -124,7 +124,7 @@ float Engine::axisValue (int axis) const
 
 void Engine::set (const juce::String& property, const juce::var& value)
 {
-    padTree().setProperty (property, value, apvts.undoManager);
+    padTree().setProperty (property, value, setup.undoManager);
     ++changeCount;
 }
 
@@ -135,7 +135,7 @@ void Engine::applyTemplate (const Template& t, bool undoable)
 {
     endTouch();
 
-    auto* um = undoable ? apvts.undoManager : nullptr;
+    auto* um = undoable ? setup.undoManager : nullptr;
     auto pad = padTree();
     pad.setProperty ("corners", t.corners, um);
     for (int i = 0; i < 4; ++i)

@@ -31,6 +31,7 @@ public:
         juce::File userFile;                                // "Pad Templates.xml"
         bool allowRandom = true;                            // the panel offers its RANDOM key
         juce::String idPrefix = "pad";                      // the axis parameter ids are idPrefix + X, Y, Z, W
+        juce::UndoManager* undoManager = nullptr;           // records the PAD settings' changes (none: not undoable)
     };
 
     Engine (juce::AudioProcessorValueTreeState& apvts, Setup setup);

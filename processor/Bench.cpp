@@ -4,11 +4,23 @@
 #include "sound/FactoryParts.h"
 #include "ui/HistoryNames.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
 
 namespace
 {
+// One user change of a parameter, inside its own gesture so a host records it as one edit.
+void setPlainValue (juce::RangedAudioParameter& p, float plain)
+{
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    p.endChangeGesture();
+}
+
 // Copies every field of a bench but the selected pad, which undo and redo never move.
 void restoreKeepingPad (VelkMorvastProcessor::Held& live, const VelkMorvastProcessor::Held& from)
 {
@@ -98,21 +110,94 @@ void VelkMorvastProcessor::setPart (int pad, int body, const NamedPart& part)
 void VelkMorvastProcessor::setValues (const std::array<float, numParams>& newValues, const juce::String& transactionName)
 {
     undoManager.beginNewTransaction (transactionName);
+    const ParamValues before = currentValues();
 
     for (int i = 0; i < numParams; ++i)
     {
         auto* p = params[(size_t) i];
-        const float current = p->convertFrom0to1 (p->getValue());
-        if (std::abs (newValues[(size_t) i] - current) > 0.000001f)
-        {
-            p->beginChangeGesture();
-            p->setValueNotifyingHost (p->convertTo0to1 (newValues[(size_t) i]));
-            p->endChangeGesture();
-        }
+        if (std::abs (newValues[(size_t) i] - before[(size_t) i]) > 0.000001f)
+            setPlainValue (*p, newValues[(size_t) i]);
     }
 
-    // Writes the new values into the state tree now, so they fall into the transaction just opened.
-    valueTreeState.copyState();
+    addValuesStep (before);
+}
+
+ParamValues VelkMorvastProcessor::currentValues() const
+{
+    ParamValues v {};
+    for (int i = 0; i < numParams; ++i)
+        v[(size_t) i] = params[(size_t) i]->convertFrom0to1 (params[(size_t) i]->getValue());
+    return v;
+}
+
+void VelkMorvastProcessor::addValuesStep (const ParamValues& before)
+{
+    struct Change
+    {
+        int index;
+        float before, after;
+    };
+
+    struct ValuesSwap : juce::UndoableAction
+    {
+        ValuesSwap (VelkMorvastProcessor& p, std::vector<Change> c) : processor (p), changes (std::move (c)) {}
+
+        bool perform() override
+        {
+            if (std::exchange (first, false))
+                return true;
+            for (const auto& c : changes)
+                setPlainValue (*processor.params[(size_t) c.index], c.after);
+            return true;
+        }
+
+        bool undo() override
+        {
+            for (auto c = changes.rbegin(); c != changes.rend(); ++c)
+                setPlainValue (*processor.params[(size_t) c->index], c->before);
+            return true;
+        }
+
+        int getSizeInUnits() override { return 16 + 12 * (int) changes.size(); }
+
+        // Successive records within one transaction (the blends of an AMOUNT drag) fold into one: the
+        // first "before" and the last "after" of every parameter.
+        juce::UndoableAction* createCoalescedAction (juce::UndoableAction* next) override
+        {
+            auto* later = dynamic_cast<ValuesSwap*> (next);
+            if (later == nullptr || &later->processor != &processor)
+                return nullptr;
+            auto merged = changes;
+            for (const auto& c : later->changes)
+            {
+                auto known = std::find_if (merged.begin(), merged.end(), [&] (const Change& m) { return m.index == c.index; });
+                if (known != merged.end())
+                    known->after = c.after;
+                else
+                    merged.push_back (c);
+            }
+            auto* folded = new ValuesSwap (processor, std::move (merged));
+            folded->first = false;
+            return folded;
+        }
+
+        VelkMorvastProcessor& processor;
+        std::vector<Change> changes;
+        bool first = true;
+    };
+
+    const ParamValues now = currentValues();
+    std::vector<Change> changes;
+    for (int i = 0; i < numParams; ++i)
+    {
+        const float was = before[(size_t) i];
+        // A "before" that is no number names no value to go back to.
+        if (std::isfinite (was) && was != now[(size_t) i])
+            changes.push_back ({ i, was, now[(size_t) i] });
+    }
+
+    if (! changes.empty())
+        undoManager.perform (new ValuesSwap (*this, std::move (changes)));
 }
 
 void VelkMorvastProcessor::loadFactoryPreset (int index)

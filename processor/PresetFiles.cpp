@@ -46,11 +46,10 @@ void applyHalf (VelkMorvastProcessor& processor, const ParamValues& source, Take
 {
     const auto before = processor.held;
 
-    ParamValues next {};
+    ParamValues next = processor.currentValues();
     for (int i = 0; i < numParams; ++i)
     {
         auto* param = processor.params[(size_t) i];
-        next[(size_t) i] = param->convertFrom0to1 (param->getValue());
         if (takes (i) && std::isfinite (source[(size_t) i]))
         {
             const auto& range = param->getNormalisableRange();

@@ -111,20 +111,12 @@ float finiteAmount (float amount)
 {
     return std::isfinite (amount) ? amount : 0.0f;
 }
-
-ParamValues readValues (const std::array<juce::RangedAudioParameter*, numParams>& params)
-{
-    ParamValues v {};
-    for (int i = 0; i < numParams; ++i)
-        v[(size_t) i] = params[(size_t) i]->convertFrom0to1 (params[(size_t) i]->getValue());
-    return v;
-}
 } // namespace
 
 void VelkMorvastProcessor::roll (const juce::StringArray& scopes, float amount)
 {
     amount = finiteAmount (amount);
-    const ParamValues current = readValues (params);
+    const ParamValues current = currentValues();
 
     if (! randomOriginalValues.has_value() || randomShowingOriginal)
     {
@@ -201,7 +193,7 @@ void VelkMorvastProcessor::roll (const juce::StringArray& scopes, float amount)
     if (! sameHeld (held, before))
         addHeldStep (before);
 
-    randomResultValues = readValues (params);
+    randomResultValues = currentValues();
     randomResultHeld = held;
     randomShowingOriginal = false;
 }
@@ -248,7 +240,7 @@ void VelkMorvastProcessor::blendLive (float amount)
     auto& r = *liveRoll;
 
     // A parameter the user moved since the last blend keeps the user's value from now on.
-    const ParamValues current = readValues (params);
+    const ParamValues current = currentValues();
     for (size_t i = 0; i < (size_t) numParams; ++i)
         if (std::abs (current[i] - r.applied[i]) > tolerance)
             r.from[i] = r.to[i] = current[i];
@@ -267,9 +259,9 @@ void VelkMorvastProcessor::blendLive (float amount)
         }
     }
 
-    // Writes the changes into the state tree now, so they land in the transaction open at this moment.
-    valueTreeState.copyState();
-    r.applied = readValues (params);
+    // The blend's own changes join the transaction open at this moment.
+    addValuesStep (current);
+    r.applied = currentValues();
 
     if (! r.heldLive)
         return;
@@ -322,7 +314,7 @@ void VelkMorvastProcessor::swapRandomSide (const juce::String& transactionName)
     }
     else
     {
-        randomResultValues = readValues (params);
+        randomResultValues = currentValues();
         randomResultHeld = held;
         setValues (*randomOriginalValues, transactionName);
         held = *randomOriginalHeld;
@@ -355,7 +347,7 @@ void VelkMorvastProcessor::endAmountDrag (const juce::String& transactionName)
     amountDragStart.reset();
     if (transactionName.isNotEmpty())
         undoManager.setCurrentTransactionName (transactionName);
-    randomResultValues = readValues (params);
+    randomResultValues = currentValues();
     randomResultHeld = held;
 }
 

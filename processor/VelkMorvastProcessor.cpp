@@ -15,7 +15,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelkMorvastProcessor::create
 
 VelkMorvastProcessor::VelkMorvastProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      valueTreeState (*this, &undoManager, "VELK_MORVAST", createLayout())
+      // No undo manager for the tree: it would record every flushed parameter change, including those of
+      // controllers, automation and the pad, into whatever step is open. Values are recorded by addValuesStep.
+      valueTreeState (*this, nullptr, "VELK_MORVAST", createLayout())
 {
     for (int i = 0; i < numParams; ++i)
     {
@@ -46,6 +48,7 @@ VelkMorvastProcessor::VelkMorvastProcessor()
                          .getChildFile ("Oskelane").getChildFile ("VELK MORVAST").getChildFile ("Pad Templates.xml");
     setup.allowRandom = true;
     setup.idPrefix = "pad";
+    setup.undoManager = &undoManager;
     padEngine = std::make_unique<velk::pad::Engine> (valueTreeState, std::move (setup));
 
     std::vector<juce::RangedAudioParameter*> targets (params.begin(), params.end());

@@ -79,6 +79,14 @@ public:
     static bool sameHeld (const Held& a, const Held& b);
     void setPart (int pad, int body, const velk::morvast::NamedPart& part);
     void setValues (const std::array<float, velk::morvast::numParams>& newValues, const juce::String& transactionName);
+
+    // Parameter values enter the history only through this: it records, in the open transaction, every
+    // table parameter whose plain value now differs from `before`. The parameter tree records nothing
+    // by itself, so moves that play the instrument (MIDI controllers, host automation, the WXYZ pad)
+    // never join, nor come back with, the user's steps. Gestures of the user's own (a knob drag, a press
+    // on the pad panel) note the values when they start and call this when they end.
+    void addValuesStep (const velk::morvast::ParamValues& before);
+    velk::morvast::ParamValues currentValues() const;   // the plain values of the 290 table parameters
     void loadFactoryPreset (int index);
     void strike (int pad, float velocity);
 

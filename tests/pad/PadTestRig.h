@@ -59,7 +59,7 @@ struct GestureCounter : juce::AudioProcessorListener
 class RigProcessor : public velk::test::BareProcessor
 {
 public:
-    RigProcessor() : state (*this, &undo, "VELK_MORVAST", makeLayout())
+    RigProcessor() : state (*this, nullptr, "VELK_MORVAST", makeLayout())
     {
         for (int index : rigTargets())
             params.push_back (state.getParameter (velk::morvast::getParamSpec (index).id));
@@ -131,6 +131,7 @@ protected:
         setup.userFile = folder.getChildFile ("Pad Templates.xml");
         setup.allowRandom = true;
         setup.idPrefix = "pad";
+        setup.undoManager = &rig.undo;
         engine = std::make_unique<Engine> (rig.state, std::move (setup));
     }
 

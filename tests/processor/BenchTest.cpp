@@ -1,3 +1,6 @@
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "processor/FactoryPresets.h"
@@ -277,4 +280,134 @@ TEST (PatternEditing, DragMakesOneStepOnlyWhenChanged)
     // Without a drag open, drag writes do nothing.
     p->dragStep (0, 5, 1.0f, VelkMorvastProcessor::StepLane::velocity);
     EXPECT_EQ (p->held.pattern.velocity[0][5], 0.0f);
+}
+
+// Moves that play the instrument (a learned controller, host automation, the WXYZ pad) never enter
+// the history, even while the user's step or an unnamed press transaction is open: they are neither
+// undone with the user's step nor brought back by its redo.
+TEST (Bench, PerformanceMovesStayOutOfTheHistory)
+{
+    auto block = [] (VelkMorvastProcessor& p, int controller, int value)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+        p.processBlock (buffer, midi);
+    };
+
+    struct Case
+    {
+        const char* source;
+        std::function<void (VelkMorvastProcessor&)> prepare, move;
+    };
+    const Case cases[] = {
+        { "MIDI controller",
+          [&] (VelkMorvastProcessor& p) { ASSERT_TRUE (p.midiMap->armLearn (padIndex (0, level))); block (p, 20, 64); p.runMidi(); },
+          [&] (VelkMorvastProcessor& p) { block (p, 20, 5); } },
+        { "host automation", [] (VelkMorvastProcessor&) {},
+          [] (VelkMorvastProcessor& p)
+          {
+              // As a plug-in wrapper delivers automation: set, then tell the listeners.
+              auto* q = p.params[padIndex (0, level)];
+              q->setValue (0.1f);
+              q->sendValueChangedMessageToListeners (0.1f);
+          } },
+        { "WXYZ pad", [] (VelkMorvastProcessor& p) { p.padEngine->timerCallback(); },
+          [] (VelkMorvastProcessor& p)
+          {
+              p.padEngine->axisParams[0]->setValueNotifyingHost (0.95f);
+              p.padEngine->axisParams[1]->setValueNotifyingHost (0.05f);
+              p.padEngine->timerCallback();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool pressOpen : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.source) + (pressOpen ? ", press open" : ""));
+            auto p = makeProcessor();
+            p->prepareToPlay (48000.0, 256);
+            c.prepare (*p);
+            const auto start = p->currentValues();
+
+            p->setPart (1, 0, factory ("WINE GLASS"));
+            const int steps = p->undoManager.getUndoDescriptions().size();
+            const int actions = p->undoManager.getNumActionsInCurrentTransaction();
+            if (pressOpen)
+                p->undoManager.beginNewTransaction();   // what a press in the editor does
+
+            c.move (*p);
+            const auto moved = p->currentValues();
+            ASSERT_NE (moved, start) << "the move must change a parameter";
+
+            // Let the tree flush on its own timer, as it does in the running instrument.
+            p->valueTreeState.copyState();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
+
+            EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), steps);
+            if (pressOpen)
+                EXPECT_EQ (p->undoManager.getNumActionsInCurrentTransaction(), 0);
+            else
+                EXPECT_EQ (p->undoManager.getNumActionsInCurrentTransaction(), actions);
+
+            ASSERT_TRUE (p->undoManager.undo());
+            EXPECT_EQ (p->held.parts[1][0].name, "CARDBOARD BOX");
+            EXPECT_EQ (p->currentValues(), moved);
+            ASSERT_TRUE (p->undoManager.redo());
+            EXPECT_EQ (p->held.parts[1][0].name, "WINE GLASS");
+            EXPECT_EQ (p->currentValues(), moved);
+        }
+    }
+}
+
+// The user's own value changes are recorded exactly: undo gives back every value, a later controller
+// move on another parameter is left alone, and the blends of one AMOUNT drag fold into one record.
+TEST (Bench, ValuesStepsRecordOnlyWhatTheyChanged)
+{
+    auto p = makeProcessor();
+    const auto start = p->currentValues();
+
+    auto next = start;
+    next[padIndex (2, level)] = 0.3f;
+    next[tune] = start[tune] + 2.0f;
+    p->setValues (next, HistoryPanel::name ("TWO KNOBS"));
+    EXPECT_EQ (p->undoManager.getNumActionsInCurrentTransaction(), 1);
+
+    // A controller-like move of another parameter after the step.
+    auto* other = p->params[padIndex (5, level)];
+    other->setValueNotifyingHost (0.2f);
+    const float otherMoved = p->currentValues()[padIndex (5, level)];
+
+    ASSERT_TRUE (p->undoManager.undo());
+    auto now = p->currentValues();
+    EXPECT_EQ (now[padIndex (2, level)], start[padIndex (2, level)]);
+    EXPECT_EQ (now[tune], start[tune]);
+    EXPECT_EQ (now[padIndex (5, level)], otherMoved);
+
+    ASSERT_TRUE (p->undoManager.redo());
+    now = p->currentValues();
+    EXPECT_NEAR (now[padIndex (2, level)], 0.3f, 1e-6);
+    EXPECT_NEAR (now[tune], next[tune], 1e-5);
+
+    // Successive records in one transaction fold into one action: first "before", last "after".
+    p->undoManager.beginNewTransaction (HistoryPanel::name ("DRAG"));
+    const auto dragStart = p->currentValues();
+    for (float v : { 0.1f, 0.6f, 0.9f })
+    {
+        const auto before = p->currentValues();
+        p->params[padIndex (3, level)]->setValueNotifyingHost (v);
+        p->addValuesStep (before);
+    }
+    EXPECT_EQ (p->undoManager.getNumActionsInCurrentTransaction(), 1);
+    ASSERT_TRUE (p->undoManager.undo());
+    EXPECT_EQ (p->currentValues()[padIndex (3, level)], dragStart[padIndex (3, level)]);
+
+    // A "before" that is no number records nothing for that parameter.
+    auto broken = p->currentValues();
+    broken[padIndex (4, level)] = std::numeric_limits<float>::quiet_NaN();
+    p->params[padIndex (4, level)]->setValueNotifyingHost (0.4f);
+    p->undoManager.beginNewTransaction (HistoryPanel::name ("BROKEN"));
+    p->addValuesStep (broken);
+    EXPECT_EQ (p->undoManager.getNumActionsInCurrentTransaction(), 0);
 }
