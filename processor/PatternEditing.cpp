@@ -75,7 +75,7 @@ void VelkMorvastProcessor::setStepLane (int pad, int step, float value, StepLane
 
 void VelkMorvastProcessor::setStepPosition (int pad, int step, float position)
 {
-    if (! inRange (pad, step) || std::isnan (position))
+    if (! inRange (pad, step) || ! std::isfinite (position))
         return;
     const auto label = stepLabel (pad, step) + (position >= 0.0f ? " POSITION " + percent (position) + "%"
                                                                  : juce::String (" POSITION FREE"));

@@ -246,6 +246,8 @@ TEST (PatternEditing, OutOfRangeAndNonFiniteMakeNoStep)
     p->setStep (0, 0, nan);
     p->setStepLane (0, 0, std::numeric_limits<float>::infinity(), VelkMorvastProcessor::StepLane::pitch);
     p->setStepPosition (0, 0, nan);
+    p->setStepPosition (0, 0, std::numeric_limits<float>::infinity());
+    p->setStepPosition (0, 0, -std::numeric_limits<float>::infinity());
     p->setRowLength (8, 4);
     p->fillEuclid (-1, 4, 0);
     p->clearRow (8);
@@ -317,6 +319,19 @@ TEST (Bench, PerformanceMovesStayOutOfTheHistory)
           {
               p.padEngine->axisParams[0]->setValueNotifyingHost (0.95f);
               p.padEngine->axisParams[1]->setValueNotifyingHost (0.05f);
+              p.padEngine->timerCallback();
+          } },
+        { "WXYZ drive",
+          [] (VelkMorvastProcessor& p)
+          {
+              p.padEngine->timerCallback();
+              p.padEngine->setDrive (true);   // the user's own switch, before the step
+          },
+          [] (VelkMorvastProcessor& p)
+          {
+              p.padEngine->playing.store (true);
+              p.padEngine->position.store (0.5);   // an eighth of a turn at 1 BAR: both axes move
+              p.padEngine->timerCallback();
               p.padEngine->timerCallback();
           } },
     };
