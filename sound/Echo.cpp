@@ -38,9 +38,6 @@ namespace
     constexpr double fallbackBpm = 120.0;
     constexpr int lineMargin = 8;
 
-    // Keeps a phase in 0..1; the floor is paid only on the rare sample that wraps.
-    inline double wrapPhase (double x) noexcept { return x >= 1.0 ? x - std::floor (x) : x; }
-
     // The four line positions around a read point `delay` samples behind `write`, and its fraction.
     struct Tap
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace velk
@@ -9,6 +10,9 @@ namespace velk
 // Inline replacements for the two library functions the effects call per sample. Being inline and
 // branch-light they let the compiler keep the per-line loops free of calls (and vectorise them);
 // both agree with the library to within a few parts in 10^7, far below anything audible.
+
+// Keeps a non-negative phase in 0..1; the floor is paid only on the rare sample that wraps.
+inline double wrapPhase (double x) noexcept { return x >= 1.0 ? x - std::floor (x) : x; }
 
 // sin(2π × turns) for turns >= 0.
 inline double sinTurns (double turns) noexcept

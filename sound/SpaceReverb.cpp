@@ -47,9 +47,6 @@ namespace
     constexpr float outputGain = 0.3f;
     constexpr float shimmerReturn = 0.7f;
 
-    // Keeps a phase in 0..1; the floor is paid only on the rare sample that wraps.
-    inline double wrapPhase (double x) noexcept { return x >= 1.0 ? x - std::floor (x) : x; }
-
     // Reads a circular line `delay` samples behind `write`, linearly interpolated; the index is kept
     // inside the line even when rounding lands the wrapped position exactly on its length.
     inline float readBehind (const float* line, int length, int write, double delay) noexcept
