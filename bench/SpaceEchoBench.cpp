@@ -81,9 +81,62 @@ void echoType (benchmark::State& state)
     }
     reportCore (state);
 }
+// One 64-sample block at 192 kHz in which ECHO TYPE changes (every iteration switches between two
+// characters), after the lines were filled: the worst block a type change makes. The budget of such a
+// block is 333 µs.
+void echoTypeChangeBlock (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    constexpr double highRate = 192000.0;
+    velk::morvast::Echo echo;
+    echo.prepare (highRate);
+    const auto send = makeSend();
+    std::vector<float> outL (subBlock), outR (subBlock);
+    velk::morvast::Echo::Params params;
+    params.feedback = 0.6f;
+    for (size_t at = 0; at + subBlock <= send.size(); at += subBlock)
+        echo.process (send.data() + at, send.data() + at, outL.data(), outR.data(), subBlock, params);
+
+    int type = 0;
+    for (auto _ : state)
+    {
+        params.type = type = (type + 1) % 2 + (int) state.range (0) * 2;
+        echo.process (send.data(), send.data(), outL.data(), outR.data(), subBlock, params);
+        benchmark::DoNotOptimize (outL.data());
+    }
+}
+
+// The blocks that follow a type change, while what the old character left is cleared behind the scenes:
+// one iteration is the change block and the 99 after it (about 33 ms at 192 kHz).
+void echoBlocksAfterTypeChange (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    constexpr double highRate = 192000.0;
+    velk::morvast::Echo echo;
+    echo.prepare (highRate);
+    const auto send = makeSend();
+    std::vector<float> outL (subBlock), outR (subBlock);
+    velk::morvast::Echo::Params params;
+    params.feedback = 0.6f;
+
+    int type = 0;
+    for (auto _ : state)
+    {
+        params.type = type = 1 - type;
+        for (int block = 0; block < 100; ++block)
+        {
+            const float* in = send.data() + (size_t) block * subBlock;
+            echo.process (in, in, outL.data(), outR.data(), subBlock, params);
+        }
+        benchmark::DoNotOptimize (outL.data());
+    }
+}
 } // namespace
 
 // SPACE TYPE: 0 HALL, 1 ROOM, 2 PLATE, 3 SPRING, 4 SHIMMER, 5 CLOUD.
 BENCHMARK (spaceType)->DenseRange (0, 5)->Unit (benchmark::kMillisecond);
 // ECHO TYPE: 0 TAPE, 1 DIGITAL, 2 BUCKET, 3 REVERSE.
 BENCHMARK (echoType)->DenseRange (0, 3)->Unit (benchmark::kMillisecond);
+// Switching TAPE and DIGITAL (0), BUCKET and REVERSE (1).
+BENCHMARK (echoTypeChangeBlock)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (echoBlocksAfterTypeChange)->Unit (benchmark::kMicrosecond);

@@ -71,6 +71,19 @@ namespace
         return ((c3 * tap.t + c2) * tap.t + c1) * tap.t + c0;
     }
 
+    // The same over a line whose positions from `staleFrom` on still hold another character's repeats:
+    // those read as the silence they are about to be cleared to.
+    inline float readCubicFresh (const float* line, const Tap& tap, int staleFrom) noexcept
+    {
+        const auto at = [line, staleFrom] (int i) { return i < staleFrom ? line[i] : 0.0f; };
+        const float ym1 = at (tap.before), y0 = at (tap.at), y1 = at (tap.after), y2 = at (tap.afterNext);
+        const float c0 = y0;
+        const float c1 = (y1 - ym1) * 0.5f;
+        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - y2 * 0.5f;
+        const float c3 = (y2 - ym1) * 0.5f + 1.5f * (y0 - y1);
+        return ((c3 * tap.t + c2) * tap.t + c1) * tap.t + c0;
+    }
+
     // Bounds what is fed back, so even full feedback cannot run away.
     inline float limitFeedback (float v, int type, float drive) noexcept
     {
@@ -113,6 +126,15 @@ void Echo::clearMemory() noexcept
 {
     std::fill (echoLineL.begin(), echoLineL.end(), 0.0f);
     std::fill (echoLineR.begin(), echoLineR.end(), 0.0f);
+    restartLines();
+    echoStaleFrom = lineLength();
+}
+
+void Echo::restartLines() noexcept
+{
+    // Writing restarts at the line's start with everything behind it stale, so that what was written
+    // since is exactly the positions below echoStaleFrom.
+    echoStaleFrom = 0;
     echoWrite = 0;
     echoDelay = 0.0;
     echoWow[0] = echoWow[1] = 0.0;
@@ -120,6 +142,18 @@ void Echo::clearMemory() noexcept
     echoHighL = echoHighR = 0.0f;
     echoLow2L = echoLow2R = 0.0f;
     echoReversePhase = 0.0;
+}
+
+void Echo::clearStale (int n) noexcept
+{
+    const int length = lineLength();
+    if (echoStaleFrom >= length)
+        return;
+    // More than the block writes, so the write position never reaches what is still stale.
+    const int end = (int) std::min<long long> (length, (long long) echoStaleFrom + (long long) n * clearedPerSample);
+    std::fill (echoLineL.begin() + echoStaleFrom, echoLineL.begin() + end, 0.0f);
+    std::fill (echoLineR.begin() + echoStaleFrom, echoLineR.begin() + end, 0.0f);
+    echoStaleFrom = end;
 }
 
 void Echo::process (const float* sendL, const float* sendR, float* outL, float* outR, int n, const Params& params)
@@ -138,9 +172,12 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     const int type = std::clamp (params.type, 0, 3);
     if (type != echoType)
     {
-        echoType = type; // a new character starts from silence: repeats in flight vanish
-        clearMemory();
+        // A new character starts from silence: repeats in flight vanish at once, though the lines are
+        // cleared only a stretch per block (clearing 8 s of line in one block would overrun it).
+        echoType = type;
+        restartLines();
     }
+    clearStale (n);
 
     if (echoDelay <= 0.0)
         echoDelay = target;
@@ -159,6 +196,10 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     const double longestRead = (double) (length - lineMargin);
     float* lineL = echoLineL.data();
     float* lineR = echoLineR.data();
+    const int staleFrom = echoStaleFrom;
+    const bool partlyStale = staleFrom < length;
+    const auto read = [partlyStale, staleFrom] (const float* line, const Tap& tap) noexcept
+    { return partlyStale ? readCubicFresh (line, tap, staleFrom) : readCubic (line, tap); };
 
     for (int i = 0; i < n; ++i)
     {
@@ -171,8 +212,8 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
             if (character.wowAmount > 0.0)
                 delay += wowDepth * velk::sinTurns (echoWow[0]) + flutterDepth * velk::sinTurns (echoWow[1]);
             const Tap tap = tapBehind (echoWrite, length, std::clamp (delay, 1.0, longestRead));
-            aL = readCubic (lineL, tap);
-            aR = readCubic (lineR, tap);
+            aL = read (lineL, tap);
+            aR = read (lineR, tap);
         }
         else
         {
@@ -183,8 +224,8 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
                 const double phase = wrapPhase (echoReversePhase + offset);
                 const Tap tap = tapBehind (echoWrite, length, std::clamp (2.0 * phase * grain + 1.0, 1.0, longestRead));
                 const float window = (float) (1.0 - std::abs (2.0 * phase - 1.0));
-                aL += readCubic (lineL, tap) * window;
-                aR += readCubic (lineR, tap) * window;
+                aL += read (lineL, tap) * window;
+                aR += read (lineR, tap) * window;
             }
             echoReversePhase = wrapPhase (echoReversePhase + 1.0 / grain);
         }
