@@ -140,6 +140,10 @@ public:
     std::unique_ptr<velk::pad::Engine> padEngine;
     bool randomRequested = false;
     juce::ThreadPool pool { 1 };
+    // Turns a recording into a part on the pool's thread; empty means `velk::morvast::analyseFile`.
+    // Tests put another in (before a request) to see how the processor copes with a failing one.
+    std::function<bool (const juce::File&, velk::morvast::Part&, juce::String&, const std::function<bool()>&)>
+        analyseRecording;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     std::atomic<bool> analysing { false };
     // Parts from recordings: requests whose result has not come back yet (message thread only).
@@ -195,7 +199,7 @@ public:
     void readHeldTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names
     static void readHeldTreeInto (const juce::ValueTree& tree, Held& target);
     void writeMidiLinks (juce::ValueTree& state);                          // appends the MIDI map's links
-    void readMidiLinks (const juce::ValueTree& midiMapTree);               // replaces them and saves the map file
+    void readMidiLinks (const juce::ValueTree& midiMapTree);               // replaces them; saves the map file if they changed
     static juce::File getUserPresetFolder();
     static juce::File getUserKitFolder();
     static juce::File getUserSequenceFolder();
