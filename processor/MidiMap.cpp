@@ -59,6 +59,7 @@ int readClamped (const juce::ValueTree& tree, const juce::Identifier& name, int 
 } // namespace
 
 const char* const MidiMap::learnCancelledStatus = "MIDI LEARN  |  CANCELLED";
+const char* const MidiMap::linksNotSavedStatus = "MIDI LEARN  |  LINKS NOT SAVED";
 
 MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetList, juce::String folder)
     : targets (std::move (targetList)), productFolder (std::move (folder))
@@ -283,7 +284,7 @@ bool MidiMap::fromTree (const juce::ValueTree& tree, bool save)
         table[(size_t) slotOf (channel, cc)].store (target + 1, std::memory_order_relaxed);
     }
 
-    return save ? saveDefault() : true;
+    return save ? saveIfChanged() : true;
 }
 
 juce::File MidiMap::defaultFile() const
@@ -294,27 +295,42 @@ juce::File MidiMap::defaultFile() const
         .getChildFile ("MIDI Map.xml");
 }
 
-bool MidiMap::saveDefault() const
+bool MidiMap::saveDefault()
 {
     const auto file = defaultFile();
     if (! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
+    const auto links = getLinks();
     const auto xml = toTree().createXml();
-    return xml != nullptr && writeFileWhole (file, *xml);
+    if (xml == nullptr || ! writeFileWhole (file, *xml))
+        return false;
+    fileLinks = links;
+    return true;
+}
+
+bool MidiMap::saveIfChanged()
+{
+    // Every state restore passes through here: the same links again must not touch the disk, and a
+    // map that never had links needs no file at all.
+    return getLinks() == fileLinks || saveDefault();
 }
 
 bool MidiMap::loadDefault()
 {
+    // Whatever happens below, the map now matches the file as far as anything is to be written: a file
+    // that is missing or unusable is left alone until the links really change.
+    const auto taken = [this] (bool result) { fileLinks = getLinks(); return result; };
+
     const auto text = readMapFile (defaultFile());
     if (! text.has_value())
-        return false;
+        return taken (false);
 
     const auto xml = parseMapText (*text);
     if (xml == nullptr)
-        return false;
+        return taken (false);
 
-    return fromTree (juce::ValueTree::fromXml (*xml), false);
+    return taken (fromTree (juce::ValueTree::fromXml (*xml), false));
 }
 
 std::unique_ptr<juce::XmlElement> MidiMap::parseMapText (const juce::String& text)

@@ -103,7 +103,11 @@ public:
 
     // Writes the whole map to defaultFile, or nothing: false when the folder or the file could not be
     // written (the bindings in memory stay).
-    bool saveDefault() const;
+    bool saveDefault();
+
+    // Writes the map only when its links differ from what the file was last read or written with (a
+    // missing file holds none). False only when a needed write failed.
+    bool saveIfChanged();
 
     // Reads defaultFile into the map. False (map unchanged) when the file is missing, too long,
     // not XML, declares a DTD, or is no MIDI_MAP.
@@ -112,7 +116,8 @@ public:
     juce::ValueTree toTree() const;
 
     // Replaces the whole table with the tree's links; a tree that is not MIDI_MAP changes nothing.
-    // With save, writes the file afterwards. False when nothing was taken or the requested write failed.
+    // With save, writes the file afterwards when the links changed (saveIfChanged). False when nothing
+    // was taken or the needed write failed.
     bool fromTree (const juce::ValueTree& tree, bool save);
 
     // Toggles the tide parameter the way its action does (a gesture of its own).
@@ -151,6 +156,7 @@ public:
     static juce::String forgottenStatus (const juce::String& targetText, bool saved);
     static juce::String allForgottenStatus (bool saved);
     static const char* const learnCancelledStatus;
+    static const char* const linksNotSavedStatus;   // the links restored with a state could not be written
 
 private:
     bool isValidTarget (int target) const noexcept;
@@ -159,6 +165,7 @@ private:
     std::vector<juce::RangedAudioParameter*> targets;
     juce::String productFolder;
     std::map<juce::String, int> targetByParamId;
+    std::vector<Link> fileLinks;                       // what the map file holds, as far as this map knows
 
     std::array<std::atomic<int>, numSlots> table {};  // 0 = free, else target + 1
     std::array<std::uint8_t, numSlots> lastValue {};   // audio thread only

@@ -234,5 +234,21 @@ void VelkMorvastProcessor::writeMidiLinks (juce::ValueTree& state)
 
 void VelkMorvastProcessor::readMidiLinks (const juce::ValueTree& midiMapTree)
 {
-    midiMap->fromTree (midiMapTree, true);
+    // The map file follows the links: written only when they differ from what it holds (a host restores
+    // state often, mostly the same), and a write that failed is said instead of passing for saved.
+    if (! midiMap->fromTree (midiMapTree, false) || midiMap->saveIfChanged())
+        return;
+
+    const juce::String text (velk::MidiMap::linksNotSavedStatus);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (onStatus)
+            onStatus (text);
+        return;
+    }
+    // A host may restore state from its own thread; the status line lives on the message thread.
+    juce::MessageManager::callAsync ([this, token = alive, text] {
+        if (token->load() && onStatus)
+            onStatus (text);
+    });
 }
