@@ -4,6 +4,7 @@
 #include "pad/PadTemplates.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
+#include "processor/StandaloneQuit.h"
 #include "sound/FactoryParts.h"
 
 using namespace velk::morvast;
@@ -60,6 +61,9 @@ VelkMorvastProcessor::VelkMorvastProcessor()
 
     heldChanged();
     startTimer (100);
+
+    if (wrapperType == wrapperType_Standalone)
+        velk::quitCleanlyOnTermination();
 }
 
 VelkMorvastProcessor::~VelkMorvastProcessor()

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Starts the standalone instrument under a virtual X server, asks it to end with SIGTERM (as a session
+# manager or service manager would) and checks it quits cleanly and keeps its sound in its settings.
+set -u
+if [ -z "${VELK_UNDER_XVFB:-}" ]; then
+    export VELK_UNDER_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+fi
+
+app="$1"
+seconds="${2:-4}"
+export HOME="$(mktemp -d)"
+trap 'rm -rf "$HOME"' EXIT
+
+"$app" > "$HOME/app.log" 2>&1 &
+pid=$!
+sleep "$seconds"
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "the app exited early"; cat "$HOME/app.log"; exit 1
+fi
+kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "the app did not quit"; kill -KILL "$pid"; exit 1; fi
+wait "$pid"; rc=$?
+cat "$HOME/app.log"
+[ "$rc" -eq 0 ] || { echo "exit code $rc (the signal ended the app instead of a quit)"; exit 1; }
+settings="$(find "$HOME" -name "*.settings" | head -n 1)"
+[ -n "$settings" ] || { echo "no settings file written"; find "$HOME"; exit 1; }
+# The wrapper's quit path stores the plug-in's state beside the audio set-up.
+grep -q 'name="filterState"' "$settings" || { echo "the sound was not saved"; cat "$settings"; exit 1; }
+echo "standalone quit cleanly on SIGTERM and saved its settings and sound"
