@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace velk::morvast
 {
@@ -197,9 +198,17 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     float* lineL = echoLineL.data();
     float* lineR = echoLineR.data();
     const int staleFrom = echoStaleFrom;
-    const bool partlyStale = staleFrom < length;
-    const auto read = [partlyStale, staleFrom] (const float* line, const Tap& tap) noexcept
-    { return partlyStale ? readCubicFresh (line, tap, staleFrom) : readCubic (line, tap); };
+
+    // The loop is built twice, so that the common case (nothing stale) reads the lines unguarded.
+    const auto run = [&] (auto partlyStale) noexcept __attribute__ ((always_inline))
+    {
+    const auto read = [staleFrom] (const float* line, const Tap& tap) noexcept
+    {
+        if constexpr (decltype (partlyStale)::value)
+            return readCubicFresh (line, tap, staleFrom);
+        else
+            return readCubic (line, tap);
+    };
 
     for (int i = 0; i < n; ++i)
     {
@@ -261,6 +270,12 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
         echoWow[0] = wrapPhase (echoWow[0] + wowStep);
         echoWow[1] = wrapPhase (echoWow[1] + flutterStep);
     }
+    };
+
+    if (staleFrom < length)
+        run (std::true_type {});
+    else
+        run (std::false_type {});
 }
 
 } // namespace velk::morvast
