@@ -204,11 +204,11 @@ void VelkMorvastProcessor::setStateInformation (const void* data, int sizeInByte
 
     // The parameters adopt their values through the framework, which normalises them as they
     // come: bound every value to its parameter's range first (a missing or non-finite value
-    // takes the default), so no parameter ever holds a value outside its range or NaN.
+    // takes the default), so no parameter ever holds a value outside its range or NaN. The
+    // framework takes a value from any child naming a parameter, whatever its type, and reads it
+    // with its own number reader, so every such child is bounded here, as a number.
     for (auto child : tree)
     {
-        if (! child.hasType (paramType))
-            continue;
         auto* param = valueTreeState.getParameter (child.getProperty ("id").toString());
         if (param == nullptr)
             continue;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "pad/PadDrive.h"
 #include "pad/PadTemplates.h"
 #include "processor/StateText.h"
 #include "sound/FactoryParts.h"
+#include "support/HostileXml.h"
 #include "support/ProcessorFixture.h"
 
 #include <cmath>
@@ -606,6 +608,61 @@ TEST (StateTree, ForeignOrBrokenBlocksChangeNothing)
     static_cast<unsigned char*> (invalid.getData())[60] = 0xff;
     setState (*p, invalid);
     EXPECT_EQ (stateOf (*p), before);
+}
+
+// XML that froze or crashed the framework's parser changes nothing.
+TEST (StateTree, HostileXmlChangesNothing)
+{
+    auto p = makeProcessor();
+    makeBusySound (*p);
+    const auto before = stateOf (*p);
+    for (const auto& [name, text] : velk::test::hostileXmlTexts ("<VELK_MORVAST presetName=\"HOSTILE\">", "VELK_MORVAST"))
+    {
+        SCOPED_TRACE (name);
+        setState (*p, blockOf (text));
+        EXPECT_EQ (stateOf (*p), before);
+        EXPECT_EQ (p->held.presetName, "MY SOUND");
+    }
+}
+
+// Numbers of a state block are read by the project's own reader: an exponent too long for an int reads
+// as missing, never as the 10 the framework's number reader made of it. That holds for the pad's
+// settings and for a parameter value in a child of any type, which the framework would read itself.
+TEST (StateTree, HugeExponentsReadAsMissingNeverAsTen)
+{
+    const auto tempoDefault = getParamSpec (tempo).defaultValue;
+    struct Case { const char* number; float size; int rate, shape; float tempo; };
+    const Case cases[] = {
+        { "1e4294967297",   velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "1e4294967296",   velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "+1e+4294967297", velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "-1e4294967297",  velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "9e2147483648",   velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "1e-4294967297",  0.0f, 0, 0, 40.0f },
+        { "1e0000000001",   1.0f, 10, 10, 40.0f },
+        { "6e1",            1.0f, 60, 60, 60.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.number);
+        auto p = makeProcessor();
+        const auto xml = parseStateXml (textOf (stateOf (*p)));
+        ASSERT_NE (xml, nullptr);
+        auto* pad = xml->getChildByName ("PAD");
+        ASSERT_NE (pad, nullptr);
+        for (const char* name : { "size", "rate", "shape" })
+            pad->setAttribute (name, c.number);
+        auto* other = xml->createNewChildElement ("OTHER");
+        other->setAttribute ("id", getParamSpec (tempo).id);
+        other->setAttribute ("value", c.number);
+
+        setState (*p, blockOf (xml->toString()));
+        EXPECT_EQ (p->padEngine->driveSize(), c.size);
+        EXPECT_EQ (p->padEngine->driveRate(), c.rate);
+        EXPECT_EQ (p->padEngine->driveShape(), c.shape);
+        auto* param = p->valueTreeState.getParameter (getParamSpec (tempo).id);
+        EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValue()), c.tempo);
+    }
 }
 
 TEST (StateTree, LengthBeyondTheBlockReadsWhatIsThere)
