@@ -14,10 +14,18 @@ namespace velk
 
 // Bindings of MIDI controllers (16 channels x 128 controllers) to parameters, pad axes and actions.
 //
-// The audio thread looks every controller up in a table of atomic slots and moves its parameter at
-// once, or raises an action or a program request that the message thread collects later; learning is
-// armed on the message thread and completed by the audio thread with the next controller that arrives.
-// Nothing here takes a lock of its own: every hand-over is a single atomic value.
+// The audio thread looks every controller up in a table of atomic slots and notes a move of its
+// parameter, or raises an action or a program request that the message thread collects later;
+// learning is armed on the message thread and completed by the audio thread with the next controller
+// that arrives. Nothing here takes a lock of its own: every hand-over is a single atomic value.
+//
+// A move never sets the parameter on the audio thread: that would run every parameter listener
+// there, under the framework's listener lock, which the message thread may hold. The audio thread
+// only notes the move; the processor lays noted moves over the values its engines play from the
+// next block on (applyMoves), and the message thread sets the parameters, telling the host and the
+// editor (publishMoves). A move counts only while its parameter still holds the value it had when
+// the move was noted (or the value the map itself last published): a newer change by the user, the
+// host's automation or the pad wins over it.
 class MidiMap
 {
 public:
@@ -74,12 +82,22 @@ public:
     // no string work. The buffer is not changed.
     void handleMidi (const juce::MidiBuffer& midi) noexcept;
 
+    // Writes the plain value of every move not yet published over `plainValues` (indexed by target,
+    // `count` entries).
+    void applyMoves (float* plainValues, int count) const noexcept;
+
     //==============================================================================================
     // Message thread
 
     // Collects a learned binding (writing the map file when there is one), then the last program
     // change and the last action. Each is handed out once.
     Pending takePending();
+
+    // Sets the parameters of the moves noted since the last call (the host and every listener hear of
+    // them here); moves a newer change has overtaken are dropped. No gesture, no undo step.
+    void publishMoves();
+    // Forgets every move not yet published (a restored state is newer).
+    void dropMoves() noexcept;
 
     // Arms learning for a target (replacing any armed one). False, and nothing armed, for a number
     // that is neither a parameter target nor one of the six actions.
@@ -162,6 +180,16 @@ private:
     bool isValidTarget (int target) const noexcept;
     void handleController (int slot, int value) noexcept;
 
+    // A noted move: the normalised value it sets and the normalised value its parameter had when the
+    // move began, packed into one atomic word; noMove when there is none.
+    static constexpr std::uint64_t noMove = ~(std::uint64_t) 0;
+    static std::uint64_t packMove (float value, float base) noexcept;
+    static float moveValue (std::uint64_t move) noexcept;
+    static float moveBase (std::uint64_t move) noexcept;
+    bool isCurrent (int target, const juce::RangedAudioParameter& p, std::uint64_t move) const noexcept;
+    float currentValue (int target, const juce::RangedAudioParameter& p) const noexcept;
+    void noteMove (int target, const juce::RangedAudioParameter& p, float value) noexcept;
+
     std::vector<juce::RangedAudioParameter*> targets;
     juce::String productFolder;
     std::map<juce::String, int> targetByParamId;
@@ -173,6 +201,8 @@ private:
     std::atomic<int> lastLearned { 0 };                // slot + 1, 0 = none
     std::atomic<int> pendingAction { -1 };
     std::atomic<int> pendingProgram { -1 };
+    std::array<std::atomic<std::uint64_t>, numParameterTargets> moves;   // written by the audio thread
+    std::array<std::atomic<float>, numParameterTargets> published;      // the value publishMoves last left
 
     JUCE_DECLARE_NON_COPYABLE (MidiMap)
 };

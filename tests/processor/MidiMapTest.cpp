@@ -44,10 +44,12 @@ public:
         ? vm::getParamSpec (target).id : juce::String ("pad") + "XYZW"[target - vm::numParams]); }
     float value (int target) { return param (target).getValue(); }
 
+    // One block, then the message thread's turn, which sets the parameters the controllers moved.
     void render (juce::MidiBuffer& midi)
     {
         juce::AudioBuffer<float> audio (2, 64);
         processBlock (audio, midi);
+        map->publishMoves();
     }
 
     void controllers (int channel, int cc, const std::vector<int>& values)

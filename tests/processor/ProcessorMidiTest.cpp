@@ -34,6 +34,11 @@ TEST (ProcessorMidi, ControllerActsFromTheNextBlock)
 
     block (*p, { cc (20, 0) });
     EXPECT_FLOAT_EQ (p->values[(size_t) target], 0.75f) << "the block's snapshot was taken before the controller";
+    block (*p, {});
+    EXPECT_FLOAT_EQ (p->values[(size_t) target], 0.0f) << "the controller plays before the host hears of it";
+
+    // The message thread then sets the parameter itself, and the sound stays where it is.
+    p->midiMap->publishMoves();
     EXPECT_FLOAT_EQ (p->rawValues[(size_t) target]->load(), 0.0f);
     block (*p, {});
     EXPECT_FLOAT_EQ (p->values[(size_t) target], 0.0f);

@@ -743,3 +743,54 @@ TEST (StateTree, RandomMutationsOfARealBlockNeverBreakTheState)
     setState (*p, original);
     EXPECT_EQ (stateOf (*p), original);
 }
+
+// A host may leave a parameter at a raw value between its steps (an on/off at 0.9 still reads as
+// on). A restore must bring every parameter back to exactly the value it was saved with, even where
+// the framework would see nothing to change.
+TEST (StateTree, RestoreSetsEveryParameterExactlyToItsSavedValue)
+{
+    struct Case
+    {
+        const char* kind;
+        int index;
+        float savedRaw;   // what the host wrote before saving
+        float laterRaw;   // what it wrote after saving: the same plain value, another raw one
+    };
+    const Case cases[] = {
+        { "float", output, 0.37f, 0.61f },
+        { "int", padIndex (0, PadParam::aModes), 0.41f, 0.4105f },
+        { "on/off", padIndex (0, PadParam::on), 0.9f, 0.6f },
+        { "on/off, off", padIndex (1, PadParam::wireOn), 0.2f, 0.45f },
+        { "choice", seqRate, 0.55f, 0.56f },
+    };
+
+    auto p = makeProcessor();
+    for (const auto& c : cases)
+        p->params[(size_t) c.index]->setValueNotifyingHost (c.savedRaw);
+    std::vector<float> savedPlain;
+    for (auto* param : p->getParameters())
+        savedPlain.push_back (dynamic_cast<juce::RangedAudioParameter*> (param)->convertFrom0to1 (param->getValue()));
+    const auto block = stateOf (*p);
+
+    for (const auto& c : cases)
+        p->params[(size_t) c.index]->setValueNotifyingHost (c.laterRaw);
+    setState (*p, block);
+
+    for (const auto& c : cases)
+    {
+        auto* param = p->params[(size_t) c.index];
+        const float exact = param->convertTo0to1 (param->convertFrom0to1 (c.savedRaw));
+        EXPECT_EQ (param->getValue(), exact) << c.kind;
+    }
+    EXPECT_EQ (p->params[(size_t) padIndex (0, PadParam::on)]->getValue(), 1.0f);
+    EXPECT_EQ (p->params[(size_t) padIndex (1, PadParam::wireOn)]->getValue(), 0.0f);
+
+    // Every parameter, table and pad axes alike, holds the normalised form of its saved value.
+    const auto& all = p->getParameters();
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
+        EXPECT_EQ (ranged->getValue(), ranged->convertTo0to1 (savedPlain[(size_t) i])) << ranged->paramID;
+    }
+    EXPECT_EQ (stateOf (*p), block);
+}
