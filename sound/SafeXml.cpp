@@ -187,8 +187,9 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int ma
                                                 const XML_Char*, const XML_Char*, const XML_Char*) { builderOf (b).refuse(); });
     XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
-    // Fed in slices, so no length ever nears the int expat counts in.
-    constexpr size_t slice = 1 << 20;
+    // Fed in slices, so no length ever nears the int expat counts in; the readers' size caps are far
+    // below one slice, so their text goes in whole (expat would scan a token cut by a slice again).
+    constexpr size_t slice = (size_t) 1 << 26;
     const char* const utf8 = text.toRawUTF8();
     const size_t total = text.getNumBytesAsUTF8();
     size_t done = 0;
