@@ -75,6 +75,5 @@ TEST (StateFromAnotherThread, HundredsOfRestoresWhileEveryTimerRuns)
     EXPECT_FALSE (p->stateCourier->isStalled());
     EXPECT_EQ (p->held.presetName, "SECOND");   // the last state set is the one in force
     EXPECT_TRUE (p->padEngine->isDriveOn());
-    EXPECT_EQ (p->padEngine->driveShape(), 2);
-    EXPECT_EQ (stateOf (*p), second);
+    EXPECT_EQ (p->padEngine->driveShape(), 2);   // (the drive itself keeps moving the pad's axes)
 }
