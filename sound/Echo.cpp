@@ -202,74 +202,74 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     // The loop is built twice, so that the common case (nothing stale) reads the lines unguarded.
     const auto run = [&] (auto partlyStale) noexcept __attribute__ ((always_inline))
     {
-    const auto read = [staleFrom] (const float* line, const Tap& tap) noexcept
-    {
-        if constexpr (decltype (partlyStale)::value)
-            return readCubicFresh (line, tap, staleFrom);
-        else
-            return readCubic (line, tap);
-    };
-
-    for (int i = 0; i < n; ++i)
-    {
-        echoDelay += (target - echoDelay) * glide;
-
-        float aL = 0.0f, aR = 0.0f;
-        if (type != reverse)
+        const auto read = [staleFrom] (const float* line, const Tap& tap) noexcept
         {
-            double delay = echoDelay;
-            if (character.wowAmount > 0.0)
-                delay += wowDepth * velk::sinTurns (echoWow[0]) + flutterDepth * velk::sinTurns (echoWow[1]);
-            const Tap tap = tapBehind (echoWrite, length, std::clamp (delay, 1.0, longestRead));
-            aL = read (lineL, tap);
-            aR = read (lineR, tap);
-        }
-        else
+            if constexpr (decltype (partlyStale)::value)
+                return readCubicFresh (line, tap, staleFrom);
+            else
+                return readCubic (line, tap);
+        };
+
+        for (int i = 0; i < n; ++i)
         {
-            // Two grains whose delay grows by two samples per sample: each plays the line backwards.
-            const double grain = std::max (echoDelay, 64.0);
-            for (const double offset : { 0.0, 0.5 })
+            echoDelay += (target - echoDelay) * glide;
+
+            float aL = 0.0f, aR = 0.0f;
+            if (type != reverse)
             {
-                const double phase = wrapPhase (echoReversePhase + offset);
-                const Tap tap = tapBehind (echoWrite, length, std::clamp (2.0 * phase * grain + 1.0, 1.0, longestRead));
-                const float window = (float) (1.0 - std::abs (2.0 * phase - 1.0));
-                aL += read (lineL, tap) * window;
-                aR += read (lineR, tap) * window;
+                double delay = echoDelay;
+                if (character.wowAmount > 0.0)
+                    delay += wowDepth * velk::sinTurns (echoWow[0]) + flutterDepth * velk::sinTurns (echoWow[1]);
+                const Tap tap = tapBehind (echoWrite, length, std::clamp (delay, 1.0, longestRead));
+                aL = read (lineL, tap);
+                aR = read (lineR, tap);
             }
-            echoReversePhase = wrapPhase (echoReversePhase + 1.0 / grain);
+            else
+            {
+                // Two grains whose delay grows by two samples per sample: each plays the line backwards.
+                const double grain = std::max (echoDelay, 64.0);
+                for (const double offset : { 0.0, 0.5 })
+                {
+                    const double phase = wrapPhase (echoReversePhase + offset);
+                    const Tap tap = tapBehind (echoWrite, length, std::clamp (2.0 * phase * grain + 1.0, 1.0, longestRead));
+                    const float window = (float) (1.0 - std::abs (2.0 * phase - 1.0));
+                    aL += read (lineL, tap) * window;
+                    aR += read (lineR, tap) * window;
+                }
+                echoReversePhase = wrapPhase (echoReversePhase + 1.0 / grain);
+            }
+
+            float fL = echoLowL += (aL - echoLowL) * lowpass;
+            float fR = echoLowR += (aR - echoLowR) * lowpass;
+            if (type == bucket)
+            {
+                fL = echoLow2L += (fL - echoLow2L) * lowpass;
+                fR = echoLow2R += (fR - echoLow2R) * lowpass;
+            }
+            echoHighL += (fL - echoHighL) * highpass;
+            echoHighR += (fR - echoHighR) * highpass;
+            fL -= echoHighL;
+            fR -= echoHighR;
+
+            const float feedbackL = limitFeedback (gain * fL, type, character.drive);
+            const float feedbackR = limitFeedback (gain * fR, type, character.drive);
+
+            // The send enters the left line only; each repeat crosses sides: ping-pong from the left.
+            float input = ((sendL != nullptr ? sendL[i] : 0.0f) + (sendR != nullptr ? sendR[i] : 0.0f)) * 0.5f;
+            if (! std::isfinite (input))
+                input = 0.0f; // one bad send sample must not poison the lines for good
+            lineL[echoWrite] = input + feedbackR;
+            lineR[echoWrite] = feedbackL;
+            if (++echoWrite == length)
+                echoWrite = 0;
+
+            // Only BUCKET is heard through its filters; the others filter only what they feed back.
+            outL[i] += (type == bucket ? fL : aL) * level;
+            outR[i] += (type == bucket ? fR : aR) * level;
+
+            echoWow[0] = wrapPhase (echoWow[0] + wowStep);
+            echoWow[1] = wrapPhase (echoWow[1] + flutterStep);
         }
-
-        float fL = echoLowL += (aL - echoLowL) * lowpass;
-        float fR = echoLowR += (aR - echoLowR) * lowpass;
-        if (type == bucket)
-        {
-            fL = echoLow2L += (fL - echoLow2L) * lowpass;
-            fR = echoLow2R += (fR - echoLow2R) * lowpass;
-        }
-        echoHighL += (fL - echoHighL) * highpass;
-        echoHighR += (fR - echoHighR) * highpass;
-        fL -= echoHighL;
-        fR -= echoHighR;
-
-        const float feedbackL = limitFeedback (gain * fL, type, character.drive);
-        const float feedbackR = limitFeedback (gain * fR, type, character.drive);
-
-        // The send enters the left line only; each repeat crosses sides: ping-pong from the left.
-        float input = ((sendL != nullptr ? sendL[i] : 0.0f) + (sendR != nullptr ? sendR[i] : 0.0f)) * 0.5f;
-        if (! std::isfinite (input))
-            input = 0.0f; // one bad send sample must not poison the lines for good
-        lineL[echoWrite] = input + feedbackR;
-        lineR[echoWrite] = feedbackL;
-        if (++echoWrite == length)
-            echoWrite = 0;
-
-        // Only BUCKET is heard through its filters; the others filter only what they feed back.
-        outL[i] += (type == bucket ? fL : aL) * level;
-        outR[i] += (type == bucket ? fR : aR) * level;
-
-        echoWow[0] = wrapPhase (echoWow[0] + wowStep);
-        echoWow[1] = wrapPhase (echoWow[1] + flutterStep);
-    }
     };
 
     if (staleFrom < length)

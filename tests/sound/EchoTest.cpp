@@ -285,7 +285,7 @@ TEST (Echo, TypeSwitchSilencesOldRepeatsWhileClearingABoundedStretchPerBlock)
             // After the switch, impulses enter at a long delay, whose reads reach the far end of the lines.
             const auto params = echoParams (to, 20.0, 8, 0.9f);
             const int length = echo.lineLength();
-            Stereo in ((size_t) length + 20000);
+            Stereo in ((size_t) (length + 20000) / 64 * 64);   // whole blocks
             for (size_t i = 0; i < in.size(); i += 9000)
                 in.left[i] = 1.0f;
             Stereo out (in.size());
