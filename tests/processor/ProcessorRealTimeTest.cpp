@@ -70,7 +70,9 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
 // own allocation hook sees every allocation, plain malloc (which the framework's MIDI buffers use)
 // included, so the MIDI filter's test counts through that hook there.
 #if defined(__SANITIZE_ADDRESS__)
- #include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own interface (its header is not installed with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                         void (*) (const volatile void*));
 namespace
 {
 __attribute__ ((tls_model ("initial-exec"))) thread_local long long sanitizerAllocations = 0;
