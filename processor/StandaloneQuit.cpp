@@ -49,7 +49,7 @@ void quitCleanlyOnTermination()
 
     int ends[2];
     if (::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;   // SIGTERM keeps its default: the process ends at once, as before
+        return;   // the signals keep what they did before
     installed = true;
     wakeUp = ends[1];
     juce::LinuxEventLoop::registerFdCallback (ends[0], quitFromMessageThread);
@@ -58,7 +58,10 @@ void quitCleanlyOnTermination()
     action.sa_handler = onTermination;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    // SIGINT too: the framework's own handler only stops the loop, which keeps the window and the audio
+    // set-up but not the sound.
     ::sigaction (SIGTERM, &action, nullptr);
+    ::sigaction (SIGINT, &action, nullptr);
 }
 
 #else

@@ -5,6 +5,18 @@
 namespace velk
 {
 
+namespace
+{
+// The framework's copy of an empty block hands memcpy a null pointer: an empty block is made afresh.
+void copyBlock (juce::MemoryBlock& destination, const juce::MemoryBlock& source)
+{
+    if (source.isEmpty())
+        destination.reset();
+    else
+        destination = source;
+}
+} // namespace
+
 std::shared_ptr<StateCourier> StateCourier::create (Apply applyState, Make makeState, int timeoutMs)
 {
     return std::shared_ptr<StateCourier> (new StateCourier (std::move (applyState), std::move (makeState), timeoutMs));
@@ -24,7 +36,9 @@ bool StateCourier::mayWorkHere()
 
 void StateCourier::set (const void* data, int sizeInBytes)
 {
-    juce::MemoryBlock block (data, (size_t) juce::jmax (0, sizeInBytes));
+    juce::MemoryBlock block;
+    if (data != nullptr && sizeInBytes > 0)
+        block.append (data, (size_t) sizeInBytes);
 
     if (mayWorkHere())
     {
@@ -75,12 +89,12 @@ void StateCourier::get (juce::MemoryBlock& destination)
         post();
         if (served.wait_for (guard, std::chrono::milliseconds (timeoutMs), [&] { return getsServed >= mine; }))
         {
-            destination = lastServed;
+            copyBlock (destination, lastServed);
             return;
         }
         stalled = true;
     }
-    destination = queued.has_value() ? *queued : lastKnown;
+    copyBlock (destination, queued.has_value() ? *queued : lastKnown);
 }
 
 bool StateCourier::applyQueued()
@@ -103,7 +117,7 @@ bool StateCourier::applyQueued()
     {
         const std::lock_guard<std::mutex> guard (lock);
         setsApplied = std::max (setsApplied, mark);
-        lastKnown = *block;
+        copyBlock (lastKnown, *block);
     }
     served.notify_all();
     return true;
@@ -157,11 +171,11 @@ void StateCourier::serve()
         const std::lock_guard<std::mutex> guard (lock);
         setsApplied = std::max (setsApplied, setMark);
         if (block.has_value())
-            lastKnown = *block;
+            copyBlock (lastKnown, *block);
         if (wantBlock)
         {
-            lastServed = made;
-            lastKnown = made;
+            copyBlock (lastServed, made);
+            copyBlock (lastKnown, made);
             getsServed = std::max (getsServed, getMark);
         }
         stalled = false;
@@ -172,7 +186,7 @@ void StateCourier::serve()
 void StateCourier::remember (const juce::MemoryBlock& block)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    lastKnown = block;
+    copyBlock (lastKnown, block);
     stalled = false;
 }
 

@@ -82,13 +82,14 @@ void noteSanitizerAllocation (const volatile void*, size_t)
     if (sanitizerCounting)
         ++sanitizerAllocations;
 }
+void noteSanitizerFree (const volatile void*) {}   // the runtime takes a pair of hooks or none
 
 // Counts every allocation of the calling thread while it lives.
 struct EveryAllocationCount
 {
     EveryAllocationCount()
     {
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks (noteSanitizerAllocation, nullptr) != 0;
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks (noteSanitizerAllocation, noteSanitizerFree) != 0;
         EXPECT_TRUE (installed);
         start = sanitizerAllocations;
         sanitizerCounting = true;
