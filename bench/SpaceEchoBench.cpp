@@ -81,28 +81,38 @@ void echoType (benchmark::State& state)
     }
     reportCore (state);
 }
+// An echo at 192 kHz, the rate where a type change weighs most on a block, with a send and outputs.
+struct HighRateEcho
+{
+    HighRateEcho()
+    {
+        echo.prepare (192000.0);
+        params.feedback = 0.6f;
+    }
+    void block (const float* in) { echo.process (in, in, outL.data(), outR.data(), subBlock, params); }
+
+    velk::morvast::Echo echo;
+    velk::morvast::Echo::Params params;
+    const std::vector<float> send = makeSend();
+    std::vector<float> outL = std::vector<float> (subBlock), outR = std::vector<float> (subBlock);
+};
+
 // One 64-sample block at 192 kHz in which ECHO TYPE changes (every iteration switches between two
 // characters), after the lines were filled: the worst block a type change makes. The budget of such a
 // block is 333 µs.
 void echoTypeChangeBlock (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
-    constexpr double highRate = 192000.0;
-    velk::morvast::Echo echo;
-    echo.prepare (highRate);
-    const auto send = makeSend();
-    std::vector<float> outL (subBlock), outR (subBlock);
-    velk::morvast::Echo::Params params;
-    params.feedback = 0.6f;
-    for (size_t at = 0; at + subBlock <= send.size(); at += subBlock)
-        echo.process (send.data() + at, send.data() + at, outL.data(), outR.data(), subBlock, params);
+    HighRateEcho e;
+    for (size_t at = 0; at + subBlock <= e.send.size(); at += subBlock)
+        e.block (e.send.data() + at);
 
     int type = 0;
     for (auto _ : state)
     {
-        params.type = type = (type + 1) % 2 + (int) state.range (0) * 2;
-        echo.process (send.data(), send.data(), outL.data(), outR.data(), subBlock, params);
-        benchmark::DoNotOptimize (outL.data());
+        e.params.type = type = (type + 1) % 2 + (int) state.range (0) * 2;
+        e.block (e.send.data());
+        benchmark::DoNotOptimize (e.outL.data());
     }
 }
 
@@ -111,24 +121,15 @@ void echoTypeChangeBlock (benchmark::State& state)
 void echoBlocksAfterTypeChange (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
-    constexpr double highRate = 192000.0;
-    velk::morvast::Echo echo;
-    echo.prepare (highRate);
-    const auto send = makeSend();
-    std::vector<float> outL (subBlock), outR (subBlock);
-    velk::morvast::Echo::Params params;
-    params.feedback = 0.6f;
+    HighRateEcho e;
 
     int type = 0;
     for (auto _ : state)
     {
-        params.type = type = 1 - type;
+        e.params.type = type = 1 - type;
         for (int block = 0; block < 100; ++block)
-        {
-            const float* in = send.data() + (size_t) block * subBlock;
-            echo.process (in, in, outL.data(), outR.data(), subBlock, params);
-        }
-        benchmark::DoNotOptimize (outL.data());
+            e.block (e.send.data() + (size_t) block * subBlock);
+        benchmark::DoNotOptimize (e.outL.data());
     }
 }
 } // namespace

@@ -18,22 +18,13 @@ using velk::test::makeProcessor;
 
 namespace
 {
-juce::MidiMessage cc (int number, int value) { return juce::MidiMessage::controllerEvent (1, number, value); }
-
-void block (VelkMorvastProcessor& p, std::initializer_list<juce::MidiMessage> messages)
-{
-    juce::AudioBuffer<float> buffer (2, 128);
-    juce::MidiBuffer midi;
-    int at = 0;
-    for (const auto& m : messages)
-        midi.addEvent (m, at++);
-    p.processBlock (buffer, midi);
-}
+using velk::test::cc;
+using velk::test::midiBlock;
 
 void learn (VelkMorvastProcessor& p, int target, int number)
 {
     ASSERT_TRUE (p.midiMap->armLearn (target));
-    block (p, { cc (number, 0) });
+    midiBlock (p, { cc (number, 0) });
     p.runMidi();
 }
 
@@ -85,10 +76,10 @@ TEST (ControllerThreads, NoParameterListenerRunsOnTheAudioThread)
         for (int i = 0; i < 200; ++i)
         {
             const int v = i % 128;
-            block (*p, { cc (7, v), cc (8, v % 2 == 0 ? 0 : 127), cc (9, v), cc (10, 127 - v) });
+            midiBlock (*p, { cc (7, v), cc (8, v % 2 == 0 ? 0 : 127), cc (9, v), cc (10, 127 - v) });
             std::this_thread::sleep_for (std::chrono::microseconds (500));
         }
-        block (*p, { cc (7, 127), cc (9, 0), cc (10, 0) });
+        midiBlock (*p, { cc (7, 127), cc (9, 0), cc (10, 0) });
         done = true;
     });
     while (! done)
@@ -153,7 +144,7 @@ TEST (ControllerThreads, ProcessBlockDoesNotWaitWhileTheMessageThreadSitsInAList
         for (int i = 0; i < 20; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
-            block (*p, { cc (7, i * 5) });
+            midiBlock (*p, { cc (7, i * 5) });
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             longestBlockMs = std::max (longestBlockMs, took.count());
         }
@@ -170,7 +161,7 @@ TEST (ControllerThreads, ProcessBlockDoesNotWaitWhileTheMessageThreadSitsInAList
     std::cout << "longest block while the message thread sat in a listener: " << longestBlockMs << " ms\n";
 
     // The controller's last value plays, and the host hears of it on the message thread.
-    block (*p, {});
+    midiBlock (*p, {});
     EXPECT_FLOAT_EQ (p->values[output], p->params[output]->convertFrom0to1 (95.0f / 127.0f));
     p->midiMap->publishMoves();
     EXPECT_FLOAT_EQ (p->params[output]->getValue(), 95.0f / 127.0f);
@@ -187,27 +178,27 @@ TEST (ControllerThreads, TheNewerOfAControllerMoveAndAnotherChangeWins)
     auto* level = p->params[output];
     auto* onOff = p->params[(size_t) padIndex (0, PadParam::on)];
 
-    block (*p, { cc (7, 0) });
+    midiBlock (*p, { cc (7, 0) });
     level->setValueNotifyingHost (0.8f);   // automation after the controller
-    block (*p, {});
+    midiBlock (*p, {});
     EXPECT_FLOAT_EQ (p->values[output], level->convertFrom0to1 (0.8f));
     p->midiMap->publishMoves();
     EXPECT_FLOAT_EQ (level->getValue(), 0.8f);
 
     level->setValueNotifyingHost (0.2f);   // automation before the controller
-    block (*p, { cc (7, 127) });
-    block (*p, {});
+    midiBlock (*p, { cc (7, 127) });
+    midiBlock (*p, {});
     EXPECT_FLOAT_EQ (p->values[output], level->convertFrom0to1 (1.0f));
     p->midiMap->publishMoves();
     EXPECT_FLOAT_EQ (level->getValue(), 1.0f);
 
     // Two presses of a switch inside one message-thread period toggle it twice.
     ASSERT_EQ (onOff->getValue(), 1.0f);
-    block (*p, { cc (8, 127), cc (8, 0), cc (8, 127) });
+    midiBlock (*p, { cc (8, 127), cc (8, 0), cc (8, 127) });
     p->midiMap->publishMoves();
     EXPECT_EQ (onOff->getValue(), 1.0f);
-    block (*p, { cc (8, 0), cc (8, 127) });
-    block (*p, {});
+    midiBlock (*p, { cc (8, 0), cc (8, 127) });
+    midiBlock (*p, {});
     EXPECT_EQ (p->values[(size_t) padIndex (0, PadParam::on)], 0.0f);
     p->midiMap->publishMoves();
     EXPECT_EQ (onOff->getValue(), 0.0f);
@@ -215,7 +206,7 @@ TEST (ControllerThreads, TheNewerOfAControllerMoveAndAnotherChangeWins)
     // A restored state is newer than a move not yet published.
     juce::MemoryBlock state;
     p->getStateInformation (state);
-    block (*p, { cc (7, 0) });
+    midiBlock (*p, { cc (7, 0) });
     p->setStateInformation (state.getData(), (int) state.getSize());
     p->midiMap->publishMoves();
     EXPECT_FLOAT_EQ (level->getValue(), 1.0f);
@@ -231,7 +222,7 @@ TEST (ControllerThreads, AControllerOnAPadAxisStillMovesThePadsTarget)
     const int target = p->padEngine->axisTarget (0);
     ASSERT_GE (target, 0);
 
-    block (*p, { cc (10, 100) });
+    midiBlock (*p, { cc (10, 100) });
     p->midiMap->publishMoves();
     EXPECT_FLOAT_EQ (p->padEngine->axisParams[0]->getValue(), 100.0f / 127.0f);
     p->padEngine->timerCallback();
