@@ -150,6 +150,25 @@ void Body::set (const Part& part, double sampleRate, float frequency, float deca
         c[i] = s[i] = inGain[i] = outGain[i] = 0.0f;
     }
     count = n;
+    heldKnown = false;
+}
+
+float Body::heldGain() const noexcept
+{
+    if (! heldKnown)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < count; ++i)
+        {
+            const double oneMinusC = 1.0 - (double) c[i];
+            const double denominator = oneMinusC * oneMinusC + (double) s[i] * (double) s[i];
+            if (denominator > 0.0)
+                sum += (double) outGain[i] * (double) s[i] / denominator;
+        }
+        held = (float) sum;
+        heldKnown = true;
+    }
+    return held;
 }
 
 } // namespace velk::morvast

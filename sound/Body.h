@@ -29,6 +29,11 @@ struct Body
     void set (const Part& part, double sampleRate, float frequency, float decayScale, float material,
               float position, float bright, float stretch, int modeCount, float damping, float maxDecay) noexcept;
 
+    // What the output settles to under a steady continuous drive of 1: the sum of outGain s / ((1-c)^2 + s^2)
+    // (low modes dominate it, each giving about outGain / w). Worked out when first asked after the
+    // coefficients change, since only a voice whose wire feeds back needs it.
+    float heldGain() const noexcept;
+
     // Zeroes the resonator states and the output (coefficients stay).
     void clearState() noexcept;
 
@@ -103,6 +108,8 @@ private:
     };
 
     Cache cache;
+    mutable float held = 0.0f;
+    mutable bool heldKnown = false;
 };
 
 } // namespace velk::morvast

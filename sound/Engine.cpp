@@ -62,6 +62,9 @@ void Engine::prepare (double newSampleRate, int)
 
     space.prepare (sampleRate);
     echo.prepare (sampleRate);
+    wetBlockL.clear();
+    wetBlockR.clear();
+    wetPole = DcBlocker::poleFor (DcBlocker::cornerHz, sampleRate);
 
     if (spaceSend.getNumChannels() != 2 || spaceSend.getNumSamples() != subBlockSize)
         spaceSend.setSize (2, subBlockSize);
@@ -266,10 +269,21 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
 
         renderVoices (values, outL, outR, len);
 
-        if (spaceRuns)
-            space.process (spaceSend.getReadPointer (0), spaceSend.getReadPointer (1), outL, outR, len, spaceParams);
-        if (echoRuns)
-            echo.process (echoSend.getReadPointer (0), echoSend.getReadPointer (1), outL, outR, len, echoParams);
+        if (spaceRuns || echoRuns)
+        {
+            std::fill (wetL, wetL + len, 0.0f);
+            std::fill (wetR, wetR + len, 0.0f);
+            if (spaceRuns)
+                space.process (spaceSend.getReadPointer (0), spaceSend.getReadPointer (1), wetL, wetR, len, spaceParams);
+            if (echoRuns)
+                echo.process (echoSend.getReadPointer (0), echoSend.getReadPointer (1), wetL, wetR, len, echoParams);
+            const float pole = wetPole;
+            for (int t = 0; t < len; ++t)
+            {
+                outL[t] += wetBlockL.process (wetL[t], pole);
+                outR[t] += wetBlockR.process (wetR[t], pole);
+            }
+        }
 
         for (int t = 0; t < len; ++t)
         {

@@ -155,6 +155,12 @@ private:
     float voiceScratch[subBlockSize] {};
     float scratchL[subBlockSize] {};
     float scratchR[subBlockSize] {};
+    // SPACE and ECHO add into these, and reach the mix through a DC blocker: a long room holds its
+    // lowest, slowest content longest, and that must not end as an offset on the speakers.
+    float wetL[subBlockSize] {};
+    float wetR[subBlockSize] {};
+    DcBlocker wetBlockL, wetBlockR;
+    float wetPole = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

@@ -14,6 +14,11 @@ namespace
 {
 constexpr float pi = 3.14159265358979f;
 constexpr float sqrtTwo = 1.41421356237f;
+// The most the wired loop (BODY A into BODY B and back) may return of a slow, steady signal. Below
+// their lowest modes both bodies answer like springs, with no phase turn; a loop gain of one or more
+// there does not ring, it runs away until the clip holds it: a standing offset, or a slow throb once
+// the offset is blocked.
+constexpr float maxHeldLoopGain = 0.5f;
 
 int strikeLengthFor (float strikeTimeMs, double sampleRate) noexcept
 {
@@ -120,6 +125,7 @@ void Engine::trigger (const ParamValues& values, int padNumber, float velocity, 
     v.bounceInterval = (float) v.strikeLength / 3.3f;
     v.bounceAmplitude = 1.0f;
     v.residueStep = 48000.0 / sampleRate;
+    v.dcPole = DcBlocker::poleFor (DcBlocker::cornerHz, sampleRate);
 
     setupVoice (v, values);
 }
@@ -184,6 +190,18 @@ VoiceControls Engine::controlsFor (const Voice& v, const ParamValues& values) co
     k.wireOn = value (PadParam::wireOn) > 0.5f;
     k.wireType = truncateInto (value (PadParam::wire), -1, 3);   // -1 and 3 stand for "no such wire"
     k.wireBack = value (PadParam::wireBack);
+
+    // The wired loop's gain for a held signal: A's spring, the wire into B, B's spring and the way
+    // back (the soft clip passes small signals unchanged). LEAN and SYMPATHY feed B from A's
+    // output; BUZZ rattles with noise and holds nothing. Where it would pass more than
+    // maxHeldLoopGain, WIRE BACK is turned down just enough.
+    if (k.bodyAOn && k.wireOn && (k.wireType == 0 || k.wireType == 1) && k.wireBack > 0.0f)
+    {
+        const float into = (k.wireType == 0 ? 3.0f : 2.0f) * k.wireAmount;
+        const float held = v.bodyA.heldGain() * into * v.bodyB.heldGain() * 0.3f * 0.8f * k.wireBack;
+        if (held > maxHeldLoopGain)
+            k.wireBack *= maxHeldLoopGain / held;
+    }
     k.bLevel = value (PadParam::bLevel);
     return k;
 }

@@ -14,6 +14,11 @@ namespace
 constexpr float pi = 3.14159265358979f;
 }
 
+float DcBlocker::poleFor (float hz, double sampleRate) noexcept
+{
+    return (float) std::exp (-2.0 * 3.14159265358979 * (double) hz / sampleRate);
+}
+
 void Voice::seed (int index) noexcept
 {
     noise.setSeed (index + 1);
@@ -28,6 +33,8 @@ void Voice::reset() noexcept
     sustain = 0.0f;
     lowpassState = 0.0f;
     wireFeedback = 0.0f;
+    driveBlock.clear();
+    outBlock.clear();
     level = 0.0f;
     quietSamples = 0;
     bodyA.clearState();
@@ -183,13 +190,18 @@ VoiceBlockResult Voice::renderSamples (const VoiceControls& k, float* dest, int 
     float poison = 0.0f;   // stays 0 while every value is finite; anything else turns it into NaN
     const float levelGain = k.levelGain;
     const float amount = k.wireAmount;
+    const float pole = dcPole;
 
     for (int t = 0; t < n; ++t)
     {
         float x = 0.0f;
         float y = 0.0f;
         if (strikerSounding)
+        {
             strike (bodyA.out, x, y);
+            // Only while the striker sounds: once it stops, its drive is exactly nothing.
+            y = driveBlock.process (y, pole);
+        }
 
         float a;
         if (k.bodyAOn)
@@ -240,6 +252,9 @@ VoiceBlockResult Voice::renderSamples (const VoiceControls& k, float* dest, int 
             wireFeedback = 0.0f;
         }
 
+        // The bare striker (BODY A off) is left exact: its only lasting drive was blocked above.
+        if (k.bodyAOn)
+            signal = outBlock.process (signal, pole);
         const float v = softClip (signal * levelGain);
         dest[t] = v;
         peak = std::max (peak, std::abs (v));

@@ -22,7 +22,7 @@ struct VoiceControls
     bool wireOn = false;
     int wireType = 0;
     float wireAmount = 0.0f;
-    float wireBack = 0.0f;
+    float wireBack = 0.0f;        // WIRE BACK, already bounded so the wired loop cannot latch
     float bLevel = 0.0f;
 };
 
@@ -32,6 +32,32 @@ struct VoiceBlockResult
 {
     float peak = 0.0f;
     bool finite = true;
+};
+
+// A one-pole high-pass of a few hertz (y = x - x1 + R y1). A body answers a constant drive with a
+// standing offset (a mode's gain at 0 Hz is about 1/w), and a bowed force is mostly constant: the
+// voice takes the constant part out of the drive before BODY A hears it, and once more at its output.
+struct DcBlocker
+{
+    float last = 0.0f;   // previous input
+    float state = 0.0f;  // previous output
+
+    __attribute__ ((always_inline)) inline float process (float x, float pole) noexcept
+    {
+        const float y = x - last + pole * state;
+        last = x;
+        state = y;
+        return y;
+    }
+
+    void clear() noexcept { last = state = 0.0f; }
+
+    // Well below the lowest mode a body keeps (15 Hz), so partials, ring times and levels stay as
+    // they are, while an offset dies away within a tenth of a second.
+    static constexpr float cornerHz = 5.0f;
+
+    // The pole for a corner of `hz` at `sampleRate`.
+    static float poleFor (float hz, double sampleRate) noexcept;
 };
 
 // One sounding build of one pad: striker, BODY A, wire into BODY B, level and pan.
@@ -69,6 +95,9 @@ struct Voice
     Body bodyA;
     Body bodyB;
     float wireFeedback = 0.0f;
+    float dcPole = 0.0f;     // pole of the two DC blockers, set at every strike
+    DcBlocker driveBlock;    // the striker's continuous drive (bow, breath, scrape), before BODY A hears it
+    DcBlocker outBlock;      // the voice signal, before its level and clip
     float level = 0.0f;
     int quietSamples = 0;
     int age = 0;

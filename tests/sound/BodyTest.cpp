@@ -213,3 +213,26 @@ TEST (SoftClip, ExponentialFormAgreesWithTanhToFloatRounding)
     EXPECT_EQ (velk::morvast::softClip (std::numeric_limits<float>::infinity()), 1.0f);
     EXPECT_TRUE (std::isnan (velk::morvast::softClip (std::numeric_limits<float>::quiet_NaN())));
 }
+
+// A body held under a steady continuous drive settles where heldGain says: the figure the engine
+// bounds the wired loop by. Short decays, so it settles within the run.
+TEST (BodyHeld, SettlesWhereHeldGainSays)
+{
+    const Part part = makeRichPart (440.0f, 24, 0.1f);
+    for (const float frequency : { 20.0f, 110.0f, 880.0f })
+    {
+        Body body;
+        body.set (part, 48000.0, frequency, 1.0f, 0.5f, 0.3f, 0.0f, 0.0f, 32, 0.0f, 0.0f);
+        ASSERT_GT (body.count, 0);
+        float out = 0.0f;
+        for (int t = 0; t < 48000 * 4; ++t)
+            out = body.advance<false, true> (0.0f, 1.0f);
+        EXPECT_NEAR (out, body.heldGain(), 1e-3f * std::abs (body.heldGain()) + 1e-6f) << frequency << " Hz";
+        EXPECT_GT (body.heldGain(), 0.0f);
+    }
+
+    // A body with no modes holds nothing.
+    Body none;
+    none.set (part, 48000.0, 440.0f, 1.0f, 0.5f, 0.3f, 0.0f, 0.0f, 0, 0.0f, 0.0f);
+    EXPECT_EQ (none.heldGain(), 0.0f);
+}
