@@ -110,7 +110,10 @@ TEST_P (ButtonStyles, PillOnIsLitAndOffIsAField)
     EXPECT_TRUE (near (off.getPixelAt (W / 2, H / 2), p.well));
     EXPECT_TRUE (near (off.getPixelAt (W / 2, 0), p.outline));
     EXPECT_TRUE (near (hover.getPixelAt (W / 2, H / 2), p.button.brighter (0.06f)));
-    EXPECT_TRUE (near (hover.getPixelAt (W / 2, 0), over (p.panel, p.text, 0x73)));
+    // The field's fill covers half of the edge pixels (its bounds are inset by half a pixel); the
+    // translucent outline lies over that.
+    const auto halfFilled = p.panel.interpolatedWith (p.button.brighter (0.06f), 0.5f);
+    EXPECT_TRUE (near (hover.getPixelAt (W / 2, 0), over (halfFilled, p.text, 0x73)));
 }
 
 TEST_P (ButtonStyles, IconStyleShadesOnlyUnderThePointer)

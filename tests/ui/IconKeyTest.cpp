@@ -95,19 +95,21 @@ TEST_P (IconKeys, IconsOutsideTheEightDrawOnlyTheBackground)
     EXPECT_TRUE (velk::test::sameImage (nothing, canvas (size, size, p.panel)));
 }
 
-// Every icon marks its 14 x 14 box and nothing outside it.
+// Every icon marks its 14 x 14 box and nothing outside it, but for the arrow heads of UNDO and REDO, whose
+// outer corners lie 1.6 px beyond the box's left (UNDO) or right (REDO) side.
 TEST_P (IconKeys, EachIconStaysInItsBox)
 {
     for (int icon = 0; icon < 8; ++icon)
     {
         IconKey key ("K", icon);
         const auto image = paintKey (key, true, false, p.panel);
+        const int left = icon == 1 ? 4 : 5, right = icon == 2 ? 21 : 20;   // the box plus half a line
         int inside = 0, outside = 0;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
             {
                 const bool marked = image.getPixelAt (x, y) != p.panel;
-                const bool inBox = x >= 5 && x <= 20 && y >= 5 && y <= 20;   // the box plus half a line
+                const bool inBox = x >= left && x <= right && y >= 5 && y <= 20;
                 (inBox ? inside : outside) += marked ? 1 : 0;
             }
         EXPECT_GT (inside, 12) << icon;

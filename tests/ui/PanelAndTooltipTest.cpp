@@ -19,7 +19,8 @@ struct Drawn
     juce::Colour panel, tag;
 };
 
-// A panel at (0, 0): the tag would be (12, 10, 20, 13); the heading starts at 38 after a tag, else at 12.
+// A panel on the half-pixel bounds (0.5, 0.5): the tag would be (12.5, 10.5, 20, 13), so the pixels of rows
+// 11 .. 22 and columns 13 .. 31 are wholly inside it; the heading starts at 38.5 after a tag, else at 12.5.
 Drawn drawPanel (LookAndFeel& lnf, const juce::String& title)
 {
     const auto& p = currentPalette();
@@ -30,11 +31,12 @@ Drawn drawPanel (LookAndFeel& lnf, const juce::String& title)
     return d;
 }
 
-// The tag's top row is clear of any heading glyph, so a whole row in the tag's colour is the tag.
+// The tag's first whole row is clear of its digits and of any heading glyph, so a whole row in the tag's
+// colour there is the tag.
 bool hasTag (const Drawn& d)
 {
-    for (int x = 12; x < 32; ++x)
-        if (! near (d.image.getPixelAt (x, 10), d.tag))
+    for (int x = 13; x < 32; ++x)
+        if (! near (d.image.getPixelAt (x, 11), d.tag))
             return false;
     return true;
 }
@@ -130,12 +132,14 @@ TEST_P (TooltipBounds, ByQuadrantAndKeptInside)
     const auto row = GetParam();
     velk::test::SkinScope scope (Skin::bench);
     LookAndFeel lnf;
-    const juce::String text ("PAD  |  RESET  |  THE DOT IN THE MIDDLE, Z / W AT 0, DRIVE OFF");
+    // Long enough to wrap at 300 px: the size comes from a layout of more than one line.
+    const juce::String text ("PAD  |  RESET  |  THE DOT IN THE MIDDLE, Z / W AT 0, DRIVE OFF, HOLD OFF, "
+                             "AND THE TEMPLATE AS IT WAS LAST SAVED");
     const auto layout = lnf.tooltipLayout (text, 300.0f);
     const int w = (int) std::ceil (layout.getWidth()) + 22, h = (int) std::ceil (layout.getHeight()) + 16;
     ASSERT_GT (w, 100);
     ASSERT_LE (w, 322);
-    ASSERT_GT (h, 30);
+    ASSERT_GT (layout.getNumLines(), 1);
 
     const juce::Point<int> rule (row.left ? row.pointer.x - w - 12 : row.pointer.x + 16,
                                  row.above ? row.pointer.y - h - 8 : row.pointer.y + 20);
