@@ -101,6 +101,46 @@ TEST_P (ButtonStyles, LampOnAndOff)
     EXPECT_TRUE (near (off.getPixelAt (0, H / 2), p.outline));
 }
 
+// The columns a button's text marks on a plain canvas: its first and one past its last.
+juce::Range<int> textColumns (const juce::Image& image, juce::Colour base)
+{
+    int first = image.getWidth(), last = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != base)
+            {
+                first = juce::jmin (first, x);
+                last = juce::jmax (last, x);
+            }
+    return { first, last + 1 };
+}
+
+TEST_P (ButtonStyles, LampTextIsCentredInTheRoomAfterTheLamp)
+{
+    // Text only, so the marks are the text's: a lamp's area starts 6 px in and ends at the right edge, so
+    // its text sits 3 px right of a pill's.
+    for (bool on : { false, true })
+    {
+        juce::TextButton pill ("PLAY"), lamp ("PLAY");
+        for (auto* b : { &pill, &lamp })
+        {
+            b->setSize (W, H);
+            b->setToggleState (on, juce::dontSendNotification);
+        }
+        lamp.getProperties().set ("style", "lamp");
+        const auto drawText = [&] (juce::TextButton& b) {
+            auto image = canvas (W, H, p.panel);
+            juce::Graphics g (image);
+            lnf.drawButtonText (g, b, false, false);
+            return textColumns (image, p.panel);
+        };
+        const auto pillText = drawText (pill), lampText = drawText (lamp);
+        ASSERT_FALSE (pillText.isEmpty());
+        EXPECT_NEAR (lampText.getStart() - pillText.getStart(), 3, 1) << on;
+        EXPECT_NEAR (lampText.getEnd() - pillText.getEnd(), 3, 1) << on;
+    }
+}
+
 TEST_P (ButtonStyles, PillOnIsLitAndOffIsAField)
 {
     const auto on = drawButton (lnf, "pill", { true, false, false }, p.panel, false);
