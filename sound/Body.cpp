@@ -157,15 +157,17 @@ float Body::heldGain() const noexcept
 {
     if (! heldKnown)
     {
-        double sum = 0.0;
-        for (int i = 0; i < count; ++i)
-        {
-            const double oneMinusC = 1.0 - (double) c[i];
-            const double denominator = oneMinusC * oneMinusC + (double) s[i] * (double) s[i];
-            if (denominator > 0.0)
-                sum += (double) outGain[i] * (double) s[i] / denominator;
-        }
-        held = (float) sum;
+        // Over every lane, padding included: a silent mode (c = s = 0) adds exactly nothing, so the
+        // loop needs no branch and vectorises. Single precision is ample for the bound it serves.
+        float lane[laneWidth] {};
+        for (int g = 0; g < maxModes / laneWidth; ++g)
+            for (int l = 0; l < laneWidth; ++l)
+            {
+                const int j = g * laneWidth + l;
+                const float oneMinusC = 1.0f - c[j];
+                lane[l] += outGain[j] * s[j] / (oneMinusC * oneMinusC + s[j] * s[j]);
+            }
+        held = sumLanes (lane);
         heldKnown = true;
     }
     return held;

@@ -200,7 +200,9 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     const int staleFrom = echoStaleFrom;
 
     // The loop is built twice, so that the common case (nothing stale) reads the lines unguarded.
-    const auto run = [&] (auto partlyStale) noexcept __attribute__ ((always_inline))
+    // Captured by value: a float captured by reference could be any of the floats the loop stores
+    // (the lines, the output), so it would be read again after each store.
+    const auto run = [=, this] (auto partlyStale) noexcept __attribute__ ((always_inline))
     {
         const auto read = [staleFrom] (const float* line, const Tap& tap) noexcept
         {

@@ -74,6 +74,9 @@ void Engine::trigger (const ParamValues& values, int padNumber, float velocity, 
         v.bodyB.count = 0;
         v.bodyA.forgetCoefficients();
         v.bodyB.forgetCoefficients();
+        v.wireFeedback = 0.0f;
+        v.driveBlock.clear();
+        v.outBlock.clear();
     }
 
     v.pad = pad;

@@ -191,6 +191,7 @@ VoiceBlockResult Voice::renderSamples (const VoiceControls& k, float* dest, int 
     const float levelGain = k.levelGain;
     const float amount = k.wireAmount;
     const float pole = dcPole;
+    const bool continuous = strikerType == scrape || strikerType == bow || strikerType == breath;
 
     for (int t = 0; t < n; ++t)
     {
@@ -199,8 +200,10 @@ VoiceBlockResult Voice::renderSamples (const VoiceControls& k, float* dest, int 
         if (strikerSounding)
         {
             strike (bodyA.out, x, y);
-            // Only while the striker sounds: once it stops, its drive is exactly nothing.
-            y = driveBlock.process (y, pole);
+            // Only the rubbed and blown strikers have a continuous drive, and only while they sound:
+            // once the striker stops, its drive is exactly nothing.
+            if (continuous)
+                y = driveBlock.process (y, pole);
         }
 
         float a;
