@@ -61,7 +61,7 @@ void openAndCloseWhilePlaying (juce::AudioPluginFormat& format, const juce::Stri
 
     for (int round = 0; round < 4; ++round)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         editor->setVisible (true);
         editor->addToDesktop (0);
