@@ -1,11 +1,15 @@
 // Rendering cost of the engine at 48 kHz in 512-sample blocks. Besides the time per block it reports
 // "rtf" (seconds of audio rendered per CPU second) and "ns/mode" (nanoseconds per resonator per sample,
-// counting the modes of every sounding body).
+// counting the modes of every sounding body). The worst case also reports "xFloor": its time per mode
+// and sample as a multiple of the plain resonator bank's (bench/ReferenceKernel.h), timed right after it.
 
+#include "ReferenceKernel.h"
 #include "sound/Engine.h"
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace velk::morvast;
 
@@ -73,6 +77,13 @@ struct Scene
     }
 };
 
+double threadSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + 1e-9 * (double) ts.tv_nsec;
+}
+
 void report (benchmark::State& state, long long modeSamples, int voices)
 {
     const double iterations = (double) state.iterations();
@@ -120,6 +131,7 @@ void BM_WorstCase (benchmark::State& state)
     long long modeSamples = 0;
     int block = 0;
     int voices = 0;
+    double rendering = 0.0;   // CPU seconds spent in the engine alone
     for (auto _ : state)
     {
         if (block % 400 == 0)
@@ -128,12 +140,35 @@ void BM_WorstCase (benchmark::State& state)
             s.engine->stageAudition (audition, 0, block % 8, 1.0f);
             state.ResumeTiming();
         }
+        const double start = threadSeconds();
         s.render (block % 200 == 0 ? keys : s.noMidi);
+        rendering += threadSeconds() - start;
         modeSamples += s.soundingModes() * blockSize;
         voices = s.sounding();
         ++block;
     }
     report (state, modeSamples, voices);
+
+    velk::bench::ReferenceBank floor (1088);
+    const double floorNs = floor.nanosecondsPerModeSample();
+    if (modeSamples > 0 && floorNs > 0.0)
+        state.counters["xFloor"] = rendering * 1e9 / (double) modeSamples / floorNs;
+}
+
+// The floor itself: the plain eight-lane bank over the worst case's 1,088 modes.
+void BM_ReferenceKernel (benchmark::State& state)
+{
+    velk::bench::ReferenceBank bank (1088);
+    std::vector<float> in (blockSize, 0.0f), out (blockSize);
+    in[0] = 1.0f;
+    long long modeSamples = 0;
+    for (auto _ : state)
+    {
+        bank.render (in.data(), out.data(), blockSize);
+        benchmark::DoNotOptimize (out.data());
+        modeSamples += 1088LL * blockSize;
+    }
+    report (state, modeSamples, 0);
 }
 
 // A small kit at 120 BPM on the default parts and settings: a four-row 1/16 pattern.
@@ -212,6 +247,7 @@ void BM_RingingTail (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (BM_ReferenceKernel)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_WorstCase)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TypicalKit)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SilenceAfterStrike)->Unit (benchmark::kMicrosecond);

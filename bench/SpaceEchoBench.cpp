@@ -81,9 +81,63 @@ void echoType (benchmark::State& state)
     }
     reportCore (state);
 }
+// An echo at 192 kHz, the rate where a type change weighs most on a block, with a send and outputs.
+struct HighRateEcho
+{
+    HighRateEcho()
+    {
+        echo.prepare (192000.0);
+        params.feedback = 0.6f;
+    }
+    void block (const float* in) { echo.process (in, in, outL.data(), outR.data(), subBlock, params); }
+
+    velk::morvast::Echo echo;
+    velk::morvast::Echo::Params params;
+    const std::vector<float> send = makeSend();
+    std::vector<float> outL = std::vector<float> (subBlock), outR = std::vector<float> (subBlock);
+};
+
+// One 64-sample block at 192 kHz in which ECHO TYPE changes (every iteration switches between two
+// characters), after the lines were filled: the worst block a type change makes. The budget of such a
+// block is 333 µs.
+void echoTypeChangeBlock (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    HighRateEcho e;
+    for (size_t at = 0; at + subBlock <= e.send.size(); at += subBlock)
+        e.block (e.send.data() + at);
+
+    int type = 0;
+    for (auto _ : state)
+    {
+        e.params.type = type = (type + 1) % 2 + (int) state.range (0) * 2;
+        e.block (e.send.data());
+        benchmark::DoNotOptimize (e.outL.data());
+    }
+}
+
+// The blocks that follow a type change, while what the old character left is cleared behind the scenes:
+// one iteration is the change block and the 99 after it (about 33 ms at 192 kHz).
+void echoBlocksAfterTypeChange (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    HighRateEcho e;
+
+    int type = 0;
+    for (auto _ : state)
+    {
+        e.params.type = type = 1 - type;
+        for (int block = 0; block < 100; ++block)
+            e.block (e.send.data() + (size_t) block * subBlock);
+        benchmark::DoNotOptimize (e.outL.data());
+    }
+}
 } // namespace
 
 // SPACE TYPE: 0 HALL, 1 ROOM, 2 PLATE, 3 SPRING, 4 SHIMMER, 5 CLOUD.
 BENCHMARK (spaceType)->DenseRange (0, 5)->Unit (benchmark::kMillisecond);
 // ECHO TYPE: 0 TAPE, 1 DIGITAL, 2 BUCKET, 3 REVERSE.
 BENCHMARK (echoType)->DenseRange (0, 3)->Unit (benchmark::kMillisecond);
+// Switching TAPE and DIGITAL (0), BUCKET and REVERSE (1).
+BENCHMARK (echoTypeChangeBlock)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (echoBlocksAfterTypeChange)->Unit (benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "pad/PadEngine.h"
 
+#include "sound/NumberText.h"
+
 #include <cmath>
 
 namespace velk::pad
@@ -17,7 +19,7 @@ int readInt (const juce::var& v, int fallback)
         return fallback;
     if (v.isInt() || v.isBool())
         return (int) v;
-    const double d = v.isString() ? v.toString().getDoubleValue() : (double) v;
+    const double d = v.isString() ? velk::morvast::leadingDecimal (v.toString()).value_or (fallback) : (double) v;
     if (! std::isfinite (d))
         return fallback;
     return (int) juce::jlimit (-1.0e6, 1.0e6, d);
@@ -27,7 +29,7 @@ double readDouble (const juce::var& v, double fallback)
 {
     if (v.isVoid() || v.isUndefined())
         return fallback;
-    const double d = v.isString() ? v.toString().getDoubleValue() : (double) v;
+    const double d = v.isString() ? velk::morvast::leadingDecimal (v.toString()).value_or (fallback) : (double) v;
     return std::isfinite (d) ? d : fallback;
 }
 

@@ -73,17 +73,16 @@ void VelkMorvastProcessor::addHeldStep (const Held& before)
 
 void VelkMorvastProcessor::heldChanged()
 {
+    // Each engine takes the whole bench in one hand-over: a block plays the change entirely or not yet.
+    const Part* parts[Engine::numSlots] {};
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
-        {
-            engineA.stagePart (pad * 2 + body, held.parts[pad][body].part);
-            engineB.stagePart (pad * 2 + body, held.parts[pad][body].part);
-        }
+            parts[pad * 2 + body] = &held.parts[pad][body].part;
 
     const int pad = juce::jlimit (0, numPads - 1, held.selectedPad);
-    engineA.stagePattern (held.pattern);
+    engineA.stageBench (parts, held.pattern);
     engineA.selectedPad.store (pad);
-    engineB.stagePattern (held.pattern);
+    engineB.stageBench (parts, held.pattern);
     engineB.selectedPad.store (pad);
 }
 

@@ -11,6 +11,8 @@ void VelkMorvastProcessor::filterMidi (juce::MidiBuffer& midi)
     if (channel == 0 && programsPass)
         return;
 
+    // The kept events are gathered in the filter's own storage (reserved by prepareToPlay) and copied
+    // back into the host's buffer, whose storage already holds more than that: neither grows.
     midiScratch.clear();
     for (const auto event : midi)
     {
@@ -27,7 +29,8 @@ void VelkMorvastProcessor::filterMidi (juce::MidiBuffer& midi)
         }
         midiScratch.addEvent (event.data, event.numBytes, event.samplePosition);
     }
-    midi.swapWith (midiScratch);
+    midi.data.clearQuick();
+    midi.data.addArray (midiScratch.data.begin(), midiScratch.data.size());
 }
 
 Transport VelkMorvastProcessor::readTransport()
@@ -66,6 +69,7 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     for (int i = 0; i < numParams; ++i)
         values[(size_t) i] = rawValues[(size_t) i]->load (std::memory_order_relaxed);
+    midiMap->applyMoves (values.data(), numParams);   // controllers of earlier blocks the host has not heard of yet
 
     filterMidi (midi);
     midiMap->handleMidi (midi);   // controllers act on the parameters from the next block

@@ -3,7 +3,10 @@
 #include "sound/SafeFileName.h"
 #include "sound/SafeXml.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 
 #include "sound/ParamTable.h"
@@ -59,6 +62,7 @@ int readClamped (const juce::ValueTree& tree, const juce::Identifier& name, int 
 } // namespace
 
 const char* const MidiMap::learnCancelledStatus = "MIDI LEARN  |  CANCELLED";
+const char* const MidiMap::linksNotSavedStatus = "MIDI LEARN  |  LINKS NOT SAVED";
 
 MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetList, juce::String folder)
     : targets (std::move (targetList)), productFolder (std::move (folder))
@@ -66,6 +70,11 @@ MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetList, juce::Str
     for (int i = 0; i < (int) targets.size(); ++i)
         if (targets[(size_t) i] != nullptr)
             targetByParamId.emplace (targets[(size_t) i]->paramID, i);  // the first entry with an id wins
+
+    for (auto& m : moves)
+        m.store (noMove, std::memory_order_relaxed);
+    for (auto& v : published)
+        v.store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
 }
 
 //==================================================================================================
@@ -144,11 +153,65 @@ void MidiMap::handleController (int slot, int value) noexcept
     if (p->isBoolean() || p->getNumSteps() == 2)
     {
         if (rising)
-            p->setValueNotifyingHost (p->getValue() >= 0.5f ? 0.0f : 1.0f);
+            noteMove (target, *p, currentValue (target, *p) >= 0.5f ? 0.0f : 1.0f);
         return;
     }
 
-    p->setValueNotifyingHost ((float) value / 127.0f);
+    noteMove (target, *p, (float) value / 127.0f);
+}
+
+std::uint64_t MidiMap::packMove (float value, float base) noexcept
+{
+    return ((std::uint64_t) std::bit_cast<std::uint32_t> (value) << 32) | std::bit_cast<std::uint32_t> (base);
+}
+
+float MidiMap::moveValue (std::uint64_t move) noexcept { return std::bit_cast<float> ((std::uint32_t) (move >> 32)); }
+float MidiMap::moveBase (std::uint64_t move) noexcept { return std::bit_cast<float> ((std::uint32_t) move); }
+
+bool MidiMap::isCurrent (int target, const juce::RangedAudioParameter& p, std::uint64_t move) const noexcept
+{
+    if (move == noMove)
+        return false;
+    const float now = p.getValue();
+    return now == moveBase (move) || now == published[(size_t) target].load (std::memory_order_acquire);
+}
+
+float MidiMap::currentValue (int target, const juce::RangedAudioParameter& p) const noexcept
+{
+    const auto move = moves[(size_t) target].load (std::memory_order_acquire);
+    return isCurrent (target, p, move) ? moveValue (move) : p.getValue();
+}
+
+void MidiMap::noteMove (int target, const juce::RangedAudioParameter& p, float value) noexcept
+{
+    if (target < 0 || target >= numParameterTargets)
+        return;
+
+    // A move that is still current keeps the value its run of moves started from; otherwise the
+    // parameter's value now is the one a newer change must differ from. Only the message thread
+    // competes for the word (it clears it), so this loop ends at once in practice.
+    auto& slot = moves[(size_t) target];
+    auto old = slot.load (std::memory_order_acquire);
+    for (;;)
+    {
+        const float base = isCurrent (target, p, old) ? moveBase (old) : p.getValue();
+        if (slot.compare_exchange_weak (old, packMove (value, base), std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
+    }
+}
+
+void MidiMap::applyMoves (float* plainValues, int count) const noexcept
+{
+    const int n = std::min ({ count, (int) targets.size(), numParameterTargets });
+    for (int t = 0; t < n; ++t)
+    {
+        const auto move = moves[(size_t) t].load (std::memory_order_acquire);
+        if (move == noMove)
+            continue;
+        const auto* p = targets[(size_t) t];
+        if (p != nullptr && isCurrent (t, *p, move))
+            plainValues[t] = p->convertFrom0to1 (moveValue (move));
+    }
 }
 
 //==================================================================================================
@@ -167,6 +230,36 @@ MidiMap::Pending MidiMap::takePending()
     result.program = pendingProgram.exchange (-1, std::memory_order_relaxed);
     result.action = pendingAction.exchange (-1, std::memory_order_relaxed);
     return result;
+}
+
+void MidiMap::publishMoves()
+{
+    const int n = std::min ((int) targets.size(), numParameterTargets);
+    for (int t = 0; t < n; ++t)
+    {
+        auto move = moves[(size_t) t].load (std::memory_order_acquire);
+        if (move == noMove)
+            continue;
+
+        if (auto* p = targets[(size_t) t]; p != nullptr && isCurrent (t, *p, move))
+        {
+            // The value the parameter will hold is known before it is set, so the audio thread never
+            // sees the new value without knowing that the map put it there.
+            const float value = moveValue (move);
+            published[(size_t) t].store (p->convertTo0to1 (p->convertFrom0to1 (value)), std::memory_order_release);
+            p->setValueNotifyingHost (value);
+            published[(size_t) t].store (p->getValue(), std::memory_order_release);
+        }
+
+        // A move noted meanwhile stays for the next call.
+        moves[(size_t) t].compare_exchange_strong (move, noMove, std::memory_order_acq_rel);
+    }
+}
+
+void MidiMap::dropMoves() noexcept
+{
+    for (auto& m : moves)
+        m.store (noMove, std::memory_order_release);
 }
 
 bool MidiMap::isValidTarget (int target) const noexcept
@@ -283,7 +376,7 @@ bool MidiMap::fromTree (const juce::ValueTree& tree, bool save)
         table[(size_t) slotOf (channel, cc)].store (target + 1, std::memory_order_relaxed);
     }
 
-    return save ? saveDefault() : true;
+    return save ? saveIfChanged() : true;
 }
 
 juce::File MidiMap::defaultFile() const
@@ -294,27 +387,42 @@ juce::File MidiMap::defaultFile() const
         .getChildFile ("MIDI Map.xml");
 }
 
-bool MidiMap::saveDefault() const
+bool MidiMap::saveDefault()
 {
     const auto file = defaultFile();
     if (! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
+    const auto links = getLinks();
     const auto xml = toTree().createXml();
-    return xml != nullptr && writeFileWhole (file, *xml);
+    if (xml == nullptr || ! writeFileWhole (file, *xml))
+        return false;
+    fileLinks = links;
+    return true;
+}
+
+bool MidiMap::saveIfChanged()
+{
+    // Every state restore passes through here: the same links again must not touch the disk, and a
+    // map that never had links needs no file at all.
+    return getLinks() == fileLinks || saveDefault();
 }
 
 bool MidiMap::loadDefault()
 {
+    // Whatever happens below, the map now matches the file as far as anything is to be written: a file
+    // that is missing or unusable is left alone until the links really change.
+    const auto taken = [this] (bool result) { fileLinks = getLinks(); return result; };
+
     const auto text = readMapFile (defaultFile());
     if (! text.has_value())
-        return false;
+        return taken (false);
 
     const auto xml = parseMapText (*text);
     if (xml == nullptr)
-        return false;
+        return taken (false);
 
-    return fromTree (juce::ValueTree::fromXml (*xml), false);
+    return taken (fromTree (juce::ValueTree::fromXml (*xml), false));
 }
 
 std::unique_ptr<juce::XmlElement> MidiMap::parseMapText (const juce::String& text)

@@ -14,10 +14,18 @@ namespace velk
 
 // Bindings of MIDI controllers (16 channels x 128 controllers) to parameters, pad axes and actions.
 //
-// The audio thread looks every controller up in a table of atomic slots and moves its parameter at
-// once, or raises an action or a program request that the message thread collects later; learning is
-// armed on the message thread and completed by the audio thread with the next controller that arrives.
-// Nothing here takes a lock of its own: every hand-over is a single atomic value.
+// The audio thread looks every controller up in a table of atomic slots and notes a move of its
+// parameter, or raises an action or a program request that the message thread collects later;
+// learning is armed on the message thread and completed by the audio thread with the next controller
+// that arrives. Nothing here takes a lock of its own: every hand-over is a single atomic value.
+//
+// A move never sets the parameter on the audio thread: that would run every parameter listener
+// there, under the framework's listener lock, which the message thread may hold. The audio thread
+// only notes the move; the processor lays noted moves over the values its engines play from the
+// next block on (applyMoves), and the message thread sets the parameters, telling the host and the
+// editor (publishMoves). A move counts only while its parameter still holds the value it had when
+// the move was noted (or the value the map itself last published): a newer change by the user, the
+// host's automation or the pad wins over it.
 class MidiMap
 {
 public:
@@ -74,12 +82,22 @@ public:
     // no string work. The buffer is not changed.
     void handleMidi (const juce::MidiBuffer& midi) noexcept;
 
+    // Writes the plain value of every move not yet published over `plainValues` (indexed by target,
+    // `count` entries).
+    void applyMoves (float* plainValues, int count) const noexcept;
+
     //==============================================================================================
     // Message thread
 
     // Collects a learned binding (writing the map file when there is one), then the last program
     // change and the last action. Each is handed out once.
     Pending takePending();
+
+    // Sets the parameters of the moves noted since the last call (the host and every listener hear of
+    // them here); moves a newer change has overtaken are dropped. No gesture, no undo step.
+    void publishMoves();
+    // Forgets every move not yet published (a restored state is newer).
+    void dropMoves() noexcept;
 
     // Arms learning for a target (replacing any armed one). False, and nothing armed, for a number
     // that is neither a parameter target nor one of the six actions.
@@ -103,7 +121,11 @@ public:
 
     // Writes the whole map to defaultFile, or nothing: false when the folder or the file could not be
     // written (the bindings in memory stay).
-    bool saveDefault() const;
+    bool saveDefault();
+
+    // Writes the map only when its links differ from what the file was last read or written with (a
+    // missing file holds none). False only when a needed write failed.
+    bool saveIfChanged();
 
     // Reads defaultFile into the map. False (map unchanged) when the file is missing, too long,
     // not XML, declares a DTD, or is no MIDI_MAP.
@@ -112,7 +134,8 @@ public:
     juce::ValueTree toTree() const;
 
     // Replaces the whole table with the tree's links; a tree that is not MIDI_MAP changes nothing.
-    // With save, writes the file afterwards. False when nothing was taken or the requested write failed.
+    // With save, writes the file afterwards when the links changed (saveIfChanged). False when nothing
+    // was taken or the needed write failed.
     bool fromTree (const juce::ValueTree& tree, bool save);
 
     // Toggles the tide parameter the way its action does (a gesture of its own).
@@ -151,14 +174,26 @@ public:
     static juce::String forgottenStatus (const juce::String& targetText, bool saved);
     static juce::String allForgottenStatus (bool saved);
     static const char* const learnCancelledStatus;
+    static const char* const linksNotSavedStatus;   // the links restored with a state could not be written
 
 private:
     bool isValidTarget (int target) const noexcept;
     void handleController (int slot, int value) noexcept;
 
+    // A noted move: the normalised value it sets and the normalised value its parameter had when the
+    // move began, packed into one atomic word; noMove when there is none.
+    static constexpr std::uint64_t noMove = ~(std::uint64_t) 0;
+    static std::uint64_t packMove (float value, float base) noexcept;
+    static float moveValue (std::uint64_t move) noexcept;
+    static float moveBase (std::uint64_t move) noexcept;
+    bool isCurrent (int target, const juce::RangedAudioParameter& p, std::uint64_t move) const noexcept;
+    float currentValue (int target, const juce::RangedAudioParameter& p) const noexcept;
+    void noteMove (int target, const juce::RangedAudioParameter& p, float value) noexcept;
+
     std::vector<juce::RangedAudioParameter*> targets;
     juce::String productFolder;
     std::map<juce::String, int> targetByParamId;
+    std::vector<Link> fileLinks;                       // what the map file holds, as far as this map knows
 
     std::array<std::atomic<int>, numSlots> table {};  // 0 = free, else target + 1
     std::array<std::uint8_t, numSlots> lastValue {};   // audio thread only
@@ -166,6 +201,8 @@ private:
     std::atomic<int> lastLearned { 0 };                // slot + 1, 0 = none
     std::atomic<int> pendingAction { -1 };
     std::atomic<int> pendingProgram { -1 };
+    std::array<std::atomic<std::uint64_t>, numParameterTargets> moves;   // written by the audio thread
+    std::array<std::atomic<float>, numParameterTargets> published;      // the value publishMoves last left
 
     JUCE_DECLARE_NON_COPYABLE (MidiMap)
 };

@@ -97,13 +97,19 @@ void finishPartFromRecording (VelkMorvastProcessor& processor, const AliveToken&
         sendStatus (processor, status);
 }
 
+// Said when the analysis itself broke down (it ran out of memory), not because of the file.
+const juce::String failedText { "COULD NOT FINISH LISTENING TO IT" };
+
+using Analyse = std::function<bool (const juce::File&, Part&, juce::String&, const std::function<bool()>&)>;
+
 // One recording's analysis on the pool's thread. It shares nothing with the processor but the token
 // and reaches it only through the continuation it posts to the message thread.
 class RecordingJob final : public juce::ThreadPoolJob
 {
 public:
-    RecordingJob (VelkMorvastProcessor& p, AliveToken token, Outcome request)
-        : juce::ThreadPoolJob ("Recording"), processor (p), alive (std::move (token)), outcome (std::move (request))
+    RecordingJob (VelkMorvastProcessor& p, AliveToken token, Outcome request, Analyse analyser)
+        : juce::ThreadPoolJob ("Recording"), processor (p), alive (std::move (token)),
+          outcome (std::make_shared<Outcome> (std::move (request))), analyse (std::move (analyser))
     {
     }
 
@@ -115,7 +121,18 @@ public:
         }
         catch (...)
         {
-            // Only a failed allocation can get here; the request is dropped, as when the processor closes.
+            // Every request must come back, or the processor would count it as pending for good and
+            // stay busy: a failure that threw comes back as a part that could not be made.
+            try
+            {
+                outcome->ok = false;
+                outcome->error = failedText;
+                post();
+            }
+            catch (...)
+            {
+                // Not even the message could be made: nothing is left to report it with.
+            }
         }
         return jobHasFinished;
     }
@@ -126,19 +143,26 @@ private:
         if (! alive->load())
             return;
 
-        outcome.ok = analyseFile (outcome.recording, outcome.part, outcome.error, [this] { return shouldExit(); });
+        const auto shouldStop = [this] { return shouldExit(); };
+        outcome->ok = analyse ? analyse (outcome->recording, outcome->part, outcome->error, shouldStop)
+                              : analyseFile (outcome->recording, outcome->part, outcome->error, shouldStop);
         if (shouldExit())
             return;   // only a closing processor asks a job to stop
 
+        post();
+    }
+
+    void post()
+    {
         // The framework drops the call when the message loop is gone or quitting.
-        juce::MessageManager::callAsync (
-            [p = &processor, token = alive, result = std::make_shared<Outcome> (std::move (outcome))]
-            { finishPartFromRecording (*p, token, *result); });
+        juce::MessageManager::callAsync ([p = &processor, token = alive, result = outcome]
+                                         { finishPartFromRecording (*p, token, *result); });
     }
 
     VelkMorvastProcessor& processor;
     AliveToken alive;
-    Outcome outcome;
+    std::shared_ptr<Outcome> outcome;
+    Analyse analyse;
 };
 
 } // namespace
@@ -192,7 +216,7 @@ void VelkMorvastProcessor::makePartFromFile (int pad, int body, const juce::File
     request.body = body == 0 ? 0 : 1;
     request.recording = recording;
     request.done = std::move (done);
-    auto job = std::make_unique<RecordingJob> (*this, alive, std::move (request));
+    auto job = std::make_unique<RecordingJob> (*this, alive, std::move (request), analyseRecording);
 
     // Busy from here until the last queued result is in, not only the first.
     ++recordingsPending;

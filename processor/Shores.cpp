@@ -24,11 +24,10 @@ void VelkMorvastProcessor::changeShores (const Shores& newShores, const juce::St
 void VelkMorvastProcessor::putShores (const Shores& newShores)
 {
     shores = newShores;
-    for (int k = 1; k < (int) shores.size(); ++k)
-    {
-        if (shores[(size_t) k].has_value())
-            ferry.stageShore (k, shores[(size_t) k]->values, vaivenRanges);
-        else
-            ferry.removeShore (k);
-    }
+    // All seven in one hand-over: a block never morphs between half the old shores and half the new.
+    std::array<const std::array<float, velk::morvast::numParams>*, velk::vaiven::numStations> staged {};
+    for (size_t k = 1; k < shores.size(); ++k)
+        if (shores[k].has_value())
+            staged[k] = &shores[k]->values;
+    ferry.stageShores (staged, vaivenRanges);
 }

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "sound/NumberText.h"
 #include "sound/ParamTable.h"
 #include "sound/Pattern.h"
 
@@ -23,14 +24,6 @@ constexpr juce::int64 maxStateTextBytes = 8 << 20;
 // Deepest element nesting accepted in a state or file (the state itself is three levels deep).
 // Deeper text is refused before parsing, as the parser and the value tree recurse per level.
 constexpr int maxStateXmlDepth = 64;
-
-// The leading integer of a text: blanks skipped, optional sign, digits up to the first other
-// character; 0 when there are none. Saturates far outside the int range instead of overflowing.
-long long leadingInteger (const juce::String& text);
-
-// The leading decimal number of a text (optional sign, digits, point, exponent); 0 when there is
-// none. Empty when the number is not finite (an overflowing exponent, or "nan" / "inf").
-std::optional<double> leadingDecimal (const juce::String& text);
 
 // A property read as an integer and clamped; `missing` when it is absent or not finite.
 int readIntProperty (const juce::var& value, int missing, int lo, int hi);

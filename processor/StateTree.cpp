@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace velk::morvast;
 
@@ -147,6 +149,19 @@ void VelkMorvastProcessor::readHeldTreeInto (const juce::ValueTree& tree, Held& 
 
 void VelkMorvastProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    stateCourier->get (destination);
+}
+
+void VelkMorvastProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    stateCourier->set (data, sizeInBytes);
+}
+
+void VelkMorvastProcessor::writeState (juce::MemoryBlock& destination)
+{
+    // Controller moves the host has not heard of yet belong to the sound being saved.
+    midiMap->publishMoves();
+
     auto tree = makeStateTree();
     writeMidiLinks (tree);
 
@@ -173,7 +188,7 @@ void VelkMorvastProcessor::getStateInformation (juce::MemoryBlock& destination)
         copyXmlToBinary (*xml, destination);
 }
 
-void VelkMorvastProcessor::setStateInformation (const void* data, int sizeInBytes)
+void VelkMorvastProcessor::readState (const void* data, int sizeInBytes)
 {
     const auto xml = xmlFromStateBlock (data, sizeInBytes);
     if (xml == nullptr)
@@ -204,21 +219,36 @@ void VelkMorvastProcessor::setStateInformation (const void* data, int sizeInByte
 
     // The parameters adopt their values through the framework, which normalises them as they
     // come: bound every value to its parameter's range first (a missing or non-finite value
-    // takes the default), so no parameter ever holds a value outside its range or NaN.
+    // takes the default) and onto its steps, so no parameter ever holds a value outside its
+    // range, between its steps, or NaN. The framework takes a value from any child naming a
+    // parameter, whatever its type, and reads it with its own number reader, so every such child
+    // is bounded here, as a number.
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> restored;
+    restored.reserve ((size_t) getParameters().size());
     for (auto child : tree)
     {
-        if (! child.hasType (paramType))
-            continue;
         auto* param = valueTreeState.getParameter (child.getProperty ("id").toString());
         if (param == nullptr)
             continue;
         const auto& range = param->getNormalisableRange();
         const double value = readNumberProperty (child.getProperty ("value"))
                                  .value_or ((double) param->convertFrom0to1 (param->getDefaultValue()));
-        const auto bounded = (float) juce::jlimit ((double) range.start, (double) range.end, value);
+        const auto bounded = range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, value));
         child.setProperty ("value", bounded, nullptr);
+        restored.emplace_back (param, bounded);
     }
+    midiMap->dropMoves();   // controller moves not yet published are older than this state
     valueTreeState.replaceState (tree);
+
+    // The framework skips a parameter whose plain value already matches, which leaves the raw
+    // in-between value a host may have written (an on/off at 0.9 reads as on): every parameter
+    // is set to exactly the value it was saved with.
+    for (const auto& [param, plain] : restored)
+    {
+        const float exact = param->convertTo0to1 (plain);
+        if (param->getValue() != exact)
+            param->setValueNotifyingHost (exact);
+    }
 
     dropRandomState();
     undoManager.clearUndoHistory();
@@ -234,5 +264,21 @@ void VelkMorvastProcessor::writeMidiLinks (juce::ValueTree& state)
 
 void VelkMorvastProcessor::readMidiLinks (const juce::ValueTree& midiMapTree)
 {
-    midiMap->fromTree (midiMapTree, true);
+    // The map file follows the links: written only when they differ from what it holds (a host restores
+    // state often, mostly the same), and a write that failed is said instead of passing for saved.
+    if (! midiMap->fromTree (midiMapTree, false) || midiMap->saveIfChanged())
+        return;
+
+    const juce::String text (velk::MidiMap::linksNotSavedStatus);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (onStatus)
+            onStatus (text);
+        return;
+    }
+    // A host may restore state from its own thread; the status line lives on the message thread.
+    juce::MessageManager::callAsync ([this, token = alive, text] {
+        if (token->load() && onStatus)
+            onStatus (text);
+    });
 }

@@ -50,6 +50,26 @@ void Ferry::removeShore (int shore)
     raiseVersion();
 }
 
+void Ferry::stageShores (const std::array<const std::array<float, numParams>*, numStations>& plainShores,
+                         const ParamRanges& ranges)
+{
+    // Normalised outside the lock, so the hold is only the copy.
+    std::array<std::array<float, numParams>, numStations> normalised;
+    for (size_t k = 1; k < (size_t) numStations; ++k)
+        if (const auto* plain = plainShores[k])
+            for (int i = 0; i < numParams; ++i)
+                normalised[k][(size_t) i] = ranges.normalise (i, (*plain)[(size_t) i]);
+
+    const juce::SpinLock::ScopedLockType hold (lock);
+    for (size_t k = 1; k < (size_t) numStations; ++k)
+    {
+        stagedPresent[k] = plainShores[k] != nullptr;
+        if (stagedPresent[k])
+            staged[k] = normalised[k];
+    }
+    raiseVersion();
+}
+
 Ferry::HandOver Ferry::receive() noexcept
 {
     const juce::SpinLock::ScopedTryLockType attempt (lock);

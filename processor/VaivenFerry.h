@@ -41,6 +41,11 @@ public:
     // Message thread: stage shore `shore` (1..7) as empty.
     void removeShore (int shore);
 
+    // Message thread: stage shores 1 to 7 at once (entry k null: shore k empty; entry 0 is never used),
+    // under one hold of the lock and one version, so the audio thread takes all seven or none.
+    void stageShores (const std::array<const std::array<float, morvast::numParams>*, numStations>& plainShores,
+                      const ParamRanges& ranges);
+
     enum class HandOver
     {
         unchanged, // lock taken, nothing new staged

@@ -4,6 +4,7 @@
 #include "pad/PadTemplates.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
+#include "processor/StandaloneQuit.h"
 #include "sound/FactoryParts.h"
 
 using namespace velk::morvast;
@@ -59,11 +60,19 @@ VelkMorvastProcessor::VelkMorvastProcessor()
     midiMap = std::move (map);
 
     heldChanged();
-    startTimer (100);
+
+    stateCourier = velk::StateCourier::create ([this] (const juce::MemoryBlock& block) { readState (block.getData(), (int) block.getSize()); },
+                                               [this] (juce::MemoryBlock& block) { writeState (block); },
+                                               stateWaitMs);
+    startTimer (publishIntervalMs);
+
+    if (wrapperType == wrapperType_Standalone)
+        velk::quitCleanlyOnTermination();
 }
 
 VelkMorvastProcessor::~VelkMorvastProcessor()
 {
+    stateCourier->detach();
     stopTimer();
     alive->store (false);
     pool.removeAllJobs (true, 4000);
@@ -115,8 +124,17 @@ const juce::String VelkMorvastProcessor::getProgramName (int index)
 
 void VelkMorvastProcessor::timerCallback()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // Learned controllers move the sound on the audio thread; the host and the editor hear of it here.
+    midiMap->publishMoves();
+
+    if (++ticksSinceMidi >= midiEveryTicks)
+    {
+        ticksSinceMidi = 0;
         runMidi();
+    }
 }
 
 void VelkMorvastProcessor::runMidi()

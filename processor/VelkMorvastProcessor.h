@@ -11,6 +11,7 @@
 
 #include "pad/PadEngine.h"
 #include "processor/MidiMap.h"
+#include "processor/StateCourier.h"
 #include "processor/VaivenFerry.h"
 #include "processor/VaivenMorph.h"
 #include "processor/VaivenRanges.h"
@@ -20,7 +21,9 @@
 #include "sound/Pattern.h"
 
 // The plug-in processor: owner of the parameters, the two engines and the bench, and the router of
-// MIDI, transport and state between them. Everything but processBlock runs on the message thread.
+// MIDI, transport and state between them. Everything but processBlock runs on the message thread,
+// except the two plug-in state calls, which a host may make from any thread: they hand their work
+// to the message thread (see velk::StateCourier).
 class VelkMorvastProcessor : public juce::AudioProcessor,
                              private juce::Timer
 {
@@ -68,8 +71,8 @@ public:
     void setCurrentProgram (int index) override { loadFactoryPreset (index); }
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override;
-    void setStateInformation (const void*, int) override;
+    void getStateInformation (juce::MemoryBlock&) override;   // any thread
+    void setStateInformation (const void*, int) override;     // any thread
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // The bench and its undo steps (message thread) ---------------------------------------------------
@@ -140,10 +143,18 @@ public:
     std::unique_ptr<velk::pad::Engine> padEngine;
     bool randomRequested = false;
     juce::ThreadPool pool { 1 };
+    // Turns a recording into a part on the pool's thread; empty means `velk::morvast::analyseFile`.
+    // Tests put another in (before a request) to see how the processor copes with a failing one.
+    std::function<bool (const juce::File&, velk::morvast::Part&, juce::String&, const std::function<bool()>&)>
+        analyseRecording;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     std::atomic<bool> analysing { false };
     // Parts from recordings: requests whose result has not come back yet (message thread only).
     int recordingsPending = 0;
+
+    // Carries the plug-in state calls of a host's thread to the message thread.
+    std::shared_ptr<velk::StateCourier> stateCourier;
+    static constexpr int stateWaitMs = 2000;
 
     // Table indices of the parameters the pad may move, in the pad Setup's order.
     std::vector<int> padTargetIndices;
@@ -194,8 +205,10 @@ public:
     juce::ValueTree makeStateTree();
     void readHeldTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names
     static void readHeldTreeInto (const juce::ValueTree& tree, Held& target);
+    void writeState (juce::MemoryBlock& destination);                      // the plug-in state block (message thread)
+    void readState (const void* data, int sizeInBytes);                     // restores one (message thread)
     void writeMidiLinks (juce::ValueTree& state);                          // appends the MIDI map's links
-    void readMidiLinks (const juce::ValueTree& midiMapTree);               // replaces them and saves the map file
+    void readMidiLinks (const juce::ValueTree& midiMapTree);               // replaces them; saves the map file if they changed
     static juce::File getUserPresetFolder();
     static juce::File getUserKitFolder();
     static juce::File getUserSequenceFolder();
@@ -231,6 +244,11 @@ public:
     void runMidi();
 
 private:
+    // The timer tells the host of controller moves every tick and runs the MIDI side every 100 ms.
+    static constexpr int publishIntervalMs = 20;
+    static constexpr int midiEveryTicks = 5;
+    int ticksSinceMidi = 0;
+
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkMorvastProcessor)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace velk::morvast
 {
@@ -71,6 +72,19 @@ namespace
         return ((c3 * tap.t + c2) * tap.t + c1) * tap.t + c0;
     }
 
+    // The same over a line whose positions from `staleFrom` on still hold another character's repeats:
+    // those read as the silence they are about to be cleared to.
+    inline float readCubicFresh (const float* line, const Tap& tap, int staleFrom) noexcept
+    {
+        const auto at = [line, staleFrom] (int i) { return i < staleFrom ? line[i] : 0.0f; };
+        const float ym1 = at (tap.before), y0 = at (tap.at), y1 = at (tap.after), y2 = at (tap.afterNext);
+        const float c0 = y0;
+        const float c1 = (y1 - ym1) * 0.5f;
+        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - y2 * 0.5f;
+        const float c3 = (y2 - ym1) * 0.5f + 1.5f * (y0 - y1);
+        return ((c3 * tap.t + c2) * tap.t + c1) * tap.t + c0;
+    }
+
     // Bounds what is fed back, so even full feedback cannot run away.
     inline float limitFeedback (float v, int type, float drive) noexcept
     {
@@ -113,6 +127,15 @@ void Echo::clearMemory() noexcept
 {
     std::fill (echoLineL.begin(), echoLineL.end(), 0.0f);
     std::fill (echoLineR.begin(), echoLineR.end(), 0.0f);
+    restartLines();
+    echoStaleFrom = lineLength();
+}
+
+void Echo::restartLines() noexcept
+{
+    // Writing restarts at the line's start with everything behind it stale, so that what was written
+    // since is exactly the positions below echoStaleFrom.
+    echoStaleFrom = 0;
     echoWrite = 0;
     echoDelay = 0.0;
     echoWow[0] = echoWow[1] = 0.0;
@@ -120,6 +143,18 @@ void Echo::clearMemory() noexcept
     echoHighL = echoHighR = 0.0f;
     echoLow2L = echoLow2R = 0.0f;
     echoReversePhase = 0.0;
+}
+
+void Echo::clearStale (int n) noexcept
+{
+    const int length = lineLength();
+    if (echoStaleFrom >= length)
+        return;
+    // More than the block writes, so the write position never reaches what is still stale.
+    const int end = (int) std::min<long long> (length, (long long) echoStaleFrom + (long long) n * clearedPerSample);
+    std::fill (echoLineL.begin() + echoStaleFrom, echoLineL.begin() + end, 0.0f);
+    std::fill (echoLineR.begin() + echoStaleFrom, echoLineR.begin() + end, 0.0f);
+    echoStaleFrom = end;
 }
 
 void Echo::process (const float* sendL, const float* sendR, float* outL, float* outR, int n, const Params& params)
@@ -138,9 +173,12 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     const int type = std::clamp (params.type, 0, 3);
     if (type != echoType)
     {
-        echoType = type; // a new character starts from silence: repeats in flight vanish
-        clearMemory();
+        // A new character starts from silence: repeats in flight vanish at once, though the lines are
+        // cleared only a stretch per block (clearing 8 s of line in one block would overrun it).
+        echoType = type;
+        restartLines();
     }
+    clearStale (n);
 
     if (echoDelay <= 0.0)
         echoDelay = target;
@@ -159,67 +197,85 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     const double longestRead = (double) (length - lineMargin);
     float* lineL = echoLineL.data();
     float* lineR = echoLineR.data();
+    const int staleFrom = echoStaleFrom;
 
-    for (int i = 0; i < n; ++i)
+    // The loop is built twice, so that the common case (nothing stale) reads the lines unguarded.
+    const auto run = [&] (auto partlyStale) noexcept __attribute__ ((always_inline))
     {
-        echoDelay += (target - echoDelay) * glide;
+        const auto read = [staleFrom] (const float* line, const Tap& tap) noexcept
+        {
+            if constexpr (decltype (partlyStale)::value)
+                return readCubicFresh (line, tap, staleFrom);
+            else
+                return readCubic (line, tap);
+        };
 
-        float aL = 0.0f, aR = 0.0f;
-        if (type != reverse)
+        for (int i = 0; i < n; ++i)
         {
-            double delay = echoDelay;
-            if (character.wowAmount > 0.0)
-                delay += wowDepth * velk::sinTurns (echoWow[0]) + flutterDepth * velk::sinTurns (echoWow[1]);
-            const Tap tap = tapBehind (echoWrite, length, std::clamp (delay, 1.0, longestRead));
-            aL = readCubic (lineL, tap);
-            aR = readCubic (lineR, tap);
-        }
-        else
-        {
-            // Two grains whose delay grows by two samples per sample: each plays the line backwards.
-            const double grain = std::max (echoDelay, 64.0);
-            for (const double offset : { 0.0, 0.5 })
+            echoDelay += (target - echoDelay) * glide;
+
+            float aL = 0.0f, aR = 0.0f;
+            if (type != reverse)
             {
-                const double phase = wrapPhase (echoReversePhase + offset);
-                const Tap tap = tapBehind (echoWrite, length, std::clamp (2.0 * phase * grain + 1.0, 1.0, longestRead));
-                const float window = (float) (1.0 - std::abs (2.0 * phase - 1.0));
-                aL += readCubic (lineL, tap) * window;
-                aR += readCubic (lineR, tap) * window;
+                double delay = echoDelay;
+                if (character.wowAmount > 0.0)
+                    delay += wowDepth * velk::sinTurns (echoWow[0]) + flutterDepth * velk::sinTurns (echoWow[1]);
+                const Tap tap = tapBehind (echoWrite, length, std::clamp (delay, 1.0, longestRead));
+                aL = read (lineL, tap);
+                aR = read (lineR, tap);
             }
-            echoReversePhase = wrapPhase (echoReversePhase + 1.0 / grain);
+            else
+            {
+                // Two grains whose delay grows by two samples per sample: each plays the line backwards.
+                const double grain = std::max (echoDelay, 64.0);
+                for (const double offset : { 0.0, 0.5 })
+                {
+                    const double phase = wrapPhase (echoReversePhase + offset);
+                    const Tap tap = tapBehind (echoWrite, length, std::clamp (2.0 * phase * grain + 1.0, 1.0, longestRead));
+                    const float window = (float) (1.0 - std::abs (2.0 * phase - 1.0));
+                    aL += read (lineL, tap) * window;
+                    aR += read (lineR, tap) * window;
+                }
+                echoReversePhase = wrapPhase (echoReversePhase + 1.0 / grain);
+            }
+
+            float fL = echoLowL += (aL - echoLowL) * lowpass;
+            float fR = echoLowR += (aR - echoLowR) * lowpass;
+            if (type == bucket)
+            {
+                fL = echoLow2L += (fL - echoLow2L) * lowpass;
+                fR = echoLow2R += (fR - echoLow2R) * lowpass;
+            }
+            echoHighL += (fL - echoHighL) * highpass;
+            echoHighR += (fR - echoHighR) * highpass;
+            fL -= echoHighL;
+            fR -= echoHighR;
+
+            const float feedbackL = limitFeedback (gain * fL, type, character.drive);
+            const float feedbackR = limitFeedback (gain * fR, type, character.drive);
+
+            // The send enters the left line only; each repeat crosses sides: ping-pong from the left.
+            float input = ((sendL != nullptr ? sendL[i] : 0.0f) + (sendR != nullptr ? sendR[i] : 0.0f)) * 0.5f;
+            if (! std::isfinite (input))
+                input = 0.0f; // one bad send sample must not poison the lines for good
+            lineL[echoWrite] = input + feedbackR;
+            lineR[echoWrite] = feedbackL;
+            if (++echoWrite == length)
+                echoWrite = 0;
+
+            // Only BUCKET is heard through its filters; the others filter only what they feed back.
+            outL[i] += (type == bucket ? fL : aL) * level;
+            outR[i] += (type == bucket ? fR : aR) * level;
+
+            echoWow[0] = wrapPhase (echoWow[0] + wowStep);
+            echoWow[1] = wrapPhase (echoWow[1] + flutterStep);
         }
+    };
 
-        float fL = echoLowL += (aL - echoLowL) * lowpass;
-        float fR = echoLowR += (aR - echoLowR) * lowpass;
-        if (type == bucket)
-        {
-            fL = echoLow2L += (fL - echoLow2L) * lowpass;
-            fR = echoLow2R += (fR - echoLow2R) * lowpass;
-        }
-        echoHighL += (fL - echoHighL) * highpass;
-        echoHighR += (fR - echoHighR) * highpass;
-        fL -= echoHighL;
-        fR -= echoHighR;
-
-        const float feedbackL = limitFeedback (gain * fL, type, character.drive);
-        const float feedbackR = limitFeedback (gain * fR, type, character.drive);
-
-        // The send enters the left line only; each repeat crosses sides: ping-pong from the left.
-        float input = ((sendL != nullptr ? sendL[i] : 0.0f) + (sendR != nullptr ? sendR[i] : 0.0f)) * 0.5f;
-        if (! std::isfinite (input))
-            input = 0.0f; // one bad send sample must not poison the lines for good
-        lineL[echoWrite] = input + feedbackR;
-        lineR[echoWrite] = feedbackL;
-        if (++echoWrite == length)
-            echoWrite = 0;
-
-        // Only BUCKET is heard through its filters; the others filter only what they feed back.
-        outL[i] += (type == bucket ? fL : aL) * level;
-        outR[i] += (type == bucket ? fR : aR) * level;
-
-        echoWow[0] = wrapPhase (echoWow[0] + wowStep);
-        echoWow[1] = wrapPhase (echoWow[1] + flutterStep);
-    }
+    if (staleFrom < length)
+        run (std::true_type {});
+    else
+        run (std::false_type {});
 }
 
 } // namespace velk::morvast

@@ -38,8 +38,18 @@ public:
     int lineLength() const noexcept { return (int) echoLineL.size(); }
     int currentType() const noexcept { return echoType; }
 
+    // After a type change the lines still hold the old character's repeats from here to their end; they
+    // read as silence and are cleared a bounded stretch per block (equal to lineLength() when clean).
+    int staleFrom() const noexcept { return echoStaleFrom; }
+
+    // Line samples cleared per sample processed: a type change is cleared within about 31 ms whatever
+    // the rate, at a cost spread evenly over the blocks.
+    static constexpr int clearedPerSample = 128;
+
 private:
     void clearMemory() noexcept;
+    void restartLines() noexcept;
+    void clearStale (int n) noexcept;
 
     bool prepared = false;
 
@@ -54,6 +64,7 @@ private:
     float echoLow2L = 0.0f, echoLow2R = 0.0f;
     double echoReversePhase = 0.0;
     int echoType = 0;
+    int echoStaleFrom = 0;   // line positions from here on hold old material (see staleFrom)
 };
 
 } // namespace velk::morvast

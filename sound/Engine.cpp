@@ -92,6 +92,20 @@ void Engine::stagePattern (const Pattern& newPattern)
     patternDirty = true;
 }
 
+void Engine::stageBench (const Part* const (&newParts)[numSlots], const Pattern& newPattern)
+{
+    const juce::SpinLock::ScopedLockType lock (inboxLock);
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        if (newParts[slot] == nullptr)
+            continue;
+        pendingParts[slot] = *newParts[slot];
+        partDirty[slot] = true;
+    }
+    pendingPattern = newPattern;
+    patternDirty = true;
+}
+
 bool Engine::queueHit (int pad, float velocity, bool on)
 {
     const juce::SpinLock::ScopedLockType lock (inboxLock);

@@ -1,5 +1,7 @@
 #include "sound/Part.h"
 
+#include "sound/NumberText.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -18,16 +20,11 @@ juce::String fixed (float value, int decimals)
     return buffer;
 }
 
-// Lenient number reading: leading blanks skipped, text that is no number (or not finite) reads as 0.
-float readNumber (const juce::String& text)
-{
-    const double v = text.getDoubleValue();
-    return std::isfinite (v) ? (float) v : 0.0f;
-}
-
+// Lenient number reading: leading blanks skipped, text that is no number (or not finite) reads as 0,
+// then the number is clamped (in double, so a number beyond float's range clamps too).
 float clampRead (const juce::String& text, float lo, float hi)
 {
-    return juce::jlimit (lo, hi, readNumber (text));
+    return (float) juce::jlimit ((double) lo, (double) hi, leadingDecimal (text).value_or (0.0));
 }
 
 // Value of one base-64 character, or -1 for characters the reader skips.

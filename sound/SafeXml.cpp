@@ -1,81 +1,212 @@
 #include "sound/SafeXml.h"
 
+#include <expat.h>
+
 #include <algorithm>
-#include <cstring>
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
 
 namespace velk::morvast
 {
-
-bool declaresDtd (const juce::String& text)
+namespace
 {
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
-}
 
-// Elements nesting deeper than `maxDepth`. The parser descends recursively, so a hostile file of
-// nothing but opening tags would otherwise run it out of stack. Quoted attribute values, comments and
-// processing instructions are stepped over; anything it cannot tell apart counts as deeper, never shallower.
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
+// Builds the element tree from expat's events. Every open element is a frame on a heap stack;
+// its children are collected in order and linked in when it closes (prepending, which is constant
+// time, where appending would walk the list each time).
+struct TreeBuilder
 {
-    int depth = 0;
-    auto p = text.getCharPointer();
-    while (! p.isEmpty())
+    struct Frame
     {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
 
-        // Stretches the parser reads as text, skipped up to their end marker the way it skips them.
-        const char* const skipped[][2] = { { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" } };
-        bool wasSkipped = false;
-        for (const auto& [start, end] : skipped)
-        {
-            const int startLength = (int) std::strlen (start);
-            if (juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (start), startLength) != 0)
-                continue;
-            p += startLength;
-            const int endAt = juce::CharacterFunctions::indexOf (p, juce::CharPointer_ASCII (end));
-            if (endAt < 0)
-                return false; // nothing follows that the parser would read
-            p += endAt + (int) std::strlen (end);
-            wasSkipped = true;
-            break;
-        }
-        if (wasSkipped)
-            continue;
+    XML_Parser parser = nullptr;
+    int maxDepth = 0;
+    std::vector<Frame> open;
+    std::unique_ptr<juce::XmlElement> root;
+    std::unordered_set<std::string> names;
+    std::string text;               // the run of text not yet made an element
+    bool inCdata = false;
+    bool refused = false;           // the document broke a rule: nothing is answered
+    bool finished = false;          // the root element closed: the rest of the text is ignored
 
-        ++p;
-        const bool closing = *p == '/';
-        juce::juce_wchar quote = 0, previous = 0;
-        for (; ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-                break;
-            previous = c;
-        }
+    bool stopped() const { return refused || finished; }
 
-        if (closing)
-            depth = std::max (0, depth - 1);
-        else if (previous != '/' && ++depth > maxDepth)
-            return true;
+    void refuse()
+    {
+        if (stopped())
+            return;
+        XML_StopParser (parser, XML_FALSE);
+        refused = true;
     }
-    return false;
-}
+
+    // A name the framework accepts as a tag or attribute name, and one of at most maxXmlNames.
+    bool acceptName (const char* utf8, juce::String& name)
+    {
+        name = juce::String::fromUTF8 (utf8);
+        if (! juce::XmlElement::isValidXmlName (name))
+            return false;
+        if (names.count (utf8) == 0)
+        {
+            if ((int) names.size() >= maxXmlNames)
+                return false;
+            names.emplace (utf8);
+        }
+        return true;
+    }
+
+    // Makes the pending text a text element of the innermost open element. Like the framework's
+    // parser, text that is only whitespace is dropped, CDATA is kept as it is.
+    void flushText (bool keepWhatever)
+    {
+        if (! open.empty())
+        {
+            auto content = juce::String::fromUTF8 (text.data(), (int) text.size());
+            if (keepWhatever || content.containsNonWhitespaceChars())
+                open.back().children.emplace_back (juce::XmlElement::createTextElement (content));
+        }
+        text.clear();
+    }
+
+    void startElement (const char* name, const char** attributes)
+    {
+        if (stopped())
+            return;
+        flushText (false);
+
+        if ((int) open.size() >= maxDepth)
+            return refuse();
+
+        juce::String tag;
+        if (! acceptName (name, tag))
+            return refuse();
+        auto element = std::make_unique<juce::XmlElement> (tag);
+
+        int count = 0;
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+        {
+            juce::String attributeName;
+            if (++count > maxXmlAttributesPerElement || ! acceptName (a[0], attributeName))
+                return refuse();
+            element->setAttribute (juce::Identifier (attributeName), juce::String::fromUTF8 (a[1]));
+        }
+
+        open.push_back ({ std::move (element), {} });
+    }
+
+    void endElement()
+    {
+        if (stopped() || open.empty())
+            return;
+        flushText (false);
+
+        auto frame = std::move (open.back());
+        open.pop_back();
+        for (auto child = frame.children.rbegin(); child != frame.children.rend(); ++child)
+            frame.element->prependChildElement (child->release());
+
+        if (open.empty())
+        {
+            root = std::move (frame.element);
+            finished = true;
+            XML_StopParser (parser, XML_FALSE);
+        }
+        else
+        {
+            open.back().children.push_back (std::move (frame.element));
+        }
+    }
+
+    void characters (const char* s, int length)
+    {
+        if (! stopped())
+            text.append (s, (size_t) length);
+    }
+
+    void startCdata()
+    {
+        if (stopped())
+            return;
+        flushText (false);
+        inCdata = true;
+    }
+
+    void endCdata()
+    {
+        if (stopped())
+            return;
+        flushText (true);
+        inCdata = false;
+    }
+
+    // A processing instruction ends a run of text; a comment does not.
+    void processingInstruction()
+    {
+        if (! stopped() && ! inCdata)
+            flushText (false);
+    }
+};
+
+TreeBuilder& builderOf (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser p) const { XML_ParserFree (p); }
+};
+
+} // namespace
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int maxDepth)
 {
-    if (declaresDtd (text) || nestsDeeperThan (text, maxDepth))
+    // The text is UTF-8 whatever the document's declaration says: it is a juce::String already.
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+    if (parser == nullptr)
         return nullptr;
-    return juce::parseXML (text);
+
+    TreeBuilder builder;
+    builder.parser = parser.get();
+    builder.maxDepth = std::max (1, maxDepth);
+
+    XML_SetUserData (parser.get(), &builder);
+    XML_SetElementHandler (
+        parser.get(),
+        [] (void* b, const XML_Char* name, const XML_Char** attributes) { builderOf (b).startElement (name, attributes); },
+        [] (void* b, const XML_Char*) { builderOf (b).endElement(); });
+    XML_SetCharacterDataHandler (parser.get(), [] (void* b, const XML_Char* s, int length) { builderOf (b).characters (s, length); });
+    XML_SetCdataSectionHandler (parser.get(), [] (void* b) { builderOf (b).startCdata(); }, [] (void* b) { builderOf (b).endCdata(); });
+    XML_SetProcessingInstructionHandler (parser.get(), [] (void* b, const XML_Char*, const XML_Char*) { builderOf (b).processingInstruction(); });
+
+    // No DTD at all: without one, no entity but the predefined ones can be declared or expanded,
+    // and nothing outside the text is ever read.
+    XML_SetStartDoctypeDeclHandler (parser.get(), [] (void* b, const XML_Char*, const XML_Char*, const XML_Char*, int) { builderOf (b).refuse(); });
+    XML_SetEntityDeclHandler (parser.get(), [] (void* b, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                                const XML_Char*, const XML_Char*, const XML_Char*) { builderOf (b).refuse(); });
+    XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+
+    // Fed in slices, so no length ever nears the int expat counts in; the readers' size caps are far
+    // below one slice, so their text goes in whole (expat would scan a token cut by a slice again).
+    constexpr size_t slice = (size_t) 1 << 26;
+    const char* const utf8 = text.toRawUTF8();
+    const size_t total = text.getNumBytesAsUTF8();
+    size_t done = 0;
+    do
+    {
+        const size_t length = std::min (slice, total - done);
+        const bool last = done + length == total;
+        if (XML_Parse (parser.get(), utf8 + done, (int) length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+            break;
+        done += length;
+        if (last)
+            break;
+    } while (! builder.stopped());
+
+    if (builder.refused || ! builder.finished)
+        return nullptr;
+    return std::move (builder.root);
 }
 
 } // namespace velk::morvast

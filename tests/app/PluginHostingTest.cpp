@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Loads the built VST3 and LV2 plug-ins the way a host does, plays their pattern and moves their
@@ -96,7 +100,68 @@ void checkPlugin (juce::AudioPluginFormat& format, const juce::String& fileOrId,
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // parameter news reach the host's side
     EXPECT_NEAR (findParameter (*second, "1 LEVEL")->getValue(), 0.2f, 1e-4);
 }
+
+// The plug-in runs its timers on a message thread of its own; the host restores and reads its state
+// from a thread of its own, over and over.
+void restoreFromHostThreads (juce::AudioPluginFormat& format, const juce::String& fileOrId)
+{
+    auto plugin = instantiate (format, fileOrId);
+    ASSERT_NE (plugin, nullptr) << "could not load " << fileOrId;
+    auto* level = findParameter (*plugin, "1 LEVEL");
+    ASSERT_NE (level, nullptr);
+
+    std::array<juce::MemoryBlock, 2> states;
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        plugin->setCurrentProgram (1 + (int) i * 4);
+        level->setValueNotifyingHost (i == 0 ? 0.2f : 0.7f);
+        render (*plugin, 2, false);
+        plugin->getStateInformation (states[i]);
+        ASSERT_GT (states[i].getSize(), 0u);
+    }
+
+    std::atomic<bool> done { false };
+    std::atomic<int> emptyReads { 0 };
+    std::thread host ([&] {
+        for (int i = 0; i < 150; ++i)
+        {
+            plugin->setStateInformation (states[(size_t) i % 2].getData(), (int) states[(size_t) i % 2].getSize());
+            if (i % 5 == 0)
+            {
+                juce::MemoryBlock block;
+                plugin->getStateInformation (block);
+                emptyReads += block.isEmpty() ? 1 : 0;
+            }
+        }
+        done = true;
+    });
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    EXPECT_EQ (emptyReads.load(), 0);
+
+    render (*plugin, 2, false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_NEAR (level->getValue(), 0.7f, 1e-4);
+}
 } // namespace
+
+TEST (PluginHosting, Vst3StateFromHostThreadsWhileItsTimersRun)
+{
+    const juce::File binary (VELK_VST3_BINARY);
+    juce::VST3PluginFormat format;
+    restoreFromHostThreads (format, binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName());
+}
+
+TEST (PluginHosting, Lv2StateFromHostThreadsWhileItsTimersRun)
+{
+    const juce::File bundle = juce::File (VELK_LV2_BINARY).getParentDirectory();
+    const auto userLv2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
+    ASSERT_TRUE (userLv2.createDirectory());
+    ASSERT_TRUE (bundle.copyDirectoryTo (userLv2.getChildFile (bundle.getFileName())));
+    juce::LV2PluginFormat format;
+    restoreFromHostThreads (format, lv2Uri);
+}
 
 TEST (PluginHosting, Vst3LoadsPlaysAndKeepsItsState)
 {

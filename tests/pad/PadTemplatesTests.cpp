@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "PadTestRig.h"
+#include "support/HostileXml.h"
 
 namespace velk::pad::test
 {
@@ -140,6 +141,19 @@ TEST_F (PadTemplateFile, MalformedAndHostileFilesYieldNone)
     }
 
     // Built-ins are untouched by a bad user file.
+    EXPECT_EQ (engine->setup.templates.size(), 12u);
+}
+
+TEST_F (PadTemplateFile, HostileXmlYieldsNone)
+{
+    folder.createDirectory();
+    for (const auto& [name, text] : velk::test::hostileXmlTexts ("<PADTEMPLATES><TEMPLATE name=\"A\"/>", "PADTEMPLATES"))
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (file().replaceWithText (text));
+        EXPECT_TRUE (engine->userTemplates().empty());
+        EXPECT_TRUE (parseTemplates (text).empty());
+    }
     EXPECT_EQ (engine->setup.templates.size(), 12u);
 }
 

@@ -305,7 +305,7 @@ TEST (Bench, PerformanceMovesStayOutOfTheHistory)
     const Case cases[] = {
         { "MIDI controller",
           [&] (VelkMorvastProcessor& p) { ASSERT_TRUE (p.midiMap->armLearn (padIndex (0, level))); block (p, 20, 64); p.runMidi(); },
-          [&] (VelkMorvastProcessor& p) { block (p, 20, 5); } },
+          [&] (VelkMorvastProcessor& p) { block (p, 20, 5); p.midiMap->publishMoves(); } },   // the message thread's turn
         { "host automation", [] (VelkMorvastProcessor&) {},
           [] (VelkMorvastProcessor& p)
           {

@@ -7,6 +7,7 @@
 #include "processor/ParameterLayout.h"
 #include "sound/ParamTable.h"
 #include "support/AllocationCounter.h"
+#include "support/HostileXml.h"
 
 namespace
 {
@@ -43,10 +44,12 @@ public:
         ? vm::getParamSpec (target).id : juce::String ("pad") + "XYZW"[target - vm::numParams]); }
     float value (int target) { return param (target).getValue(); }
 
+    // One block, then the message thread's turn, which sets the parameters the controllers moved.
     void render (juce::MidiBuffer& midi)
     {
         juce::AudioBuffer<float> audio (2, 64);
         processBlock (audio, midi);
+        map->publishMoves();
     }
 
     void controllers (int channel, int cc, const std::vector<int>& values)
@@ -469,6 +472,20 @@ TEST_F (MidiMapTest, UnusableFilesLeaveTheMapAsItWas)
     ASSERT_TRUE (file.createDirectory().wasOk());
     EXPECT_FALSE (host.map->loadDefault());
     EXPECT_TRUE (host.map->getLinks().empty());
+}
+
+TEST_F (MidiMapTest, HostileXmlLeavesTheMapAsItWas)
+{
+    const juce::String start = "<MIDI_MAP><LINK channel=\"1\" cc=\"7\" param=\"output\"/>";
+    for (const auto& [name, text] : velk::test::hostileXmlTexts (start, "MIDI_MAP"))
+    {
+        SCOPED_TRACE (name);
+        MapHost fresh;
+        fresh.learn (padXTarget, 9, 9);
+        writeText (fresh.map->defaultFile(), text);
+        EXPECT_FALSE (fresh.map->loadDefault());
+        EXPECT_EQ (fresh.map->getLinks(), (std::vector<MidiMap::Link> { { 9, 9, padXTarget } }));
+    }
 }
 
 TEST_F (MidiMapTest, ALargeButLegalFileIsRead)

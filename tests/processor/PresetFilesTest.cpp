@@ -4,6 +4,7 @@
 #include "processor/StateText.h"
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
+#include "support/HostileXml.h"
 #include "support/ProcessorFixture.h"
 #include "ui/HistoryNames.h"
 
@@ -405,4 +406,26 @@ TEST (PresetFiles, ProposedFilesStayInTheirFolder)
     }
     EXPECT_EQ (proposedHalfFile (*p, false).getFileName(), "DRUMS.morvastkit");
     EXPECT_EQ (proposedHalfFile (*p, true).getFileName(), "MY KICK.morvastseq");   // no sequence name: the preset's
+}
+
+// Presets, kits and sequences are read by one reader; XML that froze or crashed the framework's
+// parser reads as nothing in each.
+TEST (PresetFiles, HostileXmlReadsAsNothing)
+{
+    const auto folder = scratchFolder ("hostile");
+    auto p = makeProcessor();
+    ParamValues values {};
+    values.fill (42.0f);
+    VelkMorvastProcessor::Held held;
+    held.presetName = "UNTOUCHED";
+    for (const auto& [name, text] : velk::test::hostileXmlTexts ("<VELK_MORVAST presetName=\"HOSTILE\">", "VELK_MORVAST"))
+        for (const char* extension : { ".morvast", ".morvastkit", ".morvastseq" })
+        {
+            SCOPED_TRACE (juce::String (name) + extension);
+            const auto file = folder.getChildFile (juce::String ("hostile") + extension);
+            ASSERT_TRUE (file.replaceWithText (text));
+            EXPECT_FALSE (p->readPresetFile (file, values, held));
+            EXPECT_EQ (values[0], 42.0f);
+            EXPECT_EQ (held.presetName, "UNTOUCHED");
+        }
 }

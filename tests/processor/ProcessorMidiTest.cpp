@@ -9,17 +9,9 @@ using velk::test::makeProcessor;
 
 namespace
 {
-void block (VelkMorvastProcessor& p, std::initializer_list<juce::MidiMessage> messages)
-{
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    int at = 0;
-    for (const auto& m : messages)
-        midi.addEvent (m, at++);
-    p.processBlock (buffer, midi);
-}
+using velk::test::cc;
+using velk::test::midiBlock;
 
-juce::MidiMessage cc (int number, int value) { return juce::MidiMessage::controllerEvent (1, number, value); }
 } // namespace
 
 TEST (ProcessorMidi, ControllerActsFromTheNextBlock)
@@ -28,14 +20,19 @@ TEST (ProcessorMidi, ControllerActsFromTheNextBlock)
     p->prepareToPlay (48000.0, 256);
     const int target = padIndex (0, level);
     ASSERT_TRUE (p->midiMap->armLearn (target));
-    block (*p, { cc (20, 64) });   // completes the learn, moves nothing
+    midiBlock (*p, { cc (20, 64) });   // completes the learn, moves nothing
     EXPECT_FLOAT_EQ (p->rawValues[(size_t) target]->load(), 0.75f);
     p->runMidi();
 
-    block (*p, { cc (20, 0) });
+    midiBlock (*p, { cc (20, 0) });
     EXPECT_FLOAT_EQ (p->values[(size_t) target], 0.75f) << "the block's snapshot was taken before the controller";
+    midiBlock (*p, {});
+    EXPECT_FLOAT_EQ (p->values[(size_t) target], 0.0f) << "the controller plays before the host hears of it";
+
+    // The message thread then sets the parameter itself, and the sound stays where it is.
+    p->midiMap->publishMoves();
     EXPECT_FLOAT_EQ (p->rawValues[(size_t) target]->load(), 0.0f);
-    block (*p, {});
+    midiBlock (*p, {});
     EXPECT_FLOAT_EQ (p->values[(size_t) target], 0.0f);
 }
 
@@ -48,7 +45,7 @@ TEST (ProcessorMidi, ActionsAndProgramChanges)
 
     auto learnAction = [&] (int action, int number) {
         ASSERT_TRUE (p->midiMap->armLearn (MidiMap::actionBase + action));
-        block (*p, { cc (number, 0) });
+        midiBlock (*p, { cc (number, 0) });
         p->runMidi();
     };
     learnAction (MidiMap::previousPreset, 30);
@@ -56,7 +53,7 @@ TEST (ProcessorMidi, ActionsAndProgramChanges)
     learnAction (MidiMap::playStop, 32);
 
     // PREVIOUS PRESET from program 0 wraps to the last preset.
-    block (*p, { cc (30, 127) });
+    midiBlock (*p, { cc (30, 127) });
     p->runMidi();
     EXPECT_EQ (p->held.currentProgram, 38);
     EXPECT_EQ (p->held.presetName, getFactoryPresets()[38].name);
@@ -64,25 +61,25 @@ TEST (ProcessorMidi, ActionsAndProgramChanges)
     // NEXT PAD makes no undo step and wraps after pad 8.
     const int steps = p->undoManager.getUndoDescriptions().size();
     p->held.selectedPad = 7;
-    block (*p, { cc (31, 127) });
+    midiBlock (*p, { cc (31, 127) });
     p->runMidi();
     EXPECT_EQ (p->held.selectedPad, 0);
     EXPECT_EQ (p->engineA.selectedPad.load(), 0);
     EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), steps);
 
     // An action fires once per rising edge, not while the controller stays up.
-    block (*p, { cc (32, 127), cc (32, 127), cc (32, 100) });
+    midiBlock (*p, { cc (32, 127), cc (32, 127), cc (32, 100) });
     p->runMidi();
     EXPECT_TRUE (p->engineA.clockRunning.load());
 
-    block (*p, { juce::MidiMessage::programChange (1, 3) });
+    midiBlock (*p, { juce::MidiMessage::programChange (1, 3) });
     p->runMidi();
     EXPECT_EQ (p->held.currentProgram, 3);
     EXPECT_TRUE (lastStatus.isNotEmpty());
 
     // With program changes off, they never reach the map.
     p->midiProgramChange = false;
-    block (*p, { juce::MidiMessage::programChange (1, 9) });
+    midiBlock (*p, { juce::MidiMessage::programChange (1, 9) });
     p->runMidi();
     EXPECT_EQ (p->held.currentProgram, 3);
 }

@@ -65,3 +65,83 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
         for (int i = 0; i < 512; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
 }
+
+// Under AddressSanitizer the counter above sees operator new only: the sanitizer owns malloc. Its
+// own allocation hook sees every allocation, plain malloc (which the framework's MIDI buffers use)
+// included, so the MIDI filter's test counts through that hook there.
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own interface (its header is not installed with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                         void (*) (const volatile void*));
+namespace
+{
+__attribute__ ((tls_model ("initial-exec"))) thread_local long long sanitizerAllocations = 0;
+__attribute__ ((tls_model ("initial-exec"))) thread_local bool sanitizerCounting = false;
+void noteSanitizerAllocation (const volatile void*, size_t)
+{
+    if (sanitizerCounting)
+        ++sanitizerAllocations;
+}
+void noteSanitizerFree (const volatile void*) {}   // the runtime takes a pair of hooks or none
+
+// Counts every allocation of the calling thread while it lives.
+struct EveryAllocationCount
+{
+    EveryAllocationCount()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks (noteSanitizerAllocation, noteSanitizerFree) != 0;
+        EXPECT_TRUE (installed);
+        start = sanitizerAllocations;
+        sanitizerCounting = true;
+    }
+    ~EveryAllocationCount() { sanitizerCounting = false; }
+    long long allocations() const { return sanitizerAllocations - start; }
+    long long start = 0;
+};
+} // namespace
+#else
+namespace
+{
+struct EveryAllocationCount
+{
+    EveryAllocationCount() { EXPECT_TRUE (velk::test::countsPlainMalloc()); }
+    long long allocations() const { return scope.allocations(); }
+    velk::test::NoAllocationScope scope;
+};
+} // namespace
+#endif
+
+// The MIDI filter keeps its own storage: a small host block first, then a block of 300 controllers,
+// and nothing is allocated on the way.
+TEST (ProcessorRealTime, MidiFilterAllocatesNothingAfterASmallBlock)
+{
+    auto p = velk::test::makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    p->midiChannel = 1;   // the filter works only when it has something to drop
+
+    juce::MidiBuffer small;
+    small.addEvent (juce::MidiMessage::noteOn (1, 40, 0.5f), 0);
+    p->filterMidi (small);
+
+    juce::MidiBuffer storm;
+    storm.ensureSize (8192);
+    for (int i = 0; i < 300; ++i)
+        storm.addEvent (juce::MidiMessage::controllerEvent (1 + i % 2, i % 120, i % 128), i);
+
+    long long allocations = 0;
+    {
+        EveryAllocationCount count;
+        p->filterMidi (storm);
+        allocations = count.allocations();
+    }
+    EXPECT_EQ (allocations, 0);
+
+    int kept = 0;
+    for (const auto event : storm)
+    {
+        EXPECT_EQ (event.data[0] & 0x0f, 0);
+        EXPECT_EQ (event.samplePosition % 2, 0);
+        ++kept;
+    }
+    EXPECT_EQ (kept, 150);
+}

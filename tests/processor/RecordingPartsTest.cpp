@@ -352,3 +352,40 @@ TEST_F (RecordingParts, UserPartFilesListsOnlyPartFilesSorted)
         names.add (f.getFileName());
     EXPECT_EQ (names.joinIntoString ("|"), "A.part|b.part|C.PART");   // the wildcard ignores case, as the sort does
 }
+
+// An analysis that throws (it ran out of memory) still comes back: as a failure, with its text, and the
+// busy state ends with the last result instead of staying up for good.
+TEST_F (RecordingParts, AnalysisThatThrowsComesBackAsAFailure)
+{
+    auto p = makeProcessor();
+    Listener listener;
+    listener.listen (*p);
+    const auto before = toText (p->held.parts[3][0].part);
+    const int stepsBefore = undoSteps (*p);
+    std::atomic<int> calls { 0 };
+    p->analyseRecording = [&calls] (const juce::File& file, Part& part, juce::String& error,
+                                    const std::function<bool()>& shouldStop) -> bool
+    {
+        if (calls++ == 0)
+            throw std::bad_alloc();
+        return analyseFile (file, part, error, shouldStop);
+    };
+
+    const auto recording = writeSine ("bell.wav");
+    p->makePartFromFile (3, 0, recording, listener.callback (*p));
+    p->makePartFromFile (5, 1, recording, listener.callback (*p));
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results.size() == 2; }));
+
+    EXPECT_FALSE (listener.results[0].ok);
+    EXPECT_EQ (listener.results[0].text, "COULD NOT FINISH LISTENING TO IT");
+    EXPECT_TRUE (listener.results[0].busyWhenCalled);   // the second request is still out
+    EXPECT_EQ (toText (p->held.parts[3][0].part), before);
+
+    EXPECT_TRUE (listener.results[1].ok) << listener.results[1].text;
+    EXPECT_EQ (p->held.parts[5][1].name, "BELL");
+    EXPECT_FALSE (p->analysing.load());
+    EXPECT_EQ (p->recordingsPending, 0);
+    EXPECT_EQ (undoSteps (*p), stepsBefore + 1);
+    EXPECT_TRUE (listener.statuses.contains ("NO PART  |  COULD NOT FINISH LISTENING TO IT"))
+        << listener.statuses.joinIntoString ("\n");
+}

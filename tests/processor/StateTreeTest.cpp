@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "pad/PadDrive.h"
 #include "pad/PadTemplates.h"
 #include "processor/StateText.h"
 #include "sound/FactoryParts.h"
+#include "support/HostileXml.h"
 #include "support/ProcessorFixture.h"
 
 #include <cmath>
@@ -608,6 +610,61 @@ TEST (StateTree, ForeignOrBrokenBlocksChangeNothing)
     EXPECT_EQ (stateOf (*p), before);
 }
 
+// XML that froze or crashed the framework's parser changes nothing.
+TEST (StateTree, HostileXmlChangesNothing)
+{
+    auto p = makeProcessor();
+    makeBusySound (*p);
+    const auto before = stateOf (*p);
+    for (const auto& [name, text] : velk::test::hostileXmlTexts ("<VELK_MORVAST presetName=\"HOSTILE\">", "VELK_MORVAST"))
+    {
+        SCOPED_TRACE (name);
+        setState (*p, blockOf (text));
+        EXPECT_EQ (stateOf (*p), before);
+        EXPECT_EQ (p->held.presetName, "MY SOUND");
+    }
+}
+
+// Numbers of a state block are read by the project's own reader: an exponent too long for an int reads
+// as missing, never as the 10 the framework's number reader made of it. That holds for the pad's
+// settings and for a parameter value in a child of any type, which the framework would read itself.
+TEST (StateTree, HugeExponentsReadAsMissingNeverAsTen)
+{
+    const auto tempoDefault = getParamSpec (tempo).defaultValue;
+    struct Case { const char* number; float size; int rate, shape; float tempo; };
+    const Case cases[] = {
+        { "1e4294967297",   velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "1e4294967296",   velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "+1e+4294967297", velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "-1e4294967297",  velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "9e2147483648",   velk::pad::defaultDriveSize, 2, 0, tempoDefault },
+        { "1e-4294967297",  0.0f, 0, 0, 40.0f },
+        { "1e0000000001",   1.0f, 10, 10, 40.0f },
+        { "6e1",            1.0f, 60, 60, 60.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.number);
+        auto p = makeProcessor();
+        const auto xml = parseStateXml (textOf (stateOf (*p)));
+        ASSERT_NE (xml, nullptr);
+        auto* pad = xml->getChildByName ("PAD");
+        ASSERT_NE (pad, nullptr);
+        for (const char* name : { "size", "rate", "shape" })
+            pad->setAttribute (name, c.number);
+        auto* other = xml->createNewChildElement ("OTHER");
+        other->setAttribute ("id", getParamSpec (tempo).id);
+        other->setAttribute ("value", c.number);
+
+        setState (*p, blockOf (xml->toString()));
+        EXPECT_EQ (p->padEngine->driveSize(), c.size);
+        EXPECT_EQ (p->padEngine->driveRate(), c.rate);
+        EXPECT_EQ (p->padEngine->driveShape(), c.shape);
+        auto* param = p->valueTreeState.getParameter (getParamSpec (tempo).id);
+        EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValue()), c.tempo);
+    }
+}
+
 TEST (StateTree, LengthBeyondTheBlockReadsWhatIsThere)
 {
     auto a = makeProcessor();
@@ -685,4 +742,55 @@ TEST (StateTree, RandomMutationsOfARealBlockNeverBreakTheState)
     // Still a working processor: a good block restores the sound.
     setState (*p, original);
     EXPECT_EQ (stateOf (*p), original);
+}
+
+// A host may leave a parameter at a raw value between its steps (an on/off at 0.9 still reads as
+// on). A restore must bring every parameter back to exactly the value it was saved with, even where
+// the framework would see nothing to change.
+TEST (StateTree, RestoreSetsEveryParameterExactlyToItsSavedValue)
+{
+    struct Case
+    {
+        const char* kind;
+        int index;
+        float savedRaw;   // what the host wrote before saving
+        float laterRaw;   // what it wrote after saving: the same plain value, another raw one
+    };
+    const Case cases[] = {
+        { "float", output, 0.37f, 0.61f },
+        { "int", padIndex (0, PadParam::aModes), 0.41f, 0.4105f },
+        { "on/off", padIndex (0, PadParam::on), 0.9f, 0.6f },
+        { "on/off, off", padIndex (1, PadParam::wireOn), 0.2f, 0.45f },
+        { "choice", seqRate, 0.55f, 0.56f },
+    };
+
+    auto p = makeProcessor();
+    for (const auto& c : cases)
+        p->params[(size_t) c.index]->setValueNotifyingHost (c.savedRaw);
+    std::vector<float> savedPlain;
+    for (auto* param : p->getParameters())
+        savedPlain.push_back (dynamic_cast<juce::RangedAudioParameter*> (param)->convertFrom0to1 (param->getValue()));
+    const auto block = stateOf (*p);
+
+    for (const auto& c : cases)
+        p->params[(size_t) c.index]->setValueNotifyingHost (c.laterRaw);
+    setState (*p, block);
+
+    for (const auto& c : cases)
+    {
+        auto* param = p->params[(size_t) c.index];
+        const float exact = param->convertTo0to1 (param->convertFrom0to1 (c.savedRaw));
+        EXPECT_EQ (param->getValue(), exact) << c.kind;
+    }
+    EXPECT_EQ (p->params[(size_t) padIndex (0, PadParam::on)]->getValue(), 1.0f);
+    EXPECT_EQ (p->params[(size_t) padIndex (1, PadParam::wireOn)]->getValue(), 0.0f);
+
+    // Every parameter, table and pad axes alike, holds the normalised form of its saved value.
+    const auto& all = p->getParameters();
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
+        EXPECT_EQ (ranged->getValue(), ranged->convertTo0to1 (savedPlain[(size_t) i])) << ranged->paramID;
+    }
+    EXPECT_EQ (stateOf (*p), block);
 }

@@ -256,3 +256,58 @@ TEST (Echo, ProcessDoesNotAllocate)
         echo.process (in, in, outL, outR, 64, echoParams (block / 200, 60.0 + block, block % 9, 0.8f));
     EXPECT_EQ (scope.allocations(), 0);
 }
+
+// A type change with both lines full of the old character's repeats: from the switch on the echo plays
+// exactly what a fresh one would (nothing old is heard, the new input repeats), however the clearing is
+// spread, and no block clears more than its bounded stretch of line.
+TEST (Echo, TypeSwitchSilencesOldRepeatsWhileClearingABoundedStretchPerBlock)
+{
+    Stereo noise ((size_t) rate * 5);   // longer than the lines: every position holds old material
+    unsigned seed = 7;
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        noise.left[i] = noise.right[i] = (float) (seed >> 8) / (float) (1u << 23) - 1.0f;
+    }
+
+    for (int from = 0; from < 4; ++from)
+        for (int to = 0; to < 4; ++to)
+        {
+            if (from == to)
+                continue;
+            SCOPED_TRACE (::testing::Message() << typeNames[from] << " to " << typeNames[to]);
+            Echo echo;
+            echo.prepare (rate);
+            // ECHO TIME 1/2. at 20 BPM: the longest delay each type allows, so reads reach deep into the lines.
+            render (echo, noise, noise.size(), echoParams (from, 20.0, 8, 0.9f));
+            ASSERT_GT (peak (render (echo, Stereo(), 64, echoParams (from, 20.0, 8, 0.9f))), 0.01f);
+
+            // After the switch, impulses enter at a long delay, whose reads reach the far end of the lines.
+            const auto params = echoParams (to, 20.0, 8, 0.9f);
+            const int length = echo.lineLength();
+            Stereo in ((size_t) (length + 20000) / 64 * 64);   // whole blocks
+            for (size_t i = 0; i < in.size(); i += 9000)
+                in.left[i] = 1.0f;
+            Stereo out (in.size());
+            int widest = 0;
+            for (size_t start = 0; start < out.size(); start += 64)
+            {
+                const int before = echo.currentType() == to ? echo.staleFrom() : 0;
+                echo.process (in.left.data() + start, in.right.data() + start, out.left.data() + start,
+                              out.right.data() + start, 64, params);
+                widest = std::max (widest, echo.staleFrom() - before);
+            }
+            EXPECT_EQ (echo.staleFrom(), length);
+            EXPECT_LE (widest, 64 * Echo::clearedPerSample);
+
+            Echo fresh;
+            fresh.prepare (rate);
+            const auto expected = render (fresh, in, in.size(), params);
+            ASSERT_GT (peak (expected), 0.01f);
+            size_t firstDifference = out.size();
+            for (size_t i = 0; i < out.size() && firstDifference == out.size(); ++i)
+                if (out.left[i] != expected.left[i] || out.right[i] != expected.right[i])
+                    firstDifference = i;
+            EXPECT_EQ (firstDifference, out.size()) << "old material heard after the switch";
+        }
+}

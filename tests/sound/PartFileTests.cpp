@@ -1,5 +1,6 @@
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
+#include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,18 @@ TEST_F (PartFileTest, HostileFilesReadNothingElse)
         {
             EXPECT_FALSE (p.name.contains ("TOPSECRET")) << text;
         }
+    }
+}
+
+TEST_F (PartFileTest, HostileXmlReadsAsNothing)
+{
+    for (const auto& [name, text] : velk::test::hostileXmlTexts (
+             "<VELK_MORVAST_PART name=\"HOSTILE\" part=\"v1;220;1;1,1,1\">", "VELK_MORVAST_PART"))
+    {
+        SCOPED_TRACE (name);
+        auto p = sentinel();
+        EXPECT_FALSE (loadPartFile (write ("hostile.part", text), p));
+        expectUntouched (p);
     }
 }
 

@@ -167,6 +167,36 @@ TEST (PartText, ThirtyThreeEntriesGiveThirtyTwoModes)
     EXPECT_EQ (p.ratio[31], 32.0f);
 }
 
+// An exponent too long for an int reads as missing (0, then the least of each range), never as the
+// 10 the framework's number reader made of it; a huge finite number clamps to the most.
+TEST (PartText, HugeExponentsReadAsMissingNeverAsTen)
+{
+    struct Case { const char* number; float fundamental, ratio, decay, amp; };
+    const Case cases[] = {
+        { "1e4294967297",    8.0f, 0.01f, 0.02f, 0.0f },
+        { "1e4294967296",    8.0f, 0.01f, 0.02f, 0.0f },
+        { "1e+4294967297",   8.0f, 0.01f, 0.02f, 0.0f },
+        { "-1e4294967297",   8.0f, 0.01f, 0.02f, 0.0f },
+        { "9e2147483648",    8.0f, 0.01f, 0.02f, 0.0f },
+        { "1e400",           8.0f, 0.01f, 0.02f, 0.0f },
+        { "1e-4294967297",   8.0f, 0.01f, 0.02f, 0.0f },
+        { "1e300",           20000.0f, 400.0f, 30.0f, 1.0f },
+        { "1e0000000000001", 10.0f, 10.0f, 10.0f, 1.0f },
+        { "5e-1",            8.0f, 0.5f, 0.5f, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.number);
+        const juce::String n (c.number);
+        Part p;
+        ASSERT_TRUE (fromText ("v1;" + n + ";1;" + n + "," + n + "," + n, p));
+        EXPECT_EQ (p.fundamental, c.fundamental);
+        EXPECT_EQ (p.ratio[0], c.ratio);
+        EXPECT_EQ (p.decay[0], c.decay);
+        EXPECT_EQ (p.amp[0], c.amp);
+    }
+}
+
 TEST (PartText, HostileTextsNeverBreakTheRecord)
 {
     const juce::String oversized = "v1;220;1;1,1,1;9000." + juce::String::repeatedString ("++++", 4000);

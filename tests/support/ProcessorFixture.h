@@ -32,6 +32,20 @@ inline std::unique_ptr<VelkMorvastProcessor> makeProcessor (juce::AudioProcessor
     return p;
 }
 
+// One block of `samples` samples through processBlock, the messages at its first sample positions.
+inline void midiBlock (VelkMorvastProcessor& p, std::initializer_list<juce::MidiMessage> messages, int samples = 256)
+{
+    juce::AudioBuffer<float> buffer (2, samples);
+    juce::MidiBuffer midi;
+    int at = 0;
+    for (const auto& m : messages)
+        midi.addEvent (m, at++);
+    p.processBlock (buffer, midi);
+}
+
+// A controller message on channel 1.
+inline juce::MidiMessage cc (int number, int value) { return juce::MidiMessage::controllerEvent (1, number, value); }
+
 // Renders `blocks` blocks of `blockSize` samples and returns the concatenated output.
 inline juce::AudioBuffer<float> render (VelkMorvastProcessor& p, int blocks, int blockSize,
                                         juce::MidiBuffer firstBlockMidi = {})
