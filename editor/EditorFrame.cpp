@@ -108,6 +108,11 @@ VelkMorvastEditor::~VelkMorvastEditor()
     if (gestureParam >= 0)
         finishGesture();
     endOpenDrags();
+    // A knob still held tells its drag's end while it is destroyed, after the list that tracks drags.
+    for (auto& k : knobs)
+        k->onDragStart = k->onDragEnd = nullptr;
+    tempoKnob.onDragStart = tempoKnob.onDragEnd = nullptr;
+    draggedKnobs.clear();
 
     padSliderAttachments.clear();
     padButtonAttachments.clear();

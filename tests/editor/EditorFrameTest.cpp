@@ -33,6 +33,7 @@ TEST (EditorFrame, AFailedSettingsWriteIsSaid)
 {
     // A file where the folder should be: nothing can be written below it.
     const auto folder = VelkMorvastEditor::settingsFile().getParentDirectory();
+    folder.deleteRecursively();
     folder.getParentDirectory().createDirectory();
     ASSERT_TRUE (folder.replaceWithText ("not a folder"));
     EditorRig rig;

@@ -7,7 +7,7 @@ case "$1" in
 start)
     rm -f "$file" "$file.pid"
     fd_file="$(mktemp)"
-    setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 </dev/null &
+    setsid Xvfb -displayfd 3 -screen 0 2200x1400x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 </dev/null &
     echo $! > "$file.pid"
     for _ in $(seq 1 100); do
         [ -s "$fd_file" ] && break
