@@ -209,6 +209,35 @@ TEST (EditorFrame, SelectPad)
     EXPECT_EQ (rig.control ("PAD", 0)->getProperties()["midiTarget"], juce::var (7 * 33));
 }
 
+// Counts what the content is asked to repaint: a component's cached image hears every repaint of it and
+// of its children before it reaches a window. The component owns it.
+struct RepaintProbe : juce::CachedComponentImage
+{
+    explicit RepaintProbe (int& count) : repaints (count) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++repaints; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return false; }
+    void releaseResources() override {}
+    int& repaints;
+};
+
+TEST (EditorFrame, SelectingTheSelectedPadRepaintsNothing)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    e.selectPad (4);
+    int repaints = 0;
+    e.content.setCachedComponentImage (new RepaintProbe (repaints));
+    repaints = 0;
+    e.selectPad (4);
+    e.selectPad (4);
+    EXPECT_EQ (repaints, 0);
+    e.selectPad (5);
+    EXPECT_GT (repaints, 0);
+    e.content.setCachedComponentImage (nullptr);
+    EXPECT_EQ (e.boundPad, 5);
+}
+
 TEST (EditorFrame, SelectedPadChangedElsewhereRebindsAtTheNextTick)
 {
     EditorRig rig;

@@ -120,8 +120,10 @@ TEST (EditorUndo, ChoicePickIsOneStep)
     const float start = rig.plain (index);
     const int before = steps (p);
 
-    // A popup click leaves the list shut.
+    // A popup click, with the right button or Ctrl and the left, leaves the list shut.
     pointer.click (*box, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_FALSE (box->isPopupActive());
+    pointer.click (*box, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     EXPECT_FALSE (box->isPopupActive());
 
     pointer.click (*box);
@@ -140,6 +142,14 @@ TEST (EditorUndo, ChoicePickIsOneStep)
     EXPECT_EQ (box->getSelectedItemIndex(), (int) start);
     EXPECT_TRUE (p.undoManager.canRedo());   // following the undo recorded nothing
     EXPECT_EQ (steps (p), before);
+
+    // Nor does following a controller or the host.
+    auto* param = p.params[(size_t) index];
+    param->setValueNotifyingHost (param->convertTo0to1 (2.0f));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (box->getSelectedItemIndex(), 2);
+    EXPECT_EQ (steps (p), before);
+    EXPECT_TRUE (p.undoManager.canRedo());
 }
 
 // A clicked lamp has not taken the keyboard: RETURN does not flip it.

@@ -62,6 +62,7 @@ int main (int argc, char** argv)
         auto* editor = dynamic_cast<VelkMorvastEditor*> (created.get());
         velk::morvast::currentSkin() = skin;
         editor->lookAndFeel.applyColours();
+        editor->layoutContent();   // the header follows the logo, whose width is the skin's heading font
         play (*processor, 200);   // a bar or so of the pattern: voices sound, the meters move
         editor->timerCallback();
         editor->showStatus ("KIT  |  " + processor->held.presetName);
