@@ -61,12 +61,20 @@ void IconKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.fillRoundedRectangle (1.0f, 1.0f, w, h, p.light ? 3.0f : (float) getHeight() / 2.0f);
     }
 
-    if (! isEnabled())   // also false inside a disabled parent
-        g.setColour (at (p.dimText, 0x59));
-    else
+    if (isEnabled())   // also false inside a disabled parent
+    {
         g.setColour (on ? p.accent : highlighted ? p.text : p.dimText);
+        drawIcon (g, icon, (float) getWidth(), (float) getHeight());
+        return;
+    }
 
+    // The faint icon of a disabled key is one layer: its lines and dots cross (the pad's cross and dot,
+    // the clock's hands), and drawn one over the other in a translucent colour they would build up where
+    // they meet.
+    g.beginTransparencyLayer (0x59 / 255.0f);
+    g.setColour (p.dimText);
     drawIcon (g, icon, (float) getWidth(), (float) getHeight());
+    g.endTransparencyLayer();
 }
 
 void IconKey::drawIcon (juce::Graphics& g, int icon, float width, float height)

@@ -189,11 +189,8 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool h
         f = font (16.0f);
 
     auto area = b.getLocalBounds();
-    if (style == Style::lamp)
-    {
-        const int lampGap = juce::jmin (6, b.getWidth());
-        area = area.withTrimmedLeft (lampGap).withTrimmedRight (lampGap);
-    }
+    if (style == Style::lamp)   // the text starts after the lamp
+        area = area.withTrimmedLeft (juce::jmin (6, b.getWidth()));
 
     g.setColour (colour);
     g.setFont (f);

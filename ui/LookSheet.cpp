@@ -198,6 +198,8 @@ void LookSheet::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState save (g);
         g.setOrigin (10, 432);
+        // A menu fills all of its own window: here that is only its corner of the sheet.
+        g.reduceClipRegion (0, 0, 200, 176);
         lnf.drawPopupMenuBackground (g, 200, 176);
         const int border = lnf.getPopupMenuBorderSize();
         lnf.drawPopupMenuSectionHeader (g, { border, border, 192, 24 }, "SKIN");
