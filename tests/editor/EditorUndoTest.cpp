@@ -174,6 +174,7 @@ TEST (EditorUndo, ClickedLampIgnoresReturn)
     EXPECT_FALSE (lamp->hasKeyboardFocus (true));
 
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);   // a key's click is posted
     EXPECT_EQ (rig.plain (index), 0.0f);
     EXPECT_FALSE (lamp->getToggleState());
     e.removeFromDesktop();
