@@ -1,7 +1,10 @@
 // The editor's painting with the software renderer, the first kit's pattern playing: the whole content
 // into an image at scale 1 and 2, and one tick of the editor's timer plus the painting it causes (the
 // strips the tick repaints, the component tree clipped to them). "idle_core_percent" is what 30 such
-// ticks a second cost of one core.
+// ticks a second cost of one core; "painted_px_per_tick" how much of the window a tick repaints.
+
+#include <cstdint>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -67,26 +70,48 @@ void editorFullPaint (benchmark::State& state)
 }
 BENCHMARK (editorFullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
+// Hears the areas the editor is asked to repaint (the content's repaints reach its parent, the editor),
+// so the benchmark paints exactly what a window would after the tick.
+struct RepaintAreas : juce::CachedComponentImage
+{
+    explicit RepaintAreas (std::vector<juce::Rectangle<int>>& a, juce::Component& c) : areas (a), owner (c) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.push_back (owner.getLocalBounds()); return false; }
+    bool invalidate (const juce::Rectangle<int>& r) override { areas.push_back (r); return false; }
+    void releaseResources() override {}
+    std::vector<juce::Rectangle<int>>& areas;
+    juce::Component& owner;
+};
+
 void editorIdleTick (benchmark::State& state)
 {
     Playing rig;
     auto& e = *rig.editor;
     juce::Image image (juce::Image::ARGB, 1180, 760, true, juce::SoftwareImageType());
     paintInto (image, e.content, 1.0f, e.content.getLocalBounds());
-    const auto running = VelkMorvastEditor::runningStrip (e.kitZone);
+    std::vector<juce::Rectangle<int>> areas;
+    areas.reserve (64);
+    e.setCachedComponentImage (new RepaintAreas (areas, e));
     double seconds = 0.0;
+    std::int64_t painted = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         rig.play (3);   // about 33 ms of audio between two ticks
+        areas.clear();
         state.ResumeTiming();
         const auto start = juce::Time::getHighResolutionTicks();
         e.timerCallback();
-        paintInto (image, e.content, 1.0f, running);
+        for (const auto& area : areas)
+            paintInto (image, e.content, 1.0f, area);   // the editor is not scaled here: its areas are the content's
         seconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        for (const auto& area : areas)
+            painted += (std::int64_t) area.getWidth() * area.getHeight();
     }
-    state.counters["idle_core_percent"] = seconds / (double) std::max<benchmark::IterationCount> (1, state.iterations())
-                                          * 30.0 * 100.0;
+    e.setCachedComponentImage (nullptr);
+    const auto n = (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["idle_core_percent"] = seconds / n * 30.0 * 100.0;
+    state.counters["painted_px_per_tick"] = (double) painted / n;
 }
 BENCHMARK (editorIdleTick)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -72,6 +72,14 @@ struct Pointer
 {
     explicit Pointer (VelkMorvastEditor& ed) : editor (ed) {}
 
+    // A release leaves the editor's deferred naming pending for 300 ms; it is let run, so nothing the
+    // test made outlives it.
+    ~Pointer()
+    {
+        if (released)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    }
+
     juce::MouseEvent event (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, bool dragged = false)
     {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f,
@@ -98,6 +106,7 @@ struct Pointer
         const auto e = event (c, at, buttons, at != downAt);
         c.mouseUp (e);
         editor.mouseUp (e);
+        released = true;
     }
 
     void click (juce::Component& c, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
@@ -120,6 +129,7 @@ struct Pointer
     VelkMorvastEditor& editor;
     juce::Point<float> downAt;
     juce::ModifierKeys buttons;
+    bool released = false;
 };
 
 inline juce::Colour colour (juce::Colour c) { return c; }

@@ -174,7 +174,8 @@ TEST (EditorUndo, ClickedLampIgnoresReturn)
     EXPECT_FALSE (lamp->hasKeyboardFocus (true));
 
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);   // a key's click is posted
+    // A key's click is posted; the release's deferred naming waits 300 ms: both are let run.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
     EXPECT_EQ (rig.plain (index), 0.0f);
     EXPECT_FALSE (lamp->getToggleState());
     e.removeFromDesktop();
