@@ -91,6 +91,7 @@ void editorIdleTick (benchmark::State& state)
     paintInto (image, e.content, 1.0f, e.content.getLocalBounds());
     std::vector<juce::Rectangle<int>> areas;
     areas.reserve (64);
+    e.setVisible (true);   // as in a window: a hidden component passes no repaint on
     e.setCachedComponentImage (new RepaintAreas (areas, e));
     double seconds = 0.0;
     std::int64_t painted = 0;
