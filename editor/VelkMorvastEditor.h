@@ -1,24 +1,201 @@
 #pragma once
 
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "editor/ChoiceBox.h"
+#include "sound/ParamTable.h"
+#include "ui/IconKey.h"
+#include "ui/Learnable.h"
+#include "ui/LookAndFeel.h"
+#include "ui/SkinButton.h"
 
 class VelkMorvastProcessor;
 
-// The instrument's window. For now it shows the processor's status line; the full frame grows around it.
-class VelkMorvastEditor : public juce::AudioProcessorEditor
+// The instrument's window: a fixed 1180 x 760 design scaled as one piece, the header keys, the module
+// plates with every control bound to its parameter, the zones of the views, and the status line.
+// Its definitions are split by concept: frame and settings (EditorFrame.cpp, EditorSettings.cpp),
+// controls (EditorControls.cpp), layout (EditorLayout.cpp), painting (EditorPainting.cpp), the timer,
+// status line and hints (EditorTimer.cpp) and what a press on a control records (EditorGestures.cpp).
+class VelkMorvastEditor : public juce::AudioProcessorEditor,
+                          public juce::Timer,
+                          private juce::ComboBox::Listener
 {
 public:
+    static constexpr int designWidth = 1180;
+    static constexpr int designHeight = 760;
+
     explicit VelkMorvastEditor (VelkMorvastProcessor& processor);
     ~VelkMorvastEditor() override;
 
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void timerCallback() override;
 
-    juce::String getStatusText() const { return status.getText(); }
+    // The content: every child lives in it, in design coordinates; the editor scales it as one piece.
+    struct Content : juce::Component
+    {
+        explicit Content (VelkMorvastEditor& e) : editor (e) {}
+        void paint (juce::Graphics&) override;
+        void resized() override { editor.layoutContent(); }
+        VelkMorvastEditor& editor;
+    };
+
+    // A titled panel behind one module's controls.
+    struct Plate
+    {
+        juce::String title;
+        juce::Rectangle<int> area;
+    };
+
+    // A control that follows the selected pad: its parameter slot and exactly one control.
+    struct PadControl
+    {
+        int slot = 0;
+        juce::Slider* slider = nullptr;
+        juce::Button* button = nullptr;
+        juce::ComboBox* combo = nullptr;
+    };
+
+    // Frame ----------------------------------------------------------------------------------------------
+    void selectPad (int pad);
+    void showStatus (const juce::String& text);
+    juce::String getStatusText() const { return status; }
+
+    // Controls -------------------------------------------------------------------------------------------
+    juce::Slider* knob (int param, const juce::String& label, const juce::String& tooltip, bool bipolar, int padSlot);
+    juce::Button* toggle (int param, const juce::String& label, const juce::String& tooltip,
+                          const juce::String& style, int padSlot);
+    juce::ComboBox* choice (int param, const juce::String& tooltip, int padSlot);
+    void buildControls();
+    void bindPad (int pad);
+
+    // Layout and painting --------------------------------------------------------------------------------
+    void layoutContent();
+    int logoWidth() const;
+    static juce::Rectangle<int> statusStrip() { return { 200, 48, 780, 15 }; }
+    static juce::Rectangle<int> runningStrip (juce::Rectangle<int> kit);
+    // A RANDOM or RESET dock with n chips, with or without its where keys, grows up from y 736.
+    static juce::Rectangle<int> randomDockBounds (int chips, bool whereKeys);
+    static juce::String runningLine (bool keysMode, int pad, int sounding, float load);
+
+    // Timer, status line and hints -----------------------------------------------------------------------
+    static juce::String hintFor (const velk::morvast::ParamValues& raw, int pad, bool patternHasSteps);
+    bool statusExpired (juce::uint32 now) const;
+
+    // Settings -------------------------------------------------------------------------------------------
+    static juce::File settingsFile();
+    void openSettings();
+    void writeSetting (const juce::String& key, const juce::var& value);
+
+    // Seams: every later dialog, prompt and menu goes through these, so tests can answer them -----------
+    // The clock of the status line's expiry (milliseconds, wrapping at 2^32).
+    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+    // A file dialog: title, wildcard patterns, save or open; `done` hears the file (none when cancelled).
+    std::function<void (const juce::String& title, const juce::String& patterns, bool save,
+                        std::function<void (juce::File)> done)> chooseFile;
+    // A yes/no question; `done` hears the answer.
+    std::function<void (const juce::String& question, std::function<void (bool)> done)> askYesNo;
+    // A name prompt with a starting text; `done` hears the name, or nothing when cancelled.
+    std::function<void (const juce::String& title, const juce::String& initial,
+                        std::function<void (juce::String)> done)> askName;
+    // Shows a menu built by a builder and hands the picked id to a handler that runs only while the
+    // editor lives (0 when nothing was picked).
+    void showMenu (juce::PopupMenu menu, juce::Component* target, std::function<void (int)> handler);
+
+    // Members, in the order that fixes construction and teardown -----------------------------------------
+    VelkMorvastProcessor& proc;
+    velk::morvast::LookAndFeel lookAndFeel;
+    Content content { *this };
+    velk::morvast::ui::Learnable<juce::TextButton> prevKey;
+    velk::morvast::ui::Learnable<juce::TextButton> nextKey;
+    juce::TextButton presetBox;
+    juce::TextButton saveKey { "SAVE" };
+    juce::TextButton kitKey { "KIT" };
+    juce::TextButton seqKey { "SEQ" };
+    velk::morvast::ui::Learnable<juce::TextButton> playKey;
+    velk::morvast::ui::IconKey midiKey { "MIDI", 5 };
+    velk::morvast::ui::SkinButton skinKey;
+    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> randomKey;
+    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> undoKey;
+    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> redoKey;
+    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> historyKey;
+    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> resetKey;
+    velk::morvast::ui::IconKey wxyzKey;
+    juce::TextButton vaivenKey;
+    velk::morvast::ui::Learnable<juce::Slider> tempoKnob;
+    juce::TextButton drawerAKey { "A" }, drawerBKey { "B" };
+    juce::TextButton makePartKey { "MAKE A PART ..." };
+    juce::TextButton loudKey { "LOUD" }, chanceKey { "CHANCE" }, pitchKey { "PITCH" }, clearKey { "CLEAR" };
+    int drawerBody = 0;
+    juce::Rectangle<int> benchZone, kitZone, partsZone;
+    juce::Rectangle<int> nameSpotArea;   // the logo's click spot
+
+    std::vector<std::unique_ptr<velk::morvast::ui::Learnable<juce::Slider>>> knobs;
+    std::vector<std::unique_ptr<velk::morvast::ui::Learnable<juce::TextButton>>> toggles;
+    std::vector<std::unique_ptr<ChoiceBox>> choices;
+    std::vector<PadControl> padControls;
+    std::vector<Plate> plates;
+    std::vector<std::pair<juce::Slider*, juce::String>> knobCaptions;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> padSliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> padButtonAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> padComboAttachments;
+    int boundPad = -1;
+    std::vector<juce::Slider*> draggedKnobs;   // knobs between their drag's start and end
+
+    juce::TooltipWindow tooltipWindow { nullptr, 650 };
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // What a press on a control noted: the parameter under it and every value at the press.
+    velk::morvast::ParamValues gestureStart {};
+    int gestureParam = -1;
+    int gestureCount = 0;
+    // A choice box's pick: the values just before it landed, for the step made when it has.
+    velk::morvast::ParamValues pickStart {};
+    int pickParam = -1;
+    int namedParam = -1;   // the parameters the open step is named after
+    int namedAlso = -1;
+    juce::Component::SafePointer<juce::Component> gestureComponent;
+
+    juce::String status;
+    juce::uint32 statusTime = 0;
+    juce::String shownHint;
+    juce::String shownDrawerKey;
+    std::map<juce::String, std::vector<juce::Component*>> controlsByPlate;
+
+    // The painted background (fill, dot grid, corner marks) at the last scale and skin it was made for.
+    juce::Image backdrop;
+    float backdropScale = 0.0f;
+    int backdropSkin = -1;
+
+    // How many editors are alive in this process (hosting tests read it through the plug-in binary).
+    static std::atomic<int> liveEditors;
 
 private:
-    VelkMorvastProcessor& processor;
-    juce::Label status;
+    void installDefaultSeams();
+    void configureHeader();
+    void configureZoneKeys();
+    void finishGesture();
+    void nameGesture();
+    juce::String gestureLabel (int param, float before, float after) const;
+    void endOpenDrags();
+    void trackDrags (juce::Slider&);
+    void comboBoxChanged (juce::ComboBox*) override;
+    void pickLanded (juce::ComboBox&);
+    void paintBackdrop (juce::Graphics&, juce::Rectangle<int> clip);
+    void repaintStrip (juce::Rectangle<int> area);
 
+    friend struct Content;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkMorvastEditor)
 };

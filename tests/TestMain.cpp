@@ -2,6 +2,18 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+// Last: Xlib's macros would clash with the framework's names.
+#include <X11/Xlib.h>
+
+namespace
+{
+// An application built on the framework answers X errors without ending the process; the framework
+// installs that handler only when it runs as an application, which the test program is not. Without it,
+// Xlib's default handler ends the whole run at the first harmless error (a bare X server lacks the
+// window manager's atoms the framework asks for when a window or a value popup opens).
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
+} // namespace
+
 // Every test process gets a scratch HOME, so no test reads or writes the real user's folders.
 int main (int argc, char** argv)
 {
@@ -9,6 +21,8 @@ int main (int argc, char** argv)
     const bool scratch = mkdtemp (home) != nullptr;
     if (scratch)
         setenv ("HOME", home, 1);
+
+    XSetErrorHandler (ignoreXError);
 
     int result = 0;
     {

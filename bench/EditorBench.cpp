@@ -1,0 +1,118 @@
+// The editor's painting with the software renderer, the first kit's pattern playing: the whole content
+// into an image at scale 1 and 2, and one tick of the editor's timer plus the painting it causes (the
+// strips the tick repaints, the component tree clipped to them). "idle_core_percent" is what 30 such
+// ticks a second cost of one core; "painted_px_per_tick" how much of the window a tick repaints.
+
+#include <cstdint>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "editor/VelkMorvastEditor.h"
+#include "processor/VelkMorvastProcessor.h"
+
+namespace
+{
+struct Playing
+{
+    Playing()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        processor = std::make_unique<VelkMorvastProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor->prepareToPlay (48000.0, 512);
+        processor->loadFactoryPreset (1);
+        processor->engineA.clockRunning = true;
+        editor.reset (dynamic_cast<VelkMorvastEditor*> (processor->createEditor()));
+        play (100);
+        editor->timerCallback();
+    }
+
+    ~Playing()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    void play (int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+        }
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::unique_ptr<VelkMorvastProcessor> processor;
+    std::unique_ptr<VelkMorvastEditor> editor;
+};
+
+void paintInto (juce::Image& image, juce::Component& content, float scale, juce::Rectangle<int> area)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.reduceClipRegion (area);
+    content.paintEntireComponent (g, false);
+}
+
+void editorFullPaint (benchmark::State& state)
+{
+    Playing rig;
+    const float scale = (float) state.range (0);
+    auto& content = rig.editor->content;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (1180 * scale), juce::roundToInt (760 * scale), true,
+                       juce::SoftwareImageType());
+    paintInto (image, content, scale, content.getLocalBounds());   // the background cache is made once
+    for (auto _ : state)
+        paintInto (image, content, scale, content.getLocalBounds());
+}
+BENCHMARK (editorFullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+// Hears the areas the editor is asked to repaint (the content's repaints reach its parent, the editor),
+// so the benchmark paints exactly what a window would after the tick.
+struct RepaintAreas : juce::CachedComponentImage
+{
+    explicit RepaintAreas (std::vector<juce::Rectangle<int>>& a, juce::Component& c) : areas (a), owner (c) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.push_back (owner.getLocalBounds()); return false; }
+    bool invalidate (const juce::Rectangle<int>& r) override { areas.push_back (r); return false; }
+    void releaseResources() override {}
+    std::vector<juce::Rectangle<int>>& areas;
+    juce::Component& owner;
+};
+
+void editorIdleTick (benchmark::State& state)
+{
+    Playing rig;
+    auto& e = *rig.editor;
+    juce::Image image (juce::Image::ARGB, 1180, 760, true, juce::SoftwareImageType());
+    paintInto (image, e.content, 1.0f, e.content.getLocalBounds());
+    std::vector<juce::Rectangle<int>> areas;
+    areas.reserve (64);
+    e.setVisible (true);   // as in a window: a hidden component passes no repaint on
+    e.setCachedComponentImage (new RepaintAreas (areas, e));
+    double seconds = 0.0;
+    std::int64_t painted = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.play (3);   // about 33 ms of audio between two ticks
+        areas.clear();
+        state.ResumeTiming();
+        const auto start = juce::Time::getHighResolutionTicks();
+        e.timerCallback();
+        for (const auto& area : areas)
+            paintInto (image, e.content, 1.0f, area);   // the editor is not scaled here: its areas are the content's
+        seconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        for (const auto& area : areas)
+            painted += (std::int64_t) area.getWidth() * area.getHeight();
+    }
+    e.setCachedComponentImage (nullptr);
+    const auto n = (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["idle_core_percent"] = seconds / n * 30.0 * 100.0;
+    state.counters["painted_px_per_tick"] = (double) painted / n;
+}
+BENCHMARK (editorIdleTick)->Unit (benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,294 @@
+#include "editor/VelkMorvastEditor.h"
+
+#include "processor/VelkMorvastProcessor.h"
+#include "ui/Skin.h"
+
+using velk::morvast::ui::IconKey;
+
+std::atomic<int> VelkMorvastEditor::liveEditors { 0 };
+
+// Hosting tests load the built plug-in and ask its own copy of the code how many editors are alive.
+extern "C" __attribute__ ((visibility ("default"))) int velkMorvastLiveEditors()
+{
+    return VelkMorvastEditor::liveEditors.load();
+}
+
+namespace
+{
+bool isStandalone (const juce::AudioProcessor& p)
+{
+    return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+} // namespace
+
+VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
+    : AudioProcessorEditor (p),
+      proc (p),
+      randomKey ("RANDOM: pick what changes (STRIKER, BODY, WIRE, DAMPER, PAD, PARTS, PATTERN, CASE; the selected pad, "
+                 "or EVERY PAD) and how much, then ROLL. ORIGINAL takes you back", 0),
+      undoKey ("UNDO (Ctrl-Z)", 1),
+      redoKey ("REDO (Ctrl-Shift-Z)", 2),
+      historyKey ("HISTORY: every change, newest at the top; click one to go back to it", 3),
+      resetKey ("RESET: choose what goes back to the start, part by part. Everything else stays; UNDO takes it back", 4),
+      wxyzKey ("WXYZ: the VELK PAD. X, Y, Z and W each move a control (or four corners blend), with TEMPLATES, "
+               "HOLD, DRIVE and MIDI LEARN", 7)
+{
+    ++liveEditors;
+    setLookAndFeel (&lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (content);
+    addAndMakeVisible (tooltipWindow);
+
+    installDefaultSeams();
+    configureHeader();
+
+    proc.onStatus = [safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] (const juce::String& text) {
+        if (safe != nullptr)
+            safe->showStatus (text);
+    };
+
+    for (auto* key : std::initializer_list<juce::Component*> { &randomKey, &undoKey, &redoKey, &historyKey,
+                                                                &resetKey, &wxyzKey })
+        content.addAndMakeVisible (key);
+    undoKey.onClick = [this] { proc.undoManager.undo(); };
+    redoKey.onClick = [this] { proc.undoManager.redo(); };
+    skinKey.setName ("skin");
+    skinKey.setTooltip ("SKIN (BENCH / VELK) and SIZE (70 to 175 %). You can also drag the bottom-right corner.");
+    content.addAndMakeVisible (skinKey);
+
+    openSettings();
+    velk::morvast::currentSkin() = (settings != nullptr && settings->getIntValue ("skin", 1) == 0)
+                                       ? velk::morvast::Skin::velk : velk::morvast::Skin::bench;
+    lookAndFeel.applyColours();
+
+    configureZoneKeys();
+
+    buildControls();
+    bindPad (proc.held.selectedPad);
+
+    tempoKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    tempoKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    tempoKnob.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    tempoKnob.setTooltip ("TEMPO: the standalone's clock, for THE PATTERN and ECHO (in a DAW they follow the host)");
+    tempoKnob.getProperties().set ("midiTarget", (int) velk::morvast::GlobalParam::tempo);
+    tempoKnob.setWantsKeyboardFocus (false);
+    tempoKnob.setMouseClickGrabsKeyboardFocus (false);
+    trackDrags (tempoKnob);
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        proc.valueTreeState, velk::morvast::getParamSpec (velk::morvast::GlobalParam::tempo).id, tempoKnob));
+    content.addChildComponent (tempoKnob);
+    tempoKnob.setVisible (isStandalone (proc));
+
+    setResizable (true, true);
+    setResizeLimits (826, 532, 2065, 1330);
+    if (auto* c = getConstrainer())
+        c->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+    addMouseListener (this, true);
+    setWantsKeyboardFocus (true);
+
+    setSize (designWidth, designHeight);
+    if (settings != nullptr)
+    {
+        const auto s = juce::jlimit (0.7, 1.75, settings->getDoubleValue ("scale", 1.0));
+        setSize (juce::roundToInt (designWidth * s), juce::roundToInt (designHeight * s));
+    }
+
+    startTimer (33);
+}
+
+VelkMorvastEditor::~VelkMorvastEditor()
+{
+    proc.onStatus = nullptr;
+    stopTimer();
+    removeMouseListener (this);
+
+    // A drag cut short by the window closing still becomes the user's step, and its gesture ends.
+    if (gestureParam >= 0)
+        finishGesture();
+    endOpenDrags();
+    // A knob still held tells its drag's end while it is destroyed, after the list that tracks drags.
+    for (auto& k : knobs)
+        k->onDragStart = k->onDragEnd = nullptr;
+    tempoKnob.onDragStart = tempoKnob.onDragEnd = nullptr;
+    draggedKnobs.clear();
+
+    padSliderAttachments.clear();
+    padButtonAttachments.clear();
+    padComboAttachments.clear();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+
+    if (settings != nullptr)
+        settings->saveIfNeeded();
+    --liveEditors;
+}
+
+void VelkMorvastEditor::configureHeader()
+{
+    const bool standalone = isStandalone (proc);
+
+    prevKey.setButtonText ("<");
+    nextKey.setButtonText (">");
+    for (auto* key : { &prevKey, &nextKey })
+    {
+        key->getProperties().set ("style", "icon");
+        content.addAndMakeVisible (key);
+    }
+    prevKey.setTooltip ("The previous preset (one undo step)");
+    nextKey.setTooltip ("The next preset (one undo step)");
+
+    presetBox.getProperties().set ("style", "preset");
+    presetBox.setTooltip ("PRESETS: a preset is the whole bench: every build, its parts and THE PATTERN. KITS, "
+                          "BUILDS (from the keys), WIRED, BOWED. One undo step: UNDO brings back what you had");
+    // The tooltip above stays until the preset, kit or sequence changes (the timer then rebuilds it).
+    presetBox.getProperties().set ("shown", proc.held.presetName);
+    content.addAndMakeVisible (presetBox);
+
+    saveKey.setTooltip ("SAVE this bench (builds, parts, pattern) as one of MY PRESETS "
+                        "(Music / Oskelane / VELK MORVAST / Presets)");
+    content.addAndMakeVisible (saveKey);
+
+    kitKey.setTooltip ("KITS: the sound only (the eight builds, their parts, THE CASE). Any preset's kit, or MY KITS; "
+                       "THE PATTERN stays. One undo step");
+    seqKey.setTooltip ("SEQUENCES: the steps only (THE PATTERN, its rate and swing). Any preset's pattern, or MY "
+                       "SEQUENCES; the kit stays. One undo step");
+
+    vaivenKey.setButtonText (juce::CharPointer_UTF8 ("VAIV\xc3\x89N"));
+    vaivenKey.setTooltip (juce::CharPointer_UTF8 ("VAIV\xc3\x89N: cross between SHORES (presets you took; A is the "
+                                                  "knobs) by hand, by the TIDE, or on THE PAD. Lit while VAIV\xc3\x89N "
+                                                  "is on. The shores live in the song"));
+    vaivenKey.setClickingTogglesState (false);
+    content.addAndMakeVisible (vaivenKey);
+    kitKey.setClickingTogglesState (false);
+    seqKey.setClickingTogglesState (false);
+    content.addAndMakeVisible (kitKey);
+    content.addAndMakeVisible (seqKey);
+
+    playKey.setButtonText ("PLAY");
+    playKey.setClickingTogglesState (false);
+    playKey.setTooltip ("PLAY / STOP THE PATTERN (the standalone's own clock; in a DAW it follows the transport)");
+    playKey.onClick = [this] { proc.engineA.clockRunning.store (! proc.engineA.clockRunning.load()); };
+    playKey.getProperties().set ("midiTarget", 100004);
+    content.addChildComponent (playKey);
+    playKey.setVisible (standalone);
+
+    midiKey.setTooltip ("MIDI: what your controller is linked to. Right-click any knob or switch > MIDI LEARN; "
+                        "PROGRAM CHANGE picks a preset. THE KIT plays on notes 36 .. 43 (C1 .. G1)");
+    content.addAndMakeVisible (midiKey);
+
+    randomKey.getProperties().set ("midiTarget", 100000);
+    nextKey.getProperties().set ("midiTarget", 100001);
+    prevKey.getProperties().set ("midiTarget", 100002);
+
+    // Keys whose feature is not in this window yet are shown but cannot be pressed.
+    for (juce::Component* key : std::initializer_list<juce::Component*> {
+             &prevKey, &nextKey, &presetBox, &saveKey, &kitKey, &seqKey, &vaivenKey, &midiKey, &skinKey,
+             &randomKey, &historyKey, &resetKey, &wxyzKey })
+        key->setEnabled (false);
+
+    // No key takes the keyboard: RETURN or the arrows must never press or turn one outside a step.
+    for (juce::Component* key : std::initializer_list<juce::Component*> {
+             &prevKey, &nextKey, &presetBox, &saveKey, &kitKey, &seqKey, &vaivenKey, &playKey, &midiKey, &skinKey,
+             &randomKey, &undoKey, &redoKey, &historyKey, &resetKey, &wxyzKey })
+    {
+        key->setWantsKeyboardFocus (false);
+        key->setMouseClickGrabsKeyboardFocus (false);
+    }
+}
+
+void VelkMorvastEditor::configureZoneKeys()
+{
+    for (auto* key : { &loudKey, &chanceKey, &pitchKey })
+    {
+        key->setClickingTogglesState (true);
+        key->setRadioGroupId (78);
+        content.addAndMakeVisible (key);
+    }
+    loudKey.setToggleState (true, juce::dontSendNotification);
+    loudKey.setTooltip ("DRAG SETS LOUD: drag a step up / down for how loud it is");
+    chanceKey.setTooltip ("DRAG SETS CHANCE: how often a step plays. Drag a step up / down, drag across to give the "
+                          "same to others, click: 100, 75, 50, 25 %");
+    pitchKey.setTooltip ("DRAG SETS PITCH: a step on another note (semitones, on top of TUNE). Drag up / down, drag "
+                         "across to give the same to others, Alt-click: back to 0");
+    clearKey.setTooltip ("CLEAR THE PATTERN: every step off, or only the chances / pitches back home. One UNDO takes "
+                         "it back");
+    content.addAndMakeVisible (clearKey);
+
+    for (auto* key : { &drawerAKey, &drawerBKey })
+    {
+        key->setClickingTogglesState (true);
+        key->setRadioGroupId (77);
+        content.addAndMakeVisible (key);
+    }
+    drawerAKey.setToggleState (true, juce::dontSendNotification);
+    drawerAKey.setTooltip ("The drawer works on BODY A");
+    drawerBKey.setTooltip ("The drawer works on BODY B (turn the WIRE on to hear it)");
+    drawerAKey.onClick = [this] { drawerBody = 0; };
+    drawerBKey.onClick = [this] { drawerBody = 1; };
+    makePartKey.setTooltip ("MAKE A PART from a recording (any sound file): it is listened to once, its modes and touch "
+                            "kept in MY PARTS, and it goes on the body. The recording itself is never touched. You can "
+                            "also drop a file on the bench");
+    content.addAndMakeVisible (makePartKey);
+
+    for (juce::Component* key : std::initializer_list<juce::Component*> {
+             &loudKey, &chanceKey, &pitchKey, &clearKey, &drawerAKey, &drawerBKey, &makePartKey })
+    {
+        key->setEnabled (false);
+        key->setWantsKeyboardFocus (false);
+        key->setMouseClickGrabsKeyboardFocus (false);
+    }
+}
+
+void VelkMorvastEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (velk::morvast::getPalette ((velk::morvast::Skin) velk::morvast::currentSkin()).background);
+}
+
+void VelkMorvastEditor::resized()
+{
+    content.setBounds (0, 0, designWidth, designHeight);
+    const float s = (float) getWidth() / (float) designWidth;
+    content.setTransform (juce::AffineTransform::scale (s));
+}
+
+void VelkMorvastEditor::selectPad (int pad)
+{
+    if (proc.held.selectedPad == pad && boundPad == pad)
+        return;
+    const int c = juce::jlimit (0, velk::morvast::numPads - 1, pad);
+    proc.held.selectedPad = c;
+    proc.engineA.selectedPad.store (c);
+    proc.engineB.selectedPad.store (c);
+    bindPad (c);
+    content.repaint (partsZone);
+}
+
+void VelkMorvastEditor::showStatus (const juce::String& text)
+{
+    status = text;
+    statusTime = clock();
+    repaintStrip (statusStrip());
+}
+
+void VelkMorvastEditor::repaintStrip (juce::Rectangle<int> area)
+{
+    const auto clipped = area.getIntersection (content.getLocalBounds());
+    if (! clipped.isEmpty())
+        content.repaint (clipped);
+}
+
+void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
+                                  std::function<void (int)> handler)
+{
+    auto options = juce::PopupMenu::Options();
+    if (target != nullptr)
+        options = options.withTargetComponent (target);
+    menu.showMenuAsync (options, [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
+                                  handler = std::move (handler)] (int result) {
+        if (safe != nullptr && handler)
+            handler (result);
+    });
+}

@@ -1,0 +1,172 @@
+#include "editor/VelkMorvastEditor.h"
+
+#include <cmath>
+
+#include "processor/VelkMorvastProcessor.h"
+#include "ui/Legible.h"
+#include "ui/Skin.h"
+
+// What the content paints itself, behind the controls: the background with its dot grid and corner
+// marks, the logo, the status line, the preset well, the zone and plate panels, the pad tags, the kit
+// zone's caption and running line, and the knob captions. Colours come from the skin at paint time.
+
+namespace
+{
+const velk::morvast::Palette& palette()
+{
+    return velk::morvast::getPalette ((velk::morvast::Skin) velk::morvast::currentSkin());
+}
+
+juce::Colour colour (juce::Colour c) { return c; }
+} // namespace
+
+juce::String VelkMorvastEditor::runningLine (bool keysMode, int pad, int sounding, float load)
+{
+    const auto percent = (int) std::nearbyint ((double) load * 100.0);   // halves go to the even neighbour
+    juce::String line = keysMode ? "KEYS PLAY PAD " + juce::String (pad) + "   "
+                                 : "36 .. 43 PADS, REST PAD " + juce::String (pad) + "   ";
+    return line + juce::String (sounding) + " SOUNDING   CPU " + juce::String (percent) + "%";
+}
+
+// The fill, the dot grid (some 3,500 dots) and the corner marks do not change between repaints, so
+// they are drawn once per scale and skin into an image at the screen's resolution and copied after.
+void VelkMorvastEditor::paintBackdrop (juce::Graphics& g, juce::Rectangle<int> clip)
+{
+    const auto& P = palette();
+    const int W = content.getWidth(), H = content.getHeight();
+    const float scale = juce::jlimit (0.1f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int skin = velk::morvast::currentSkin();
+
+    if (backdrop.isNull() || backdropScale != scale || backdropSkin != skin
+        || backdrop.getWidth() != juce::roundToInt ((float) W * scale))
+    {
+        backdrop = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt ((float) W * scale)),
+                                std::max (1, juce::roundToInt ((float) H * scale)), false);
+        backdropScale = scale;
+        backdropSkin = skin;
+        juce::Graphics b (backdrop);
+        b.addTransform (juce::AffineTransform::scale (scale));
+        b.fillAll (colour (P.background));
+
+        if (W >= 9 && H >= 9)
+        {
+            const auto well = colour (P.well), text = colour (P.text);
+            const float gx = 0.32f * (float) W, gy = 0.28f * (float) H, reachOf = 0.55f * (float) W;
+            for (int y = 8; y < H; y += 16)
+                for (int x = 8; x < W; x += 16)
+                {
+                    const float d = std::hypot ((float) x - gx, (float) y - gy);
+                    const float t = std::max (0.0f, 1.0f - d / reachOf) * 0.05f + 0.02f;
+                    b.setColour (well.interpolatedWith (text, t));
+                    b.fillEllipse ((float) x - 1.3f, (float) y - 1.3f, 2.6f, 2.6f);
+                }
+        }
+
+        b.setColour (colour (P.dimText).withAlpha ((juce::uint8) 0x59));
+        for (auto p : { juce::Point<float> (10.0f, 10.0f), juce::Point<float> ((float) W - 10.0f, 10.0f),
+                        juce::Point<float> (10.0f, (float) H - 10.0f),
+                        juce::Point<float> ((float) W - 10.0f, (float) H - 10.0f) })
+        {
+            b.drawEllipse (p.x - 3.0f, p.y - 3.0f, 6.0f, 6.0f, 0.8f);
+            b.drawLine (p.x - 6.0f, p.y, p.x + 6.0f, p.y, 0.8f);
+            b.drawLine (p.x, p.y - 6.0f, p.x, p.y + 6.0f, 0.8f);
+        }
+    }
+
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (clip);
+    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void VelkMorvastEditor::Content::paint (juce::Graphics& g)
+{
+    auto& e = editor;
+    const auto& P = palette();
+    auto& laf = e.lookAndFeel;
+    const auto clip = g.getClipBounds();
+
+    e.paintBackdrop (g, clip);
+
+    // Logo.
+    {
+        const auto font = laf.heading (24.0f);
+        g.setFont (font);
+        g.setColour (colour (P.dimText));
+        g.drawText ("VELK", juce::Rectangle<int> (24, 12, 120, 32), juce::Justification::centredLeft, false);
+        g.setColour (colour (P.text));
+        const int x = 24 + (int) std::floor (font.getStringWidthFloat ("VELK")) + (int) std::floor (0.45f * font.getHeight());
+        g.drawText ("MORVAST", juce::Rectangle<int> (x, 12, 300, 32), juce::Justification::centredLeft, false);
+    }
+
+    // Status line, or the hint when no status is shown.
+    const auto line = e.status.isNotEmpty() ? e.status : e.shownHint;
+    if (line.isNotEmpty() && clip.intersects (statusStrip()))
+    {
+        g.setFont (laf.font (11.0f));
+        g.setColour (e.status.isNotEmpty() ? colour (P.text).withAlpha ((juce::uint8) 0xD9) : colour (P.warning));
+        g.drawFittedText (line, { 200, 49, 780, 13 }, juce::Justification::centred, 1, 0.7f);
+    }
+
+    // Preset well, from the right edge of "<" to the right edge of ">".
+    {
+        const auto b = e.presetBox.getBounds();
+        const juce::Rectangle<int> well (b.getX() - 26, b.getY(), std::max (0, b.getWidth() + 52), std::max (0, b.getHeight()));
+        g.setColour (colour (P.well));
+        g.fillRect (well);
+        g.setColour (colour (P.outline));
+        g.drawRect (well, 1);
+    }
+
+    const int pad = e.proc.held.selectedPad + 1;
+    auto panel = [&] (juce::Rectangle<int> r, const juce::String& title) {
+        if (r.intersects (clip))
+            laf.drawPanel (g, r.toFloat(), 0.0f, title);
+    };
+    panel (e.benchZone, "01  THE BENCH  |  PAD " + juce::String (pad));
+    panel (e.kitZone, "06  THE KIT");
+    panel (e.partsZone, "10  PARTS");
+    for (const auto& plate : e.plates)
+        panel (plate.area, plate.title);
+
+    // Pad tags on the plates that follow the selected pad.
+    g.setFont (laf.data (9.0f));
+    g.setColour (colour (P.accent));
+    for (const auto& plate : e.plates)
+    {
+        const auto a = plate.area;
+        if ((a.getY() == 344 && a.getWidth() > 100) || plate.title.contains ("PAD"))
+            g.drawText ("PAD " + juce::String (pad), juce::Rectangle<int> (a.getRight() - 52, a.getY() + 9, 42, 12),
+                        juce::Justification::centredRight, false);
+    }
+
+    // THE KIT zone's caption and running line.
+    const auto dim = velk::legible::reach (colour (P.dimText), colour (P.panel), 5.0f);
+    g.setColour (dim);
+    g.drawText ("DRAG SETS", juce::Rectangle<int> (e.kitZone.getX() + 128, e.kitZone.getY() + 9, 68, 12),
+                juce::Justification::centredLeft, false);
+    {
+        int sounding = 0;
+        float load = 0.0f;
+        {
+            const juce::SpinLock::ScopedLockType lock (e.proc.engineA.viewLock);
+            sounding = e.proc.engineA.view.sounding;
+            load = e.proc.engineA.view.cpu;
+        }
+        const bool keys = juce::roundToInt (e.proc.rawValues[velk::morvast::GlobalParam::playMode]->load()) == 1;
+        g.drawFittedText (runningLine (keys, pad, sounding, load),
+                          { e.kitZone.getX() + 392, e.kitZone.getY() + 9, e.kitZone.getWidth() - 468, 12 },
+                          juce::Justification::centredRight, 1, 0.8f);
+    }
+
+    // Knob captions, just under each visible knob.
+    g.setFont (laf.font (10.5f));
+    for (const auto& [slider, caption] : e.knobCaptions)
+    {
+        if (! slider->isVisible())
+            continue;
+        const auto k = slider->getBounds();
+        const juce::Rectangle<int> r (k.getX() - 16, k.getBottom(), k.getWidth() + 32, 15);
+        if (r.intersects (clip))
+            g.drawText (caption, r, juce::Justification::centred, false);
+    }
+}

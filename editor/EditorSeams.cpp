@@ -1,0 +1,48 @@
+#include "editor/VelkMorvastEditor.h"
+
+// The dialogs every later feature asks through. Each is one replaceable member, so tests answer them
+// without a window; these defaults show the framework's own dialogs, asynchronously.
+void VelkMorvastEditor::installDefaultSeams()
+{
+    chooseFile = [this] (const juce::String& title, const juce::String& patterns, bool save,
+                         std::function<void (juce::File)> done) {
+        fileChooser = std::make_unique<juce::FileChooser> (title, juce::File(), patterns);
+        const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                                : juce::FileBrowserComponent::openMode)
+                          | juce::FileBrowserComponent::canSelectFiles;
+        fileChooser->launchAsync (flags, [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
+                                          done = std::move (done)] (const juce::FileChooser& chooser) {
+            if (safe == nullptr)
+                return;
+            const auto file = chooser.getResult();
+            safe->fileChooser.reset();
+            if (done)
+                done (file);
+        });
+    };
+
+    askYesNo = [this] (const juce::String& question, std::function<void (bool)> done) {
+        juce::AlertWindow::showOkCancelBox (
+            juce::MessageBoxIconType::QuestionIcon, "VELK MORVAST", question, "YES", "NO", this,
+            juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
+                                                  done = std::move (done)] (int result) {
+                if (safe != nullptr && done)
+                    done (result != 0);
+            }));
+    };
+
+    askName = [this] (const juce::String& title, const juce::String& initial, std::function<void (juce::String)> done) {
+        auto* window = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, this);
+        window->addTextEditor ("name", initial);
+        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        window->enterModalState (true, juce::ModalCallbackFunction::create (
+                                           [safe = juce::Component::SafePointer<VelkMorvastEditor> (this), window,
+                                            done = std::move (done)] (int result) {
+                                               const auto name = window->getTextEditorContents ("name").trim();
+                                               if (safe != nullptr && done && result == 1)
+                                                   done (name);
+                                           }),
+                                 true);
+    };
+}

@@ -1,0 +1,109 @@
+#include "EditorRig.h"
+
+using velk::test::EditorRig;
+using R = juce::Rectangle<int>;
+
+// The header is a chain: each key follows the one before it, from the logo's width on.
+TEST (EditorLayout, HeaderChain)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    const int L = e.logoWidth();
+    EXPECT_GT (L, 60);
+    EXPECT_LT (L, 400);
+    EXPECT_EQ (e.nameSpotArea, R (20, 12, L + 8, 32));
+    EXPECT_EQ (e.prevKey.getBounds(), R (L + 38, 16, 24, 26));
+    EXPECT_EQ (e.presetBox.getBounds(), R (e.prevKey.getRight() + 26, 14, 210, 30));
+    EXPECT_EQ (e.nextKey.getBounds(), R (e.presetBox.getRight() + 2, 16, 24, 26));
+    EXPECT_EQ (e.saveKey.getBounds(), R (e.nextKey.getRight() + 8, 17, 46, 24));
+    EXPECT_EQ (e.kitKey.getBounds(), R (e.saveKey.getRight() + 6, 17, 38, 24));
+    EXPECT_EQ (e.seqKey.getBounds(), R (e.kitKey.getRight() + 4, 17, 38, 24));
+    EXPECT_EQ (e.vaivenKey.getBounds(), R (e.seqKey.getRight() + 6, 17, 62, 24));
+    EXPECT_EQ (e.playKey.getBounds(), R (e.vaivenKey.getRight() + 14, 17, 48, 24));
+    EXPECT_EQ (e.tempoKnob.getBounds(), R (e.playKey.getRight() + 8, 14, 30, 30));
+    // The header's text keys end before the icon keys begin.
+    EXPECT_LT (e.tempoKnob.getRight(), e.randomKey.getX());
+}
+
+TEST (EditorLayout, IconKeysZonesAndPlates)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    const std::pair<juce::Component*, int> icons[] = { { &e.randomKey, 948 }, { &e.undoKey, 974 }, { &e.redoKey, 1000 },
+                                                       { &e.historyKey, 1026 }, { &e.resetKey, 1052 },
+                                                       { &e.wxyzKey, 1078 }, { &e.midiKey, 1104 }, { &e.skinKey, 1131 } };
+    for (auto [key, x] : icons)
+        EXPECT_EQ (key->getBounds(), R (x, 16, 26, 26));
+
+    EXPECT_EQ (e.benchZone, R (24, 64, 688, 272));
+    EXPECT_EQ (e.kitZone, R (24, 528, 688, 208));
+    EXPECT_EQ (e.partsZone, R (724, 168, 432, 340));
+
+    const std::pair<const char*, R> plates[] = {
+        { "02  STRIKER", { 24, 344, 140, 176 } },       { "03  BODY A", { 172, 344, 220, 176 } },
+        { "04  WIRE + BODY B", { 400, 344, 206, 176 } }, { "05  DAMPER", { 614, 344, 98, 176 } },
+        { "07  PAD", { 724, 64, 432, 96 } },             { "08  CASE", { 724, 516, 432, 124 } },
+        { "09  PLAY", { 724, 648, 432, 88 } },
+    };
+    ASSERT_EQ (e.plates.size(), 7u);
+    for (size_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (e.plates[i].title, plates[i].first);
+        EXPECT_EQ (e.plates[i].area, plates[i].second) << plates[i].first;
+    }
+
+    const std::pair<juce::Component*, R> keys[] = {
+        { &e.loudKey, { 224, 534, 58, 18 } },    { &e.chanceKey, { 286, 534, 58, 18 } },
+        { &e.pitchKey, { 348, 534, 58, 18 } },   { &e.clearKey, { 644, 534, 58, 18 } },
+        { &e.makePartKey, { 1040, 174, 104, 20 } }, { &e.drawerBKey, { 1008, 174, 24, 20 } },
+        { &e.drawerAKey, { 982, 174, 24, 20 } },
+    };
+    for (auto [key, r] : keys)
+        EXPECT_EQ (key->getBounds(), r) << key->getName();
+    EXPECT_TRUE (e.loudKey.getToggleState());
+    EXPECT_TRUE (e.drawerAKey.getToggleState());
+    EXPECT_EQ (e.drawerBody, 0);
+}
+
+TEST (EditorLayout, ModuleControls)
+{
+    EditorRig rig;
+    struct Row { const char* plate; int position; R bounds; };
+    const Row rows[] = {
+        { "STRIKER", 0, { 36, 378, 34, 18 } },   { "STRIKER", 1, { 76, 376, 76, 22 } },
+        { "STRIKER", 2, { 36, 410, 32, 32 } },   { "STRIKER", 4, { 116, 410, 32, 32 } },
+        { "STRIKER", 6, { 76, 464, 32, 32 } },   { "BODY A", 0, { 184, 376, 34, 18 } },
+        { "BODY A", 4, { 336, 404, 32, 32 } },   { "BODY A", 7, { 286, 462, 32, 32 } },
+        { "WIRE", 1, { 452, 374, 142, 22 } },    { "WIRE", 4, { 542, 404, 32, 32 } },
+        { "WIRE", 7, { 542, 462, 32, 32 } },     { "DAMPER", 3, { 650, 480, 26, 26 } },
+        { "PAD", 0, { 736, 104, 34, 18 } },      { "PAD", 5, { 1080, 96, 32, 32 } },
+        { "CASE SPACE", 0, { 736, 550, 62, 18 } }, { "CASE SPACE", 4, { 1030, 546, 26, 26 } },
+        { "CASE ECHO", 2, { 902, 594, 64, 22 } }, { "CASE ECHO", 4, { 1042, 592, 26, 26 } },
+        { "PLAY", 0, { 736, 686, 80, 22 } },     { "PLAY", 1, { 824, 688, 74, 18 } },
+        { "PLAY", 3, { 1002, 680, 30, 30 } },    { "PLAY", 4, { 1076, 680, 30, 30 } },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (rig.control (row.plate, row.position)->getBounds(), row.bounds) << row.plate << " " << row.position;
+}
+
+// A RANDOM or RESET dock grows upwards from y 736: one row per eight chips (at least one per row),
+// one more for the where keys.
+TEST (EditorLayout, RandomDockBounds)
+{
+    struct Row { int chips; bool where; R bounds; };
+    for (auto row : { Row { 8, true, { 24, 560, 688, 176 } }, Row { 8, false, { 24, 590, 688, 146 } },
+                      Row { 10, false, { 24, 560, 688, 176 } }, Row { 3, false, { 24, 590, 688, 146 } },
+                      Row { 0, false, { 24, 620, 688, 116 } }, Row { 0, true, { 24, 590, 688, 146 } },
+                      Row { 17, true, { 24, 500, 688, 236 } } })
+    {
+        const auto b = VelkMorvastEditor::randomDockBounds (row.chips, row.where);
+        EXPECT_EQ (b, row.bounds) << row.chips << (row.where ? " where" : "");
+        EXPECT_EQ (b.getBottom(), 736);
+    }
+}
+
+TEST (EditorLayout, StripsOfTheStatusAndTheRunningLine)
+{
+    EXPECT_EQ (VelkMorvastEditor::statusStrip(), R (200, 48, 780, 15));
+    EXPECT_EQ (VelkMorvastEditor::runningStrip ({ 24, 528, 688, 208 }), R (414, 536, 224, 14));
+}

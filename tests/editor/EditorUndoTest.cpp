@@ -1,0 +1,253 @@
+#include <map>
+
+#include "EditorRig.h"
+
+#include "ui/HistoryNames.h"
+
+using namespace velk::morvast;
+using velk::morvast::ui::HistoryPanel;
+using velk::test::EditorRig;
+using velk::test::Pointer;
+
+namespace
+{
+juce::String lastLabel (VelkMorvastProcessor& p)
+{
+    return HistoryPanel::labelOf (p.undoManager.getUndoDescription());
+}
+
+int steps (VelkMorvastProcessor& p)
+{
+    return p.undoManager.getUndoDescriptions().size();
+}
+
+juce::String textOf (VelkMorvastProcessor& p, int index, float plain)
+{
+    auto* param = p.params[(size_t) index];
+    return param->getText (param->convertTo0to1 (plain), 24).trim();
+}
+} // namespace
+
+// A knob drag is one step named after the parameter, old and new value; undo takes it back. A
+// controller moving another parameter during the drag stays out of the step.
+TEST (EditorUndo, KnobDragIsOneNamedStep)
+{
+    EditorRig rig;
+    auto& p = rig.p();
+    rig.e().selectPad (2);
+    auto* size = dynamic_cast<juce::Slider*> (rig.control ("BODY A", 1));
+    const int index = padIndex (2, PadParam::aSize);
+    const float start = rig.plain (index);
+    const int before = steps (p);
+
+    Pointer pointer (rig.e());
+    const auto centre = size->getLocalBounds().getCentre().toFloat();
+    pointer.press (*size, centre);
+    pointer.drag (*size, centre.translated (0, -30));
+    // A controller (on the audio thread's path: a plain parameter write) moves the OUTPUT meanwhile.
+    auto* output = p.params[GlobalParam::output];
+    output->setValueNotifyingHost (output->convertTo0to1 (-12.0f));
+    pointer.drag (*size, centre.translated (0, -60));
+    pointer.release (*size, centre.translated (0, -60));
+
+    const float end = rig.plain (index);
+    ASSERT_GT (end, start + 0.01f);
+    EXPECT_EQ (steps (p), before + 1);
+    EXPECT_EQ (lastLabel (p), "3 A SIZE  " + textOf (p, index, start) + " > " + textOf (p, index, end));
+
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_NEAR (rig.plain (index), start, 1e-5f);
+    EXPECT_NEAR (rig.plain (GlobalParam::output), -12.0f, 1e-3f);   // what was played stays
+    ASSERT_TRUE (p.undoManager.redo());
+    EXPECT_NEAR (rig.plain (index), end, 1e-5f);
+}
+
+// The UNDO key undoes at its release without recording anything itself, so REDO still has the step.
+TEST (EditorUndo, UndoThenRedoKeys)
+{
+    EditorRig rig;
+    auto& p = rig.p();
+    Pointer pointer (rig.e());
+    auto* swing = dynamic_cast<juce::Slider*> (rig.control ("PLAY", 3));
+    const float start = rig.plain (GlobalParam::swing);
+    pointer.dragUp (*swing, 50.0f);
+    const float end = rig.plain (GlobalParam::swing);
+    ASSERT_NE (start, end);
+    const int count = steps (p);
+
+    pointer.click (rig.e().undoKey);
+    EXPECT_NEAR (rig.plain (GlobalParam::swing), start, 1e-6f);
+    EXPECT_TRUE (p.undoManager.canRedo());
+    pointer.click (rig.e().redoKey);
+    EXPECT_NEAR (rig.plain (GlobalParam::swing), end, 1e-6f);
+    EXPECT_EQ (steps (p), count);
+}
+
+// A click on a lamp is one step; a popup click on it changes nothing and records nothing.
+TEST (EditorUndo, LampClickIsOneStep)
+{
+    EditorRig rig;
+    auto& p = rig.p();
+    Pointer pointer (rig.e());
+    auto* lamp = dynamic_cast<juce::Button*> (rig.control ("WIRE", 0));
+    const int index = padIndex (0, PadParam::wireOn);
+    ASSERT_EQ (rig.plain (index), 0.0f);
+    const int before = steps (p);
+
+    pointer.click (*lamp, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    pointer.click (*lamp, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (rig.plain (index), 0.0f);
+    EXPECT_EQ (steps (p), before);
+
+    pointer.click (*lamp);
+    EXPECT_EQ (rig.plain (index), 1.0f);
+    EXPECT_EQ (steps (p), before + 1);
+    EXPECT_EQ (lastLabel (p), "1 WIRE  " + textOf (p, index, 0.0f) + " > " + textOf (p, index, 1.0f));
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_EQ (rig.plain (index), 0.0f);
+    EXPECT_FALSE (lamp->getToggleState());
+}
+
+// A box's pick lands after the release and is one step of its own; a box that follows its parameter
+// (an undo) records nothing.
+TEST (EditorUndo, ChoicePickIsOneStep)
+{
+    EditorRig rig;
+    auto& p = rig.p();
+    Pointer pointer (rig.e());
+    auto* box = dynamic_cast<juce::ComboBox*> (rig.control ("CASE SPACE", 1));
+    const int index = GlobalParam::spaceType;
+    const float start = rig.plain (index);
+    const int before = steps (p);
+
+    // A popup click, with the right button or Ctrl and the left, leaves the list shut.
+    pointer.click (*box, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_FALSE (box->isPopupActive());
+    pointer.click (*box, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_FALSE (box->isPopupActive());
+
+    pointer.click (*box);
+    EXPECT_EQ (steps (p), before);
+    box->hidePopup();
+    box->setSelectedId (5, juce::sendNotificationAsync);   // the list's pick, as the menu hands it back
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_EQ (rig.plain (index), 4.0f);
+    EXPECT_EQ (steps (p), before + 1);
+    EXPECT_EQ (lastLabel (p), "SPACE TYPE  " + textOf (p, index, start) + " > " + textOf (p, index, 4.0f));
+
+    ASSERT_TRUE (p.undoManager.undo());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (rig.plain (index), start);
+    EXPECT_EQ (box->getSelectedItemIndex(), (int) start);
+    EXPECT_TRUE (p.undoManager.canRedo());   // following the undo recorded nothing
+    EXPECT_EQ (steps (p), before);
+
+    // Nor does following a controller or the host.
+    auto* param = p.params[(size_t) index];
+    param->setValueNotifyingHost (param->convertTo0to1 (2.0f));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (box->getSelectedItemIndex(), 2);
+    EXPECT_EQ (steps (p), before);
+    EXPECT_TRUE (p.undoManager.canRedo());
+}
+
+// A clicked lamp has not taken the keyboard: RETURN does not flip it.
+TEST (EditorUndo, ClickedLampIgnoresReturn)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    auto* peer = e.getPeer();
+    if (peer == nullptr)
+        GTEST_SKIP() << "needs a display";
+    auto* lamp = dynamic_cast<juce::Button*> (rig.control ("PAD", 0));
+    const int index = padIndex (0, PadParam::on);
+
+    const auto at = peer->globalToLocal (lamp->localPointToGlobal (lamp->getLocalBounds().getCentre().toFloat()));
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                            juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, juce::Time::currentTimeMillis());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(), 1.0f, 0.0f,
+                            juce::Time::currentTimeMillis() + 50);
+    ASSERT_EQ (rig.plain (index), 0.0f);
+    EXPECT_FALSE (lamp->hasKeyboardFocus (true));
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    // A key's click is posted; the release's deferred naming waits 300 ms: both are let run.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    EXPECT_EQ (rig.plain (index), 0.0f);
+    EXPECT_FALSE (lamp->getToggleState());
+    e.removeFromDesktop();
+}
+
+// A drag whose window closes mid-way ends its parameter's gesture and still becomes the user's step.
+TEST (EditorUndo, ClosingMidDragKeepsTheStep)
+{
+    struct Gestures : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { open += i == GlobalParam::output; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { open -= i == GlobalParam::output; }
+        int open = 0;
+    } gestures;
+
+    EditorRig rig;
+    auto& p = rig.p();
+    p.addListener (&gestures);
+    Pointer pointer (rig.e());
+    auto* level = dynamic_cast<juce::Slider*> (rig.control ("PLAY", 4));
+    const auto centre = level->getLocalBounds().getCentre().toFloat();
+    const float start = rig.plain (GlobalParam::output);
+    pointer.press (*level, centre);
+    pointer.drag (*level, centre.translated (0, -40));
+    const float moved = rig.plain (GlobalParam::output);
+    ASSERT_NE (moved, start);
+    EXPECT_EQ (gestures.open, 1);
+    const int before = steps (p);
+    rig.editor.reset();
+    EXPECT_EQ (gestures.open, 0);
+    EXPECT_EQ (steps (p), before + 1);
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_NEAR (rig.plain (GlobalParam::output), start, 1e-5f);
+    p.removeListener (&gestures);
+}
+
+// A knob held while the selected pad changes elsewhere ends its gesture on the old pad and goes on
+// as a gesture on the new one.
+TEST (EditorUndo, RebindingMidDragMovesTheGesture)
+{
+    struct Gestures : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++open[i]; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { --open[i]; }
+        std::map<int, int> open;
+    } gestures;
+
+    EditorRig rig;
+    auto& p = rig.p();
+    p.addListener (&gestures);
+    Pointer pointer (rig.e());
+    auto* grit = dynamic_cast<juce::Slider*> (rig.control ("STRIKER", 4));
+    const auto centre = grit->getLocalBounds().getCentre().toFloat();
+    pointer.press (*grit, centre);
+    pointer.drag (*grit, centre.translated (0, -20));
+    EXPECT_EQ (gestures.open[PadParam::grit], 1);
+    p.held.selectedPad = 6;
+    rig.e().timerCallback();
+    EXPECT_EQ (gestures.open[PadParam::grit], 0);
+    EXPECT_EQ (gestures.open[padIndex (6, PadParam::grit)], 1);
+    pointer.drag (*grit, centre.translated (0, -40));
+    pointer.release (*grit, centre.translated (0, -40));
+    EXPECT_EQ (gestures.open[padIndex (6, PadParam::grit)], 0);
+    // Both pads' moves are the one step.
+    EXPECT_EQ (lastLabel (p), "1 GRIT + 1 MORE");
+    const float moved = rig.plain (padIndex (6, PadParam::grit));
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_NE (rig.plain (padIndex (6, PadParam::grit)), moved);
+    EXPECT_NEAR (rig.plain (PadParam::grit), getParamSpec (PadParam::grit).defaultValue, 1e-5f);
+    p.removeListener (&gestures);
+}
