@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace velk::morvast;
@@ -150,6 +151,20 @@ float peakOf (const Rendered& out, int start, int length)
     return m;
 }
 
+// The preset's letters and digits, then the striker and the note where the case names them.
+std::string caseName (const ::testing::TestParamInfo<DcCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.preset; *c != 0; ++c)
+        if ((*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))
+            name += *c;
+    if (info.param.striker >= 0)
+        name += "_Striker" + std::to_string (info.param.striker);
+    if (info.param.note != 60)
+        name += "_Note" + std::to_string (info.param.note);
+    return name;
+}
+
 std::vector<DcCase> allCases()
 {
     std::vector<DcCase> cases;
@@ -187,17 +202,7 @@ TEST_P (NoDcOffset, RingsOutAroundZeroAndNeverSitsAtTheCeiling)
     EXPECT_LT (pinned, ceilingRun) << "sits at the output ceiling";
 }
 
-INSTANTIATE_TEST_SUITE_P (PresetsAndStrikers, NoDcOffset, ::testing::ValuesIn (allCases()),
-                          [] (const ::testing::TestParamInfo<DcCase>& info)
-                          {
-                              std::string name;
-                              for (const char* c = info.param.preset; *c != 0; ++c)
-                                  if ((*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))
-                                      name += *c;
-                              if (info.param.striker >= 0)
-                                  name += "_Striker" + std::to_string (info.param.striker);
-                              return name;
-                          });
+INSTANTIATE_TEST_SUITE_P (PresetsAndStrikers, NoDcOffset, ::testing::ValuesIn (allCases()), caseName);
 
 // The wired loop that latched: it never sits at the ceiling, for any striker.
 TEST (NoDcOffsetWire, GlassInTheWaterNeverSitsAtTheCeiling)
@@ -259,12 +264,4 @@ TEST_P (WiredLoop, RingsAndDiesAwayAtEveryOctave)
     EXPECT_LT (std::abs (out.feedbackSum) / std::sqrt (out.feedbackSquares * 600.0), 0.3) << "the wire's return holds still";
 }
 
-INSTANTIATE_TEST_SUITE_P (FedBackBuilds, WiredLoop, ::testing::ValuesIn (wiredCases()),
-                          [] (const ::testing::TestParamInfo<DcCase>& info)
-                          {
-                              std::string name;
-                              for (const char* c = info.param.preset; *c != 0; ++c)
-                                  if ((*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))
-                                      name += *c;
-                              return name + "_Note" + std::to_string (info.param.note);
-                          });
+INSTANTIATE_TEST_SUITE_P (FedBackBuilds, WiredLoop, ::testing::ValuesIn (wiredCases()), caseName);
