@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/BuiltPlugins.h"
+
 // A host opens and closes the built plug-ins' editor several times while the audio runs: nothing
 // fails, and the plug-in's own count of live editors is back at 0 after every close.
 
@@ -81,19 +83,14 @@ void openAndCloseWhilePlaying (juce::AudioPluginFormat& format, const juce::Stri
 
 TEST (PluginHosting, Vst3EditorOpensAndClosesWhilePlaying)
 {
-    const juce::File binary (VELK_VST3_BINARY);
-    const auto bundle = binary.getParentDirectory().getParentDirectory().getParentDirectory();
     juce::VST3PluginFormat format;
-    openAndCloseWhilePlaying (format, bundle.getFullPathName(), binary);
+    openAndCloseWhilePlaying (format, velk::test::builtVst3Bundle().getFullPathName(), juce::File (VELK_VST3_BINARY));
 }
 
 TEST (PluginHosting, Lv2EditorOpensAndClosesWhilePlaying)
 {
-    const juce::File bundle = juce::File (VELK_LV2_BINARY).getParentDirectory();
-    const auto userLv2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
-    ASSERT_TRUE (userLv2.createDirectory());
-    const auto copy = userLv2.getChildFile (bundle.getFileName());
-    ASSERT_TRUE (bundle.copyDirectoryTo (copy));
+    const auto copy = velk::test::installBuiltLv2Bundle();
+    ASSERT_TRUE (copy.isDirectory());
     juce::LV2PluginFormat format;
     openAndCloseWhilePlaying (format, "https://oskelane.org/plugins/velk-morvast",
                               copy.getChildFile (juce::File (VELK_LV2_BINARY).getFileName()));

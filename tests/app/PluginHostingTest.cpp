@@ -5,6 +5,8 @@
 #include <thread>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/BuiltPlugins.h"
+
 // Loads the built VST3 and LV2 plug-ins the way a host does, plays their pattern and moves their
 // state from one instance to another.
 
@@ -148,25 +150,20 @@ void restoreFromHostThreads (juce::AudioPluginFormat& format, const juce::String
 
 TEST (PluginHosting, Vst3StateFromHostThreadsWhileItsTimersRun)
 {
-    const juce::File binary (VELK_VST3_BINARY);
     juce::VST3PluginFormat format;
-    restoreFromHostThreads (format, binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName());
+    restoreFromHostThreads (format, velk::test::builtVst3Bundle().getFullPathName());
 }
 
 TEST (PluginHosting, Lv2StateFromHostThreadsWhileItsTimersRun)
 {
-    const juce::File bundle = juce::File (VELK_LV2_BINARY).getParentDirectory();
-    const auto userLv2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
-    ASSERT_TRUE (userLv2.createDirectory());
-    ASSERT_TRUE (bundle.copyDirectoryTo (userLv2.getChildFile (bundle.getFileName())));
+    ASSERT_TRUE (velk::test::installBuiltLv2Bundle().isDirectory());
     juce::LV2PluginFormat format;
     restoreFromHostThreads (format, lv2Uri);
 }
 
 TEST (PluginHosting, Vst3LoadsPlaysAndKeepsItsState)
 {
-    const juce::File binary (VELK_VST3_BINARY);
-    const auto bundle = binary.getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto bundle = velk::test::builtVst3Bundle();
     ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
     juce::VST3PluginFormat format;
     checkPlugin (format, bundle.getFullPathName(), true);
@@ -175,10 +172,7 @@ TEST (PluginHosting, Vst3LoadsPlaysAndKeepsItsState)
 TEST (PluginHosting, Lv2LoadsPlaysAndKeepsItsState)
 {
     // LV2 hosts find bundles on their search path; the scratch HOME's ~/.lv2 is one of them.
-    const juce::File bundle = juce::File (VELK_LV2_BINARY).getParentDirectory();
-    const auto userLv2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
-    ASSERT_TRUE (userLv2.createDirectory());
-    ASSERT_TRUE (bundle.copyDirectoryTo (userLv2.getChildFile (bundle.getFileName())));
+    ASSERT_TRUE (velk::test::installBuiltLv2Bundle().isDirectory());
 
     juce::LV2PluginFormat format;
     // JUCE's LV2 host passes no transport to the plug-in, so only the MIDI strike is heard here.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace velk::test
+{
+
+// The built VST3 bundle: the folder three levels above the binary (Bundle.vst3/Contents/<arch>/x.so).
+inline juce::File builtVst3Bundle()
+{
+    return juce::File (VELK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+// Copies the built LV2 bundle into the scratch HOME's ~/.lv2, where LV2 hosts look for bundles; returns the
+// copy, or a file that does not exist when the copy failed.
+inline juce::File installBuiltLv2Bundle()
+{
+    const juce::File bundle = juce::File (VELK_LV2_BINARY).getParentDirectory();
+    const auto userLv2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
+    const auto copy = userLv2.getChildFile (bundle.getFileName());
+    if (! userLv2.createDirectory() || ! bundle.copyDirectoryTo (copy))
+        return {};
+    return copy;
+}
+
+} // namespace velk::test
