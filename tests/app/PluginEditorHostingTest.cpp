@@ -26,15 +26,7 @@ int liveEditorsIn (const juce::File& binary)
     return n;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& fileOrId)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, fileOrId);
-    if (found.isEmpty())
-        return nullptr;
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-}
+using velk::test::instantiate;
 
 void openAndCloseWhilePlaying (juce::AudioPluginFormat& format, const juce::String& fileOrId, const juce::File& binary)
 {

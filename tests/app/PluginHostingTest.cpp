@@ -14,17 +14,7 @@ namespace
 {
 constexpr const char* lv2Uri = "https://oskelane.org/plugins/velk-morvast";
 
-std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& fileOrId)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, fileOrId);
-    if (found.isEmpty())
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
+using velk::test::instantiate;
 
 // A host transport that plays at 120 BPM from the start.
 struct PlayingHead : juce::AudioPlayHead

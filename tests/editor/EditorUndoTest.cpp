@@ -26,6 +26,15 @@ juce::String textOf (VelkMorvastProcessor& p, int index, float plain)
     auto* param = p.params[(size_t) index];
     return param->getText (param->convertTo0to1 (plain), 24).trim();
 }
+// How many gestures are open on each parameter, as the host hears of them.
+struct OpenGestures : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++open[i]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { --open[i]; }
+    std::map<int, int> open;
+};
 } // namespace
 
 // A knob drag is one step named after the parameter, old and new value; undo takes it back. A
@@ -184,14 +193,7 @@ TEST (EditorUndo, ClickedLampIgnoresReturn)
 // A drag whose window closes mid-way ends its parameter's gesture and still becomes the user's step.
 TEST (EditorUndo, ClosingMidDragKeepsTheStep)
 {
-    struct Gestures : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { open += i == GlobalParam::output; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { open -= i == GlobalParam::output; }
-        int open = 0;
-    } gestures;
+    OpenGestures gestures;
 
     EditorRig rig;
     auto& p = rig.p();
@@ -204,10 +206,10 @@ TEST (EditorUndo, ClosingMidDragKeepsTheStep)
     pointer.drag (*level, centre.translated (0, -40));
     const float moved = rig.plain (GlobalParam::output);
     ASSERT_NE (moved, start);
-    EXPECT_EQ (gestures.open, 1);
+    EXPECT_EQ (gestures.open[GlobalParam::output], 1);
     const int before = steps (p);
     rig.editor.reset();
-    EXPECT_EQ (gestures.open, 0);
+    EXPECT_EQ (gestures.open[GlobalParam::output], 0);
     EXPECT_EQ (steps (p), before + 1);
     ASSERT_TRUE (p.undoManager.undo());
     EXPECT_NEAR (rig.plain (GlobalParam::output), start, 1e-5f);
@@ -218,14 +220,7 @@ TEST (EditorUndo, ClosingMidDragKeepsTheStep)
 // as a gesture on the new one.
 TEST (EditorUndo, RebindingMidDragMovesTheGesture)
 {
-    struct Gestures : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++open[i]; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { --open[i]; }
-        std::map<int, int> open;
-    } gestures;
+    OpenGestures gestures;
 
     EditorRig rig;
     auto& p = rig.p();

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <memory>
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace velk::test
 {
@@ -21,6 +23,20 @@ inline juce::File installBuiltLv2Bundle()
     if (! userLv2.createDirectory() || ! bundle.copyDirectoryTo (copy))
         return {};
     return copy;
+}
+
+// An instance of the plug-in the format finds in `fileOrId` (a bundle path or an LV2 URI), at 48 kHz and
+// 512-sample blocks; null when none is found.
+inline std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& fileOrId)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, fileOrId);
+    if (found.isEmpty())
+        return nullptr;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
 }
 
 } // namespace velk::test
