@@ -358,7 +358,6 @@ void Engine::releaseNote (int note, bool keysMode) noexcept
 
 Engine::ClockSource Engine::chooseClock (const ParamValues& values, const Transport& transport) const noexcept
 {
-    ClockSource clock;
     const auto sane = [] (double bpm, double position)
     {
         return std::isfinite (bpm) && std::isfinite (position) && bpm >= 0.0 && bpm <= maxSaneBpm
