@@ -67,8 +67,19 @@ inline void* rawAllocate (size_t size) noexcept { return __libc_malloc (size); }
 inline void rawFree (void* block) noexcept { __libc_free (block); }
 } // namespace
 #else
+// The sanitizer owns malloc and its kin, so they cannot be replaced here; its allocator calls a hook on
+// every allocation instead (operator new below included, which forwards to malloc), and that hook counts.
+// The runtime's own header is not installed with every compiler, hence the declaration.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                         void (*) (const volatile void*));
 namespace
 {
+void noteSanitizerAllocation (const volatile void*, size_t) { noteAllocation(); }
+void noteSanitizerFree (const volatile void*) {}   // the runtime takes a pair of hooks or none
+
+const bool sanitizerHooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks (noteSanitizerAllocation, noteSanitizerFree) != 0;
+
 inline void* rawAllocate (size_t size) noexcept { return std::malloc (size); }
 inline void rawFree (void* block) noexcept { std::free (block); }
 } // namespace
@@ -76,9 +87,16 @@ inline void rawFree (void* block) noexcept { std::free (block); }
 
 namespace
 {
+// Outside the sanitizer the C library's allocator is reached without a hook, so operator new counts itself.
+inline void noteNew() noexcept
+{
+    if (! VELK_TEST_UNDER_ASAN)
+        noteAllocation();
+}
+
 void* countedNew (size_t size)
 {
-    noteAllocation();
+    noteNew();
     if (void* block = rawAllocate (size == 0 ? 1 : size))
         return block;
     throw std::bad_alloc();
@@ -86,7 +104,7 @@ void* countedNew (size_t size)
 
 void* countedAlignedNew (size_t size, std::align_val_t alignment)
 {
-    noteAllocation();
+    noteNew();
     const size_t align = std::max (sizeof (void*), static_cast<size_t> (alignment));
     void* block = nullptr;
     if (posix_memalign (&block, align, size == 0 ? 1 : size) != 0)
@@ -151,7 +169,11 @@ long long NoAllocationScope::allocations() const noexcept
 
 bool countsPlainMalloc() noexcept
 {
-    return ! VELK_TEST_UNDER_ASAN;
+#if VELK_TEST_UNDER_ASAN
+    return sanitizerHooksInstalled;
+#else
+    return true;
+#endif
 }
 
 } // namespace velk::test
