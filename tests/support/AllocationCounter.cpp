@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+// Address- and ThreadSanitizer both own malloc; VELK_TEST_UNDER_ASAN stands for either.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define VELK_TEST_UNDER_ASAN 1
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   #define VELK_TEST_UNDER_ASAN 1
  #endif
 #endif
