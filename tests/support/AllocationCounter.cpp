@@ -15,6 +15,17 @@
 #ifndef VELK_TEST_UNDER_ASAN
  #define VELK_TEST_UNDER_ASAN 0
 #endif
+// ThreadSanitizer's runtime defines operator new and delete itself; its allocator's hook counts them.
+#if defined(__SANITIZE_THREAD__)
+ #define VELK_TEST_UNDER_TSAN 1
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define VELK_TEST_UNDER_TSAN 1
+ #endif
+#endif
+#ifndef VELK_TEST_UNDER_TSAN
+ #define VELK_TEST_UNDER_TSAN 0
+#endif
 
 namespace
 {
@@ -86,6 +97,7 @@ inline void rawFree (void* block) noexcept { std::free (block); }
 } // namespace
 #endif
 
+#if ! VELK_TEST_UNDER_TSAN
 namespace
 {
 // Outside the sanitizer the C library's allocator is reached without a hook, so operator new counts itself.
@@ -148,6 +160,8 @@ void operator delete (void* block, size_t, std::align_val_t) noexcept { std::fre
 void operator delete[] (void* block, size_t, std::align_val_t) noexcept { std::free (block); }
 void operator delete (void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free (block); }
 void operator delete[] (void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free (block); }
+
+#endif
 
 namespace velk::test
 {
