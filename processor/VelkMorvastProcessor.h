@@ -165,6 +165,10 @@ public:
     // left, and the amount above which each stepped thing switches from one side to the other.
     struct LiveRoll
     {
+        // Declared, not defaulted: clang only lets `liveRoll.emplace()` use the member initialisers of a
+        // nested struct before the enclosing class is complete when the constructor is the user's own.
+        LiveRoll() {}
+
         velk::morvast::ParamValues from {};
         velk::morvast::ParamValues to {};
         velk::morvast::ParamValues applied {};

@@ -89,6 +89,30 @@ struct Body
     }
 
 private:
+    // The pad's controls a set() reshapes the part with.
+    struct Shape
+    {
+        double sampleRate = 0.0;
+        float frequency = 0.0f, decayScale = 0.0f, material = 0.0f, position = 0.0f, bright = 0.0f,
+              stretch = 0.0f, damping = 0.0f, maxDecay = 0.0f;
+    };
+
+    // The stages of set() that have to be redone.
+    struct Stages
+    {
+        bool ratios = false, tilts = false, weights = false, pitches = false, radii = false;
+    };
+
+    Stages stagesToRedo (const Part& part, const Shape& shape, int n) const noexcept;
+    void stretchRatios (const Part& part, const Shape& shape, int n) noexcept;
+    void tiltDecays (const Part& part, const Shape& shape, int n) noexcept;
+    void weighModes (const Part& part, const Shape& shape, int n) noexcept;
+    void tunePitches (const Shape& shape, int n) noexcept;
+    void setRadii (const Shape& shape, int n) noexcept;
+    void writeCoefficients (int n) noexcept;
+    void remember (const Part& part, const Shape& shape, int n) noexcept;
+    void silenceModesFrom (int n, int previous) noexcept;
+
     // What the coefficients were last computed from, and the per-mode intermediate results that do
     // not depend on every input (so a moving pitch does not redo the decays and weights, and so on).
     struct Cache

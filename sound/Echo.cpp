@@ -200,11 +200,17 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     const int staleFrom = echoStaleFrom;
 
     // The loop is built twice, so that the common case (nothing stale) reads the lines unguarded.
-    // Captured by value: a float captured by reference could be any of the floats the loop stores
-    // (the lines, the output), so it would be read again after each store.
-    const auto run = [=, this] (auto partlyStale) noexcept __attribute__ ((always_inline))
+    // Forced inline: without it GCC keeps each copy but schedules the loop worse. The attribute sits after
+    // the capture list, the one place GCC and clang both read it. Captured by value: a float captured by
+    // reference could be any of the floats the loop stores (the lines, the output), so it would be read
+    // again after each store.
+#if defined (__clang__)
+ #pragma clang diagnostic push
+ #pragma clang diagnostic ignored "-Wc++2b-extensions"
+#endif
+    const auto run = [=, this] [[gnu::always_inline]] (auto partlyStale) noexcept
     {
-        const auto read = [staleFrom] (const float* line, const Tap& tap) noexcept
+        const auto read = [=] (const float* line, const Tap& tap) noexcept
         {
             if constexpr (decltype (partlyStale)::value)
                 return readCubicFresh (line, tap, staleFrom);
@@ -273,6 +279,9 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
             echoWow[1] = wrapPhase (echoWow[1] + flutterStep);
         }
     };
+#if defined (__clang__)
+ #pragma clang diagnostic pop
+#endif
 
     if (staleFrom < length)
         run (std::true_type {});

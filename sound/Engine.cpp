@@ -145,71 +145,13 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     const int numChannels = buffer.getNumChannels();
     buffer.clear();
 
-    // Hand-over: parts and the pattern are copied whole, so a voice never sees half of one.
-    Hit takenHits[maxHits];
-    int takenHitCount = 0;
-    int takenAuditionPad = -1;
-    float takenAuditionVelocity = 0.0f;
-    if (inboxLock.tryEnter())
-    {
-        for (int slot = 0; slot < numSlots; ++slot)
-        {
-            if (partDirty[slot])
-            {
-                parts[slot] = pendingParts[slot];
-                partDirty[slot] = false;
-            }
-        }
-        if (patternDirty)
-        {
-            pattern = pendingPattern;
-            patternDirty = false;
-        }
-        takenHitCount = std::clamp (hitCount, 0, maxHits);
-        std::copy (hits, hits + takenHitCount, takenHits);
-        hitCount = 0;
-        if (auditionPad >= 0)
-        {
-            auditionPart = pendingAudition;
-            auditionPartBody = auditionBody;
-            takenAuditionPad = auditionPad;
-            takenAuditionVelocity = auditionVelocity;
-            auditionPad = -1;
-        }
-        inboxLock.exit();
-    }
+    Taken taken;
+    takeInbox (taken);
 
-    // A change of PLAY or of the selected pad chokes the chromatic voices once.
     const int shownPad = std::clamp (selectedPad.load(), 0, numPads - 1);
     const bool keysMode = truncateInto (values[(size_t) playMode], -1, 2) == 1;
-    if (keysMode != lastKeysMode || shownPad != lastKeysPad)
-    {
-        for (int i = firstKeysVoice; i < auditionVoice; ++i)
-        {
-            voices[i].held = false;
-            if (voices[i].active)
-                voices[i].choke = true;
-        }
-        lastKeysMode = keysMode;
-        lastKeysPad = shownPad;
-    }
-
-    for (int h = 0; h < takenHitCount; ++h)
-    {
-        const Hit& hit = takenHits[h];
-        if (hit.on)
-        {
-            trigger (values, hit.pad, hit.velocity, -1, false, -1.0f, false, 0.0f);
-            continue;
-        }
-        // A release from the screen lets go of the pad's KIT voice; it does not damp like a note-off.
-        for (int i = 0; i < firstKeysVoice; ++i)
-            if (voices[i].active && voices[i].pad == hit.pad)
-                voices[i].held = false;
-    }
-
-    if (takenAuditionPad >= 0)
-        trigger (values, takenAuditionPad, takenAuditionVelocity, -1, false, -1.0f, true, 0.0f);
+    chokeKeysOnChange (shownPad, keysMode);
+    playTaken (values, taken);
 
     const ClockSource clock = chooseClock (values, transport);
     runPatternClock (values, clock, numSamples);
@@ -268,22 +210,8 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
             std::fill (scratchR, scratchR + subBlockSize, 0.0f);
 
         renderVoices (values, outL, outR, len);
-
         if (spaceRuns || echoRuns)
-        {
-            std::fill (wetL, wetL + len, 0.0f);
-            std::fill (wetR, wetR + len, 0.0f);
-            if (spaceRuns)
-                space.process (spaceSend.getReadPointer (0), spaceSend.getReadPointer (1), wetL, wetR, len, spaceParams);
-            if (echoRuns)
-                echo.process (echoSend.getReadPointer (0), echoSend.getReadPointer (1), wetL, wetR, len, echoParams);
-            const float pole = wetPole;
-            for (int t = 0; t < len; ++t)
-            {
-                outL[t] += wetBlockL.process (wetL[t], pole);
-                outR[t] += wetBlockR.process (wetR[t], pole);
-            }
-        }
+            mixEffects (outL, outR, len, spaceRuns, spaceParams, echoRuns, echoParams);
 
         for (int t = 0; t < len; ++t)
         {
@@ -293,6 +221,94 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     }
 
     publishView (values, numSamples, startTicks);
+}
+
+// Hand-over: parts and the pattern are copied whole, so a voice never sees half of one. Tried, never
+// waited for: when the message thread holds the inbox, it is read at the next block.
+void Engine::takeInbox (Taken& taken) noexcept
+{
+    if (! inboxLock.tryEnter())
+        return;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        if (partDirty[slot])
+        {
+            parts[slot] = pendingParts[slot];
+            partDirty[slot] = false;
+        }
+    }
+    if (patternDirty)
+    {
+        pattern = pendingPattern;
+        patternDirty = false;
+    }
+    taken.hitCount = std::clamp (hitCount, 0, maxHits);
+    std::copy (hits, hits + taken.hitCount, taken.hits);
+    hitCount = 0;
+    if (auditionPad >= 0)
+    {
+        auditionPart = pendingAudition;
+        auditionPartBody = auditionBody;
+        taken.auditionPad = auditionPad;
+        taken.auditionVelocity = auditionVelocity;
+        auditionPad = -1;
+    }
+    inboxLock.exit();
+}
+
+// A change of PLAY or of the selected pad chokes the chromatic voices once.
+void Engine::chokeKeysOnChange (int shownPad, bool keysMode) noexcept
+{
+    if (keysMode == lastKeysMode && shownPad == lastKeysPad)
+        return;
+    for (int i = firstKeysVoice; i < auditionVoice; ++i)
+    {
+        voices[i].held = false;
+        if (voices[i].active)
+            voices[i].choke = true;
+    }
+    lastKeysMode = keysMode;
+    lastKeysPad = shownPad;
+}
+
+// The screen's strikes and releases, then the audition.
+void Engine::playTaken (const ParamValues& values, const Taken& taken) noexcept
+{
+    for (int h = 0; h < taken.hitCount; ++h)
+    {
+        const Hit& hit = taken.hits[h];
+        if (hit.on)
+        {
+            trigger (values, hit.pad, hit.velocity, -1, false, -1.0f, false, 0.0f);
+            continue;
+        }
+        // A release from the screen lets go of the pad's KIT voice; it does not damp like a note-off.
+        for (int i = 0; i < firstKeysVoice; ++i)
+            if (voices[i].active && voices[i].pad == hit.pad)
+                voices[i].held = false;
+    }
+
+    if (taken.auditionPad >= 0)
+        trigger (values, taken.auditionPad, taken.auditionVelocity, -1, false, -1.0f, true, 0.0f);
+}
+
+// SPACE and ECHO of one sub-block's sends, added to the mix through the wet DC blockers.
+void Engine::mixEffects (float* outL, float* outR, int len, bool spaceRuns, const SpaceReverb::Params& spaceParams,
+                         bool echoRuns, const Echo::Params& echoParams) noexcept
+{
+    std::fill (wetL, wetL + len, 0.0f);
+    std::fill (wetR, wetR + len, 0.0f);
+    if (spaceRuns)
+        space.process (spaceSend.getReadPointer (0), spaceSend.getReadPointer (1), wetL, wetR, len, spaceParams);
+    if (echoRuns)
+        echo.process (echoSend.getReadPointer (0), echoSend.getReadPointer (1), wetL, wetR, len, echoParams);
+    const float pole = wetPole;
+    for (int t = 0; t < len; ++t)
+    {
+        outL[t] += wetBlockL.process (wetL[t], pole);
+        outR[t] += wetBlockR.process (wetR[t], pole);
+    }
 }
 
 void Engine::handleMidi (const ParamValues& values, const juce::MidiMessageMetadata& event, int shownPad,
@@ -358,7 +374,6 @@ void Engine::releaseNote (int note, bool keysMode) noexcept
 
 Engine::ClockSource Engine::chooseClock (const ParamValues& values, const Transport& transport) const noexcept
 {
-    ClockSource clock;
     const auto sane = [] (double bpm, double position)
     {
         return std::isfinite (bpm) && std::isfinite (position) && bpm >= 0.0 && bpm <= maxSaneBpm

@@ -142,6 +142,20 @@ private:
         bool host = false;    // the host's transport, whose position the engine never writes
     };
 
+    // What the message thread left in the inbox for this block.
+    struct Taken
+    {
+        Hit hits[maxHits];
+        int hitCount = 0;
+        int auditionPad = -1;
+        float auditionVelocity = 0.0f;
+    };
+
+    void takeInbox (Taken& taken) noexcept;
+    void chokeKeysOnChange (int shownPad, bool keysMode) noexcept;
+    void playTaken (const ParamValues& values, const Taken& taken) noexcept;
+    void mixEffects (float* outL, float* outR, int len, bool spaceRuns, const SpaceReverb::Params& spaceParams,
+                     bool echoRuns, const Echo::Params& echoParams) noexcept;
     ClockSource chooseClock (const ParamValues& values, const Transport& transport) const noexcept;
     void runPatternClock (const ParamValues& values, const ClockSource& clock, int numSamples) noexcept;
     void handleMidi (const ParamValues& values, const juce::MidiMessageMetadata& event, int shownPad, bool keysMode) noexcept;

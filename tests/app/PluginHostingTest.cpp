@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -136,7 +137,66 @@ void restoreFromHostThreads (juce::AudioPluginFormat& format, const juce::String
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_NEAR (level->getValue(), 0.7f, 1e-4);
 }
+
+// A host may prepare the plug-in again and again at any rate and block size, and hand it blocks shorter
+// than it announced: every time a note strikes, sounds and stays finite.
+void playAtHostRatesAndBlockSizes (juce::AudioPluginFormat& format, const juce::String& fileOrId)
+{
+    auto plugin = instantiate (format, fileOrId);
+    ASSERT_NE (plugin, nullptr) << "could not load " << fileOrId;
+    plugin->setCurrentProgram (1);
+
+    struct Setting { double rate; int blockSize; };
+    const Setting settings[] = { { 44100.0, 64 }, { 96000.0, 1024 }, { 192000.0, 32 },
+                                 { 48000.0, 480 }, { 88200.0, 256 }, { 44100.0, 2048 } };
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const auto& s : settings)
+        {
+            SCOPED_TRACE (juce::String (s.rate) + " Hz, blocks of " + juce::String (s.blockSize));
+            plugin->prepareToPlay (s.rate, s.blockSize);
+            juce::AudioBuffer<float> buffer (std::max (2, plugin->getTotalNumOutputChannels()), s.blockSize);
+            float peak = 0.0f;
+            int nonFinite = 0;
+            const int blocks = (int) (0.3 * s.rate) / s.blockSize + 1;
+            for (int b = 0; b < blocks; ++b)
+            {
+                const int length = b % 3 == 2 ? s.blockSize / 3 + 1 : s.blockSize;
+                buffer.setSize (buffer.getNumChannels(), length, false, false, true);
+                buffer.clear();
+                juce::MidiBuffer midi;
+                if (b == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+                plugin->processBlock (buffer, midi);
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    for (int i = 0; i < length; ++i)
+                        nonFinite += std::isfinite (buffer.getSample (c, i)) ? 0 : 1;
+                peak = std::max (peak, buffer.getMagnitude (0, 0, length));
+            }
+            plugin->releaseResources();
+            EXPECT_EQ (nonFinite, 0);
+            EXPECT_GT (peak, 0.01f);
+        }
+    }
+}
 } // namespace
+
+TEST (PluginHosting, Vst3PlaysAtEveryRateAndBlockSizeAfterRepeatedPrepares)
+{
+    const juce::File binary (VELK_VST3_BINARY);
+    juce::VST3PluginFormat format;
+    playAtHostRatesAndBlockSizes (format, binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName());
+}
+
+TEST (PluginHosting, Lv2PlaysAtEveryRateAndBlockSizeAfterRepeatedPrepares)
+{
+    const juce::File bundle = juce::File (VELK_LV2_BINARY).getParentDirectory();
+    const auto userLv2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
+    ASSERT_TRUE (userLv2.createDirectory());
+    ASSERT_TRUE (bundle.copyDirectoryTo (userLv2.getChildFile (bundle.getFileName())));
+    juce::LV2PluginFormat format;
+    playAtHostRatesAndBlockSizes (format, lv2Uri);
+}
 
 TEST (PluginHosting, Vst3StateFromHostThreadsWhileItsTimersRun)
 {

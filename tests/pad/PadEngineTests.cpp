@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 
 #include "PadTestRig.h"
@@ -105,12 +106,44 @@ TEST_F (PadEngine, PadOffCountsButMovesNothing)
     EXPECT_FALSE (engine->mouseHeld);
 }
 
+// Another thread moves an axis in short bursts while the message thread ticks without pause. After each
+// burst one more tick must bring the target to the burst's last value: a move that lands while a tick is
+// between taking the news and reading the axis must not be lost.
 TEST_F (PadEngine, AxisSetOnAnotherThreadReachesTheTarget)
 {
-    std::thread audio ([this] { moveAxis (0, 0.25f); });
+    constexpr int rounds = 50000, burst = 3;
+    const auto valueOfMove = [] (int move) { return 0.1f + 0.8f * (float) (move % 997) / 997.0f; };
+
+    std::atomic<int> started { -1 }, finished { -1 };
+    std::thread audio ([&]
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            while (started.load (std::memory_order_acquire) < r)
+                std::this_thread::yield();
+            for (int j = 0; j < burst; ++j)
+                moveAxis (0, valueOfMove (r * burst + j));
+            finished.store (r, std::memory_order_release);
+        }
+    });
+
+    int lost = 0, ticksDuringBursts = 0;
+    for (int r = 0; r < rounds; ++r)
+    {
+        started.store (r, std::memory_order_release);
+        while (finished.load (std::memory_order_acquire) < r)
+        {
+            tick();
+            ++ticksDuringBursts;
+        }
+        tick();
+        if (std::abs (rig.valueOf ("p1ASize") - valueOfMove (r * burst + burst - 1)) > 1.0e-5f)
+            ++lost;
+    }
     audio.join();
-    tick();
-    EXPECT_NEAR (rig.valueOf ("p1ASize"), 0.25f, 1e-6);
+
+    EXPECT_EQ (lost, 0) << "of " << rounds << " bursts";
+    EXPECT_GT (ticksDuringBursts, 0);
 }
 
 // CORNERS: the FOUR OBJECTS corners pull size up (top left), material up (top right),

@@ -5,10 +5,13 @@
 
 using namespace velk::morvast;
 
-// The audio callback must never allocate: a MIDI storm, every pad striking, the pattern running and
-// VAIVÉN's second engine on, block after block.
+// The audio callback must never allocate: a MIDI storm with a learned controller moving its parameter
+// and program changes, every pad striking, the pattern running, VAIVÉN's second engine on and the MIDI
+// filter at work, block after block. Before the storm the processor has only seen small blocks, so no
+// storage the storm needs was grown by an earlier one.
 TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
 {
+    ASSERT_TRUE (velk::test::countsPlainMalloc());
     auto p = velk::test::makeProcessor();
     p->prepareToPlay (48000.0, 512);
     p->loadFactoryPreset (1);
@@ -17,7 +20,22 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
     p->params[spaceOn]->setValueNotifyingHost (1.0f);
     p->engineA.clockRunning = true;
 
+    // A controller learned as the user learns one: armed, then taken by the next controller that arrives.
+    constexpr int learnedCc = 20;
+    const int learned = padIndex (2, level);
+    ASSERT_TRUE (p->midiMap->armLearn (learned));
     juce::AudioBuffer<float> buffer (2, 512);
+    for (int b = 0; b < 8; ++b)
+    {
+        juce::MidiBuffer small;
+        small.addEvent (b == 0 ? juce::MidiMessage::controllerEvent (1, learnedCc, 64)
+                               : juce::MidiMessage::noteOn (1, 40 + b, 0.5f), 0);
+        p->midiChannel = b % 2;   // the filter has seen small blocks too
+        p->processBlock (buffer, small);
+    }
+    p->runMidi();
+    ASSERT_EQ (p->midiMap->getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), learned);
+
     std::vector<juce::MidiBuffer> storms (4);
     for (int b = 0; b < 4; ++b)
     {
@@ -25,25 +43,20 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
         for (int i = 0; i < 1000; ++i)
         {
             const int pos = (i * 7 + b) % 512;
-            switch (i % 5)
+            switch (i % 7)
             {
                 case 0: storms[(size_t) b].addEvent (juce::MidiMessage::noteOn (1 + i % 16, 36 + i % 40, 0.9f), pos); break;
                 case 1: storms[(size_t) b].addEvent (juce::MidiMessage::noteOff (1 + i % 16, 36 + (i + 7) % 40), pos); break;
                 case 2: storms[(size_t) b].addEvent (juce::MidiMessage::controllerEvent (1, i % 128, i % 128), pos); break;
                 case 3: storms[(size_t) b].addEvent (juce::MidiMessage::pitchWheel (1, i % 16384), pos); break;
+                case 4: storms[(size_t) b].addEvent (juce::MidiMessage::controllerEvent (1, learnedCc, i % 128), pos); break;
+                case 5: storms[(size_t) b].addEvent (juce::MidiMessage::programChange (1 + i % 2, i % 8), pos); break;
                 default: storms[(size_t) b].addEvent (juce::MidiMessage::midiClock(), pos); break;
             }
         }
     }
 
-    // Warm-up blocks let every lazily sized buffer settle before counting.
-    for (int b = 0; b < 8; ++b)
-    {
-        auto midi = storms[(size_t) b % 4];
-        p->processBlock (buffer, midi);
-    }
-
-    // Half the blocks pass the MIDI through the channel filter as well.
+    // The filter drops other channels in half the blocks and program changes in a third of them.
     std::vector<juce::MidiBuffer> copies (40);
     for (size_t b = 0; b < copies.size(); ++b)
         copies[b] = storms[b % 4];
@@ -52,7 +65,7 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
     for (size_t b = 0; b < copies.size(); ++b)
     {
         p->midiChannel = b < copies.size() / 2 ? 0 : 1;
-        p->midiProgramChange = b < copies.size() / 2;
+        p->midiProgramChange = b % 3 != 1;
         for (int pad = 0; pad < numPads; ++pad)
             p->strike (pad, 0.9f);
         velk::test::NoAllocationScope scope;
@@ -64,52 +77,25 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 512; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
-}
 
-// Under AddressSanitizer the counter above sees operator new only: the sanitizer owns malloc. Its
-// own allocation hook sees every allocation, plain malloc (which the framework's MIDI buffers use)
-// included, so the MIDI filter's test counts through that hook there.
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's own interface (its header is not installed with every compiler).
-extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
-                                                         void (*) (const volatile void*));
-namespace
-{
-__attribute__ ((tls_model ("initial-exec"))) thread_local long long sanitizerAllocations = 0;
-__attribute__ ((tls_model ("initial-exec"))) thread_local bool sanitizerCounting = false;
-void noteSanitizerAllocation (const volatile void*, size_t)
-{
-    if (sanitizerCounting)
-        ++sanitizerAllocations;
-}
-void noteSanitizerFree (const volatile void*) {}   // the runtime takes a pair of hooks or none
-
-// Counts every allocation of the calling thread while it lives.
-struct EveryAllocationCount
-{
-    EveryAllocationCount()
+    // The storm really played the learned controller and sent programs: the engines play the learned
+    // controller's last value, and a program change waits for the message thread.
+    int lastLearnedValue = -1;
+    for (const auto event : storms[(copies.size() - 1) % storms.size()])
     {
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks (noteSanitizerAllocation, noteSanitizerFree) != 0;
-        EXPECT_TRUE (installed);
-        start = sanitizerAllocations;
-        sanitizerCounting = true;
+        const auto message = event.getMessage();
+        if (message.isControllerOfType (learnedCc) && message.getChannel() == 1)
+            lastLearnedValue = message.getControllerValue();
     }
-    ~EveryAllocationCount() { sanitizerCounting = false; }
-    long long allocations() const { return sanitizerAllocations - start; }
-    long long start = 0;
-};
-} // namespace
-#else
-namespace
-{
-struct EveryAllocationCount
-{
-    EveryAllocationCount() { EXPECT_TRUE (velk::test::countsPlainMalloc()); }
-    long long allocations() const { return scope.allocations(); }
-    velk::test::NoAllocationScope scope;
-};
-} // namespace
-#endif
+    ASSERT_GE (lastLearnedValue, 0);
+    {
+        juce::MidiBuffer none;
+        p->processBlock (buffer, none);
+    }
+    EXPECT_FLOAT_EQ (p->values[(size_t) learned],
+                     p->params[(size_t) learned]->convertFrom0to1 ((float) lastLearnedValue / 127.0f));
+    EXPECT_GE (p->midiMap->takePending().program, 0);
+}
 
 // The MIDI filter keeps its own storage: a small host block first, then a block of 300 controllers,
 // and nothing is allocated on the way.
@@ -128,9 +114,10 @@ TEST (ProcessorRealTime, MidiFilterAllocatesNothingAfterASmallBlock)
     for (int i = 0; i < 300; ++i)
         storm.addEvent (juce::MidiMessage::controllerEvent (1 + i % 2, i % 120, i % 128), i);
 
+    ASSERT_TRUE (velk::test::countsPlainMalloc());
     long long allocations = 0;
     {
-        EveryAllocationCount count;
+        velk::test::NoAllocationScope count;
         p->filterMidi (storm);
         allocations = count.allocations();
     }

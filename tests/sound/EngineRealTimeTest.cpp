@@ -3,6 +3,8 @@
 #include "support/AllocationCounter.h"
 #include "support/EngineHarness.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace velk::test;
@@ -84,16 +86,20 @@ TEST (EngineRealTime, TheAudioPathNeverAllocates)
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_GE (soundingMost, 16);   // the scene really was busy
-    if (! countsPlainMalloc())
-        GTEST_LOG_ (INFO) << "sanitizer build: only operator new is counted";
 }
 
+// The counter sees operator new and plain malloc, once each, in every build (the sanitizer one included).
 TEST (EngineRealTime, TheCounterSeesAllocations)
 {
+    ASSERT_TRUE (countsPlainMalloc());
     const NoAllocationScope scope;
     void* block = ::operator new (64);   // a direct call, which the compiler may not elide
     ::operator delete (block);
     EXPECT_EQ (scope.allocations(), 1);
+
+    void* volatile plain = std::malloc (64);
+    std::free (plain);
+    EXPECT_EQ (scope.allocations(), 2);
 }
 
 // The audio thread only ever tries its locks: held by the screen, the block renders without them.

@@ -94,7 +94,7 @@ TEST (SafeXml, RefusesDtdsEntitiesAndDeepNesting)
 TEST (SafeXml, RefusesWhatIsNotWellFormed)
 {
     const char* const texts[] = {
-        "", "   ", "not xml", "<A>", "<A></B>", "<A x=1/>", "<A x=\"1\" x=\"2\"/>", "<A><?" "?></A>",
+        "", "   ", "not xml", "<A>", "<A></B>", "<A x=1/>", "<A x=\"1\" x=\"2\"/>", ("<A><?" "?></A>"),
         "<A <!-- c -->/>", "<A>&#0;</A>", "<1A/>", "<A>&AMP;</A>",
     };
     for (const char* text : texts)

@@ -10,12 +10,20 @@ namespace
 {
 constexpr double rate = 48000.0;
 
+// The rates a host may run the instrument at: pitch and ring times must not depend on it.
+constexpr double hostRates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+
 // Decay time to -60 dB of a ringing signal, from the RMS of two equal windows.
-double ringTime (const std::vector<float>& x, size_t first, size_t second, size_t window)
+double ringTime (const std::vector<float>& x, size_t first, size_t second, size_t window, double sampleRate = rate)
 {
     const double drop = 20.0 * std::log10 (rms (x, first, window) / rms (x, second, window));
-    return 60.0 * ((double) (second - first) / rate) / drop;
+    return 60.0 * ((double) (second - first) / sampleRate) / drop;
 }
+
+// A whole number of samples for a time at a rate.
+size_t samplesAt (double seconds, double sampleRate) { return (size_t) std::lround (seconds * sampleRate); }
+
+std::string rateName (double sampleRate) { return std::to_string ((int) sampleRate) + "Hz"; }
 
 juce::MidiMessage noteOn (int note, float velocity = 1.0f) { return juce::MidiMessage::noteOn (1, note, velocity); }
 juce::MidiMessage noteOff (int note) { return juce::MidiMessage::noteOff (1, note); }
@@ -29,12 +37,14 @@ struct PitchCase
     double expectedScale;   // of the part's fundamental, or of the key's frequency for KEYS notes
 };
 
-class VoicePitch : public ::testing::TestWithParam<PitchCase> {};
+std::ostream& operator<< (std::ostream& out, const PitchCase& c) { return out << c.name; }
+
+class VoicePitch : public ::testing::TestWithParam<std::tuple<PitchCase, double>> {};
 
 TEST_P (VoicePitch, PartialsSitAtFundamentalTimesRatioTimesTuneWithinACent)
 {
-    const auto& c = GetParam();
-    EngineHarness h;
+    const auto& [c, sampleRate] = GetParam();
+    EngineHarness h (sampleRate);
     const float ratios[] = { 1.0f, 2.756f, 5.404f };
     h.setPart (0, 0, makePart (180.0f, { { ratios[0], 2.0f, 1.0f }, { ratios[1], 2.0f, 0.7f }, { ratios[2], 2.0f, 0.5f } }));
     h.set (0, PadParam::tune, c.tune);
@@ -52,23 +62,28 @@ TEST_P (VoicePitch, PartialsSitAtFundamentalTimesRatioTimesTuneWithinACent)
     {
         h.engine->queueHit (0, 1.0f, true);
     }
-    const auto out = h.render (48000, 512, events);
+    const auto out = h.render ((int) samplesAt (1.0, sampleRate), 512, events);
 
     for (float ratio : ratios)
     {
         const double expected = base * ratio * c.expectedScale;
-        const double measured = peakFrequency (out.left, 2400, 24000, expected, expected * 0.02, rate);
-        EXPECT_NEAR (cents (measured, expected), 0.0, 1.0) << c.name << " partial " << ratio;
+        const double measured = peakFrequency (out.left, samplesAt (0.05, sampleRate), samplesAt (0.5, sampleRate),
+                                               expected, expected * 0.02, sampleRate);
+        EXPECT_NEAR (cents (measured, expected), 0.0, 1.0) << c.name << " partial " << ratio << " at " << sampleRate;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, VoicePitch,
-    ::testing::Values (PitchCase { "plain", 0.0f, 1.0f, -1, 1.0 },
-                       PitchCase { "tune +12 doubles", 12.0f, 1.0f, -1, 2.0 },
-                       PitchCase { "tune -7", -7.0f, 1.0f, -1, std::pow (2.0, -7.0 / 12.0) },
-                       PitchCase { "A SIZE 2 halves", 0.0f, 2.0f, -1, 0.5 },
-                       PitchCase { "KEYS note sets the pitch, size ignored", 0.0f, 2.0f, 57, 1.0 }),
-    [] (const auto& info) { return std::string ("case") + std::to_string (info.index); });
+    ::testing::Combine (::testing::Values (PitchCase { "plain", 0.0f, 1.0f, -1, 1.0 },
+                                           PitchCase { "tune +12 doubles", 12.0f, 1.0f, -1, 2.0 },
+                                           PitchCase { "tune -7", -7.0f, 1.0f, -1, std::pow (2.0, -7.0 / 12.0) },
+                                           PitchCase { "A SIZE 2 halves", 0.0f, 2.0f, -1, 0.5 },
+                                           PitchCase { "KEYS note sets the pitch, size ignored", 0.0f, 2.0f, 57, 1.0 }),
+                        ::testing::ValuesIn (hostRates)),
+    [] (const auto& info)
+    {
+        return "case" + std::to_string (info.index / std::size (hostRates)) + "_" + rateName (std::get<1> (info.param));
+    });
 
 struct RingCase
 {
@@ -79,28 +94,37 @@ struct RingCase
     double expected;   // seconds to -60 dB
 };
 
-class VoiceRing : public ::testing::TestWithParam<RingCase> {};
+std::ostream& operator<< (std::ostream& out, const RingCase& c) { return out << c.name; }
+
+class VoiceRing : public ::testing::TestWithParam<std::tuple<RingCase, double>> {};
 
 TEST_P (VoiceRing, RingTimeFollowsTheDecayRules)
 {
-    const auto& c = GetParam();
-    EngineHarness h;
+    const auto& [c, sampleRate] = GetParam();
+    EngineHarness h (sampleRate);
     h.setPart (0, 0, makePart (300.0f / c.modeRatio, { { c.modeRatio, 0.5f, 1.0f } }));
     if (c.slot >= 0)
         h.set (0, c.slot, c.value);
     h.engine->queueHit (0, 1.0f, true);
-    const auto out = h.render (48000);
-    EXPECT_NEAR (ringTime (out.left, 2400, 9600, 960), c.expected, c.expected * 0.03) << c.name;
+    const auto out = h.render ((int) samplesAt (1.0, sampleRate));
+    EXPECT_NEAR (ringTime (out.left, samplesAt (0.05, sampleRate), samplesAt (0.2, sampleRate),
+                           samplesAt (0.02, sampleRate), sampleRate),
+                 c.expected, c.expected * 0.03) << c.name << " at " << sampleRate;
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, VoiceRing,
-    ::testing::Values (RingCase { "the part's decay", -1, 0.0f, 1.0f, 0.5 },
-                       RingCase { "A DECAY 2", PadParam::aDecay, 2.0f, 1.0f, 1.0 },
-                       RingCase { "A SIZE 2: sqrt 2 longer", PadParam::aSize, 2.0f, 1.0f, 0.5 * std::sqrt (2.0) },
-                       RingCase { "material 1 lengthens a high mode", PadParam::aMaterial, 1.0f, 2.0f, 0.5 * std::pow (2.0, 0.8) },
-                       RingCase { "material 0 shortens it", PadParam::aMaterial, 0.0f, 2.0f, 0.5 * std::pow (2.0, -0.8) },
-                       RingCase { "FELT 0.5", PadParam::felt, 0.5f, 1.0f, 0.5 * (1.0 - 0.46) }),
-    [] (const auto& info) { return std::string ("case") + std::to_string (info.index); });
+    ::testing::Combine (
+        ::testing::Values (RingCase { "the part's decay", -1, 0.0f, 1.0f, 0.5 },
+                           RingCase { "A DECAY 2", PadParam::aDecay, 2.0f, 1.0f, 1.0 },
+                           RingCase { "A SIZE 2: sqrt 2 longer", PadParam::aSize, 2.0f, 1.0f, 0.5 * std::sqrt (2.0) },
+                           RingCase { "material 1 lengthens a high mode", PadParam::aMaterial, 1.0f, 2.0f, 0.5 * std::pow (2.0, 0.8) },
+                           RingCase { "material 0 shortens it", PadParam::aMaterial, 0.0f, 2.0f, 0.5 * std::pow (2.0, -0.8) },
+                           RingCase { "FELT 0.5", PadParam::felt, 0.5f, 1.0f, 0.5 * (1.0 - 0.46) }),
+        ::testing::ValuesIn (hostRates)),
+    [] (const auto& info)
+    {
+        return "case" + std::to_string (info.index / std::size (hostRates)) + "_" + rateName (std::get<1> (info.param));
+    });
 
 TEST (VoiceRing, HandAfterNoteOffLimitsEveryDecay)
 {

@@ -4,15 +4,27 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+// Address- and ThreadSanitizer both own malloc; VELK_TEST_UNDER_ASAN stands for either.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define VELK_TEST_UNDER_ASAN 1
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   #define VELK_TEST_UNDER_ASAN 1
  #endif
 #endif
 #ifndef VELK_TEST_UNDER_ASAN
  #define VELK_TEST_UNDER_ASAN 0
+#endif
+// ThreadSanitizer's runtime defines operator new and delete itself; its allocator's hook counts them.
+#if defined(__SANITIZE_THREAD__)
+ #define VELK_TEST_UNDER_TSAN 1
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define VELK_TEST_UNDER_TSAN 1
+ #endif
+#endif
+#ifndef VELK_TEST_UNDER_TSAN
+ #define VELK_TEST_UNDER_TSAN 0
 #endif
 
 namespace
@@ -67,18 +79,37 @@ inline void* rawAllocate (size_t size) noexcept { return __libc_malloc (size); }
 inline void rawFree (void* block) noexcept { __libc_free (block); }
 } // namespace
 #else
+// The sanitizer owns malloc and its kin, so they cannot be replaced here; its allocator calls a hook on
+// every allocation instead (operator new below included, which forwards to malloc), and that hook counts.
+// The runtime's own header is not installed with every compiler, hence the declaration.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                         void (*) (const volatile void*));
 namespace
 {
+void noteSanitizerAllocation (const volatile void*, size_t) { noteAllocation(); }
+void noteSanitizerFree (const volatile void*) {}   // the runtime takes a pair of hooks or none
+
+const bool sanitizerHooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks (noteSanitizerAllocation, noteSanitizerFree) != 0;
+
 inline void* rawAllocate (size_t size) noexcept { return std::malloc (size); }
 inline void rawFree (void* block) noexcept { std::free (block); }
 } // namespace
 #endif
 
+#if ! VELK_TEST_UNDER_TSAN
 namespace
 {
+// Outside the sanitizer the C library's allocator is reached without a hook, so operator new counts itself.
+inline void noteNew() noexcept
+{
+    if (! VELK_TEST_UNDER_ASAN)
+        noteAllocation();
+}
+
 void* countedNew (size_t size)
 {
-    noteAllocation();
+    noteNew();
     if (void* block = rawAllocate (size == 0 ? 1 : size))
         return block;
     throw std::bad_alloc();
@@ -86,7 +117,7 @@ void* countedNew (size_t size)
 
 void* countedAlignedNew (size_t size, std::align_val_t alignment)
 {
-    noteAllocation();
+    noteNew();
     const size_t align = std::max (sizeof (void*), static_cast<size_t> (alignment));
     void* block = nullptr;
     if (posix_memalign (&block, align, size == 0 ? 1 : size) != 0)
@@ -130,6 +161,8 @@ void operator delete[] (void* block, size_t, std::align_val_t) noexcept { std::f
 void operator delete (void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free (block); }
 void operator delete[] (void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free (block); }
 
+#endif
+
 namespace velk::test
 {
 
@@ -151,7 +184,11 @@ long long NoAllocationScope::allocations() const noexcept
 
 bool countsPlainMalloc() noexcept
 {
-    return ! VELK_TEST_UNDER_ASAN;
+#if VELK_TEST_UNDER_ASAN
+    return sanitizerHooksInstalled;
+#else
+    return true;
+#endif
 }
 
 } // namespace velk::test

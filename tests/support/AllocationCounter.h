@@ -3,9 +3,10 @@
 namespace velk::test
 {
 
-// Counts the heap allocations the calling thread makes while the scope is open. The test binary
-// replaces the global operator new (and, outside sanitizer builds, malloc and its kin, which JUCE's
-// containers use) with counting versions that forward to the C library.
+// Counts the heap allocations the calling thread makes while the scope is open, plain malloc and its kin
+// (which JUCE's containers use) included. The test binary replaces the global operator new and, outside
+// sanitizer builds, malloc with counting versions that forward to the C library; under AddressSanitizer
+// the sanitizer allocator's own allocation hook counts instead.
 //
 //     velk::test::NoAllocationScope scope;
 //     engine.process (...);
@@ -26,8 +27,8 @@ private:
     long long startCount = 0;
 };
 
-// True when plain malloc/calloc/realloc are counted as well as operator new (not under AddressSanitizer,
-// which owns those entry points).
+// True when plain malloc/calloc/realloc are counted as well as operator new (under AddressSanitizer,
+// once its allocation hook is in place).
 bool countsPlainMalloc() noexcept;
 
 } // namespace velk::test

@@ -159,10 +159,14 @@ void addShell (Builder& b, const Geometry& g)
         const bool named = n == 2;
         const double shape = 1.0 / std::pow (n - 1.0, 0.6);
         b.add (f, shape, 1.0, named);
-        // An imperfect shell splits every bending mode into a beating pair.
-        b.add (f * (1.0 + g.extra * b.rng.uniform (0.3, 1.0)), shape * b.rng.uniform (0.2, 0.7));
+        // An imperfect shell splits every bending mode into a beating pair. (Each level is drawn before its
+        // frequency: the draws are spelled out in order, so that no compiler's order of evaluating
+        // arguments changes the parts.)
+        const double pairLevel = b.rng.uniform (0.2, 0.7);
+        b.add (f * (1.0 + g.extra * b.rng.uniform (0.3, 1.0)), shape * pairLevel);
         // Modes with a nodal circle between rim and base.
-        b.add (f * b.rng.uniform (1.4, 1.75), 0.3 * shape * b.rng.uniform (0.4, 1.0), 0.7);
+        const double circleLevel = b.rng.uniform (0.4, 1.0);
+        b.add (f * b.rng.uniform (1.4, 1.75), 0.3 * shape * circleLevel, 0.7);
     }
 }
 
@@ -221,7 +225,10 @@ void addCluster (Builder& b, const Geometry& g)
     b.add (b.f0, 1.0, 1.0, true);
     // A few low structural modes, then dense groups of panel and member modes.
     for (double lo : { 1.45, 2.3, 3.4 })
-        b.add (b.f0 * b.rng.uniform (lo, lo * 1.35), b.rng.uniform (0.35, 0.85));
+    {
+        const double level = b.rng.uniform (0.35, 0.85);   // drawn before the frequency, as every draw here
+        b.add (b.f0 * b.rng.uniform (lo, lo * 1.35), level);
+    }
 
     const int groups = (int) g.extra;
     for (int i = 0; i < groups; ++i)
@@ -233,7 +240,10 @@ void addCluster (Builder& b, const Geometry& g)
         // of them, the weaker each, so a dense group does not outweigh the structure modes below it.
         const double groupLevel = panelLevel / std::sqrt ((double) count);
         for (int k = 0; k < count; ++k)
-            b.add (centre * std::exp (g.shape * b.rng.gauss()), groupLevel * b.rng.uniform (0.3, 1.0));
+        {
+            const double level = groupLevel * b.rng.uniform (0.3, 1.0);
+            b.add (centre * std::exp (g.shape * b.rng.gauss()), level);
+        }
     }
 }
 
