@@ -144,7 +144,6 @@ void playAtHostRatesAndBlockSizes (juce::AudioPluginFormat& format, const juce::
 {
     auto plugin = instantiate (format, fileOrId);
     ASSERT_NE (plugin, nullptr) << "could not load " << fileOrId;
-    plugin->setCurrentProgram (1);
 
     struct Setting { double rate; int blockSize; };
     const Setting settings[] = { { 44100.0, 64 }, { 96000.0, 1024 }, { 192000.0, 32 },
@@ -183,17 +182,13 @@ void playAtHostRatesAndBlockSizes (juce::AudioPluginFormat& format, const juce::
 
 TEST (PluginHosting, Vst3PlaysAtEveryRateAndBlockSizeAfterRepeatedPrepares)
 {
-    const juce::File binary (VELK_VST3_BINARY);
     juce::VST3PluginFormat format;
-    playAtHostRatesAndBlockSizes (format, binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName());
+    playAtHostRatesAndBlockSizes (format, velk::test::builtVst3Bundle().getFullPathName());
 }
 
 TEST (PluginHosting, Lv2PlaysAtEveryRateAndBlockSizeAfterRepeatedPrepares)
 {
-    const juce::File bundle = juce::File (VELK_LV2_BINARY).getParentDirectory();
-    const auto userLv2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
-    ASSERT_TRUE (userLv2.createDirectory());
-    ASSERT_TRUE (bundle.copyDirectoryTo (userLv2.getChildFile (bundle.getFileName())));
+    ASSERT_TRUE (velk::test::installBuiltLv2Bundle().isDirectory());
     juce::LV2PluginFormat format;
     playAtHostRatesAndBlockSizes (format, lv2Uri);
 }
