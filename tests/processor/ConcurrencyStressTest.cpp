@@ -17,16 +17,10 @@
 
 using namespace velk::morvast;
 using velk::test::makeProcessor;
+using velk::test::stateOf;
 
 namespace
 {
-juce::MemoryBlock stateOf (VelkMorvastProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
 juce::File writeStruckBar()
 {
     const auto file = fixtures::folder().getChildFile ("stress bar.wav");

@@ -10,16 +10,7 @@
 // tick) and the audio thread plays.
 
 using velk::test::makeProcessor;
-
-namespace
-{
-juce::MemoryBlock stateOf (VelkMorvastProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-} // namespace
+using velk::test::stateOf;
 
 TEST (StateFromAnotherThread, HundredsOfRestoresWhileEveryTimerRuns)
 {

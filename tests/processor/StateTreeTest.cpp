@@ -11,6 +11,7 @@
 
 using namespace velk::morvast;
 using velk::test::makeProcessor;
+using velk::test::stateOf;
 
 namespace
 {
@@ -31,13 +32,6 @@ juce::MemoryBlock blockOf (const juce::String& text)
 juce::String textOf (const juce::MemoryBlock& block)
 {
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
-}
-
-juce::MemoryBlock stateOf (VelkMorvastProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
 }
 
 void setState (VelkMorvastProcessor& p, const juce::MemoryBlock& block)

@@ -43,6 +43,14 @@ inline void midiBlock (VelkMorvastProcessor& p, std::initializer_list<juce::Midi
     p.processBlock (buffer, midi);
 }
 
+// The state block the processor hands a host.
+inline juce::MemoryBlock stateOf (VelkMorvastProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
 // A controller message on channel 1.
 inline juce::MidiMessage cc (int number, int value) { return juce::MidiMessage::controllerEvent (1, number, value); }
 
