@@ -77,6 +77,10 @@ public:
     void buildControls();
     void bindPad (int pad);
 
+    // Modules --------------------------------------------------------------------------------------------
+    // Flips one pad switch (slot 0 the pad, 10 BODY A, 18 WIRE, 30 STRIKER ON) as its own undo step.
+    void togglePadModule (int pad, int slot);
+
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();
     int logoWidth() const;
