@@ -99,7 +99,11 @@ juce::ComboBox* VelkMorvastEditor::choice (int param, const juce::String& toolti
 
 void VelkMorvastEditor::bindPad (int pad)
 {
+    // A control held across the re-binding ends its drag first (its gesture ends on the old pad's
+    // parameter) and its step is recorded before the control moves to the new one.
     endOpenDrags();
+    if (gestureParam >= 0)
+        finishGesture();
     while (! padSliderAttachments.empty())
         padSliderAttachments.pop_back();
     while (! padButtonAttachments.empty())
@@ -115,10 +119,6 @@ void VelkMorvastEditor::bindPad (int pad)
             c.slider->getProperties().set ("midiTarget", index);
             padSliderAttachments.push_back (
                 std::make_unique<Apvts::SliderAttachment> (proc.valueTreeState, idOf (index), *c.slider));
-            // A drag that goes on across the re-binding goes on as a gesture on the new parameter.
-            if (std::find (draggedKnobs.begin(), draggedKnobs.end(), c.slider) != draggedKnobs.end())
-                if (auto* p = proc.params[(size_t) juce::jlimit (0, velk::morvast::numParams - 1, index)])
-                    p->beginChangeGesture();
         }
         else if (c.button != nullptr)
         {
@@ -140,15 +140,15 @@ void VelkMorvastEditor::bindPad (int pad)
 }
 
 // A knob held down while its attachment goes (a re-binding, the window closing) would leave its
-// parameter's change gesture open for ever: end it here.
+// parameter's change gesture open for ever: its press is cut as its release would end it, so the
+// attachment ends the gesture, and the rest of the drag is ignored.
 void VelkMorvastEditor::endOpenDrags()
 {
-    for (auto* s : draggedKnobs)
-    {
-        const int target = s->getProperties().getWithDefault ("midiTarget", -1);
-        if (target >= 0 && target < velk::morvast::numParams)
-            proc.params[(size_t) target]->endChangeGesture();
-    }
+    const auto held = draggedKnobs;   // ending a drag takes the knob off the list
+    for (auto* s : held)
+        if (auto* learnable = dynamic_cast<velk::morvast::ui::Learnable<juce::Slider>*> (s))
+            learnable->cutPress();
+    draggedKnobs.clear();
 }
 
 void VelkMorvastEditor::trackDrags (juce::Slider& s)

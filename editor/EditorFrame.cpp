@@ -1,6 +1,8 @@
 #include "editor/VelkMorvastEditor.h"
 
 #include "processor/VelkMorvastProcessor.h"
+#include "ui/HistoryPanel.h"
+#include "ui/MenuPopup.h"
 #include "ui/Skin.h"
 
 using velk::morvast::ui::IconKey;
@@ -63,6 +65,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     lookAndFeel.applyColours();
 
     configureZoneKeys();
+    installHistoryAndMidi();
 
     buildControls();
     bindPad (proc.held.selectedPad);
@@ -103,11 +106,12 @@ VelkMorvastEditor::~VelkMorvastEditor()
     proc.onStatus = nullptr;
     stopTimer();
     removeMouseListener (this);
+    historyPanel.reset();
 
-    // A drag cut short by the window closing still becomes the user's step, and its gesture ends.
+    // A drag cut short by the window closing ends first, then becomes the user's step.
+    endOpenDrags();
     if (gestureParam >= 0)
         finishGesture();
-    endOpenDrags();
     // A knob still held tells its drag's end while it is destroyed, after the list that tracks drags.
     for (auto& k : knobs)
         k->onDragStart = k->onDragEnd = nullptr;
@@ -283,12 +287,10 @@ void VelkMorvastEditor::repaintStrip (juce::Rectangle<int> area)
 void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
                                   std::function<void (int)> handler)
 {
-    auto options = juce::PopupMenu::Options();
-    if (target != nullptr)
-        options = options.withTargetComponent (target);
-    menu.showMenuAsync (options, [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
-                                  handler = std::move (handler)] (int result) {
-        if (safe != nullptr && handler)
-            handler (result);
-    });
+    velk::morvast::ui::popUpMenu (std::move (menu), target,
+                                  [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
+                                   handler = std::move (handler)] (int result) {
+                                      if (safe != nullptr && handler)
+                                          handler (result);
+                                  });
 }

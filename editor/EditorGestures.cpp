@@ -5,56 +5,62 @@
 #include "processor/VelkMorvastProcessor.h"
 #include "ui/HistoryNames.h"
 
-// What a press on a control records. The parameter tree keeps no history of its own: a press on a
-// control bound to a parameter notes every value and opens a transaction; its release records what
-// that one parameter did (so a controller, automation or DRIVE moving something else meanwhile stays
-// out) and names the step after it. A choice box's pick lands after the release and is its own step.
+#include "editor/MidiMenus.h"
+#include "ui/OwnSteps.h"
+#include "ui/PopupClick.h"
+
+// What a press records. The parameter tree keeps no history of its own: every press in the window
+// (outside the views and docks that make their own steps) notes every value and opens a transaction;
+// its release records what the pressed control's parameter did (so a controller, automation or DRIVE
+// moving something else meanwhile stays out), other gestures of the user's own record theirs alike,
+// and the step is named after what was recorded. A choice box's pick lands after the release and is
+// its own step. A popup click opens the MIDI menu of its control or the menu of its module instead.
 
 namespace
 {
-// The parameter behind a component: the first "midiTarget" from it upwards, when it names one.
-int parameterUnder (juce::Component* c, const juce::Component* top)
+// The first "midiTarget" from a component upwards; `found` tells whether any component had one.
+int targetUnder (juce::Component* c, bool& found)
 {
+    found = false;
     for (; c != nullptr; c = c->getParentComponent())
-    {
         if (c->getProperties().contains ("midiTarget"))
         {
-            const int t = c->getProperties()["midiTarget"];
-            return (t >= 0 && t < velk::morvast::numParams) ? t : -1;
+            found = true;
+            return c->getProperties()["midiTarget"];
         }
-        if (c == top)
-            break;
-    }
     return -1;
 }
 
-bool isPopupClick (const juce::MouseEvent& e)
+// The parameter behind a component, when its target is one.
+int parameterUnder (juce::Component* c)
 {
-    return e.mods.isPopupMenu() || (e.mods.isLeftButtonDown() && e.mods.isCtrlDown());
+    bool found = false;
+    const int t = targetUnder (c, found);
+    return (t >= 0 && t < velk::morvast::numParams) ? t : -1;
 }
 } // namespace
 
 void VelkMorvastEditor::mouseDown (const juce::MouseEvent& e)
 {
-    if (isPopupClick (e))
+    menuPress = false;
+    if (velk::morvast::ui::makesOwnSteps (e.eventComponent))
         return;
-    const int param = parameterUnder (e.eventComponent, this);
-    if (param < 0)
+    if (velk::morvast::ui::isPopupClick (e) && openPopupMenu (e))
+    {
+        menuPress = true;
         return;
-    if (gestureParam >= 0)
-        finishGesture();   // a release that never came still closes the step it began
-    gestureStart = proc.currentValues();
-    gestureParam = param;
-    gestureComponent = e.eventComponent;
-    ++gestureCount;
-    proc.undoManager.beginNewTransaction();
+    }
+    beginGesture (e.eventComponent);
 }
 
-void VelkMorvastEditor::mouseUp (const juce::MouseEvent&)
+void VelkMorvastEditor::mouseUp (const juce::MouseEvent& e)
 {
-    if (gestureParam < 0)
+    if (velk::morvast::ui::makesOwnSteps (e.eventComponent) || std::exchange (menuPress, false))
         return;
-    finishGesture();
+    if (gestureParam >= 0)
+        finishGesture();
+    else
+        nameGesture();
     juce::Timer::callAfterDelay (300, [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
                                        count = gestureCount] {
         if (safe != nullptr && safe->gestureCount == count)
@@ -62,39 +68,87 @@ void VelkMorvastEditor::mouseUp (const juce::MouseEvent&)
     });
 }
 
+// A popup click on a control with a MIDI target opens its MIDI menu; one on the content's own space
+// opens the menu of the module under it. False when it opened nothing.
+bool VelkMorvastEditor::openPopupMenu (const juce::MouseEvent& e)
+{
+    auto* c = e.eventComponent;
+    bool found = false;
+    const int t = targetUnder (c, found);
+    if (found && t >= 0)
+    {
+        velk::morvast::ui::showMidiMenu (proc, t, c, [safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] (
+                                                         const juce::String& text) {
+            if (safe != nullptr)
+                safe->showStatus (text);
+        });
+        return true;
+    }
+    if (c != &content)
+        return false;
+    const auto p = e.position;
+    for (const auto& zone : moduleZones())
+    {
+        const auto a = zone.area.toFloat();
+        if (p.x >= a.getX() && p.y >= a.getY() && p.x < a.getRight() && p.y < a.getBottom())
+        {
+            showModuleMenu (zone);
+            return true;
+        }
+    }
+    return false;
+}
+
+void VelkMorvastEditor::beginGesture (juce::Component* pressed)
+{
+    // The last gesture's step is closed and named before a new one opens, even when its release never came.
+    if (gestureParam >= 0)
+        finishGesture();
+    else
+        nameGesture();
+    gestureStart = proc.currentValues();
+    gestureParam = parameterUnder (pressed);
+    gestureRecorded.clear();
+    ++gestureCount;
+    proc.undoManager.beginNewTransaction();
+}
+
 void VelkMorvastEditor::finishGesture()
 {
-    const int i = gestureParam;
-    gestureParam = -1;
-    auto before = proc.currentValues();
-    before[(size_t) i] = gestureStart[(size_t) i];
-    // A pad control re-bound during the drag (the selected pad changed elsewhere) moved its new
-    // parameter too: that belongs to the same step.
-    const int now = gestureComponent != nullptr ? parameterUnder (gestureComponent.getComponent(), this) : -1;
-    if (now >= 0)
-        before[(size_t) now] = gestureStart[(size_t) now];
-    gestureComponent = nullptr;
-    proc.addValuesStep (before);
-    namedParam = i;
-    namedAlso = now != i ? now : -1;
+    const int i = std::exchange (gestureParam, -1);
+    if (i >= 0)
+    {
+        auto before = proc.currentValues();
+        before[(size_t) i] = gestureStart[(size_t) i];
+        addGestureStep (before);
+    }
     nameGesture();
+}
+
+void VelkMorvastEditor::addGestureStep (const velk::morvast::ParamValues& before)
+{
+    for (int i : proc.addValuesStep (before))
+        if (std::find (gestureRecorded.begin(), gestureRecorded.end(), i) == gestureRecorded.end())
+            gestureRecorded.push_back (i);
+    std::sort (gestureRecorded.begin(), gestureRecorded.end());
 }
 
 void VelkMorvastEditor::nameGesture()
 {
     auto& um = proc.undoManager;
-    if (namedParam < 0 || um.getNumActionsInCurrentTransaction() == 0 || um.getCurrentTransactionName().isNotEmpty())
+    if (um.getNumActionsInCurrentTransaction() == 0 || um.getCurrentTransactionName().isNotEmpty())
         return;
     const auto now = proc.currentValues();
     std::vector<int> changed;
-    for (int i : { std::min (namedParam, namedAlso), std::max (namedParam, namedAlso) })
-        if (i >= 0 && std::abs (now[(size_t) i] - gestureStart[(size_t) i]) > 0.000001f)
+    for (int i : gestureRecorded)
+        if (std::abs (now[(size_t) i] - gestureStart[(size_t) i]) > 0.000001f)
             changed.push_back (i);
     juce::String label ("CHANGE");
     if (changed.size() == 1)
         label = gestureLabel (changed[0], gestureStart[(size_t) changed[0]], now[(size_t) changed[0]]);
     else if (changed.size() > 1)
-        label = velk::morvast::getParamSpec (changed[0]).name.toUpperCase() + " + 1 MORE";
+        label = velk::morvast::getParamSpec (changed[0]).name.toUpperCase() + " + "
+                + juce::String ((int) changed.size() - 1) + " MORE";
     um.setCurrentTransactionName (velk::morvast::ui::HistoryPanel::name (label));
 }
 
@@ -134,10 +188,9 @@ void VelkMorvastEditor::pickLanded (juce::ComboBox& box)
     proc.undoManager.beginNewTransaction();
     auto before = proc.currentValues();
     before[(size_t) i] = pickStart[(size_t) i];
-    proc.addValuesStep (before);
     gestureStart[(size_t) i] = pickStart[(size_t) i];
-    namedParam = i;
-    namedAlso = -1;
+    gestureRecorded.clear();
+    addGestureStep (before);
     ++gestureCount;
     nameGesture();
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/HistoryPanel.h"
+
 // Where every child sits in the 1180 x 760 design. The header follows the logo's painted width; the
 // plates, zones and docks are fixed places.
 
@@ -49,6 +51,9 @@ void VelkMorvastEditor::layoutContent()
     wxyzKey.setBounds (1078, 16, 26, 26);
     midiKey.setBounds (1104, 16, 26, 26);
     skinKey.setBounds (1131, 16, 26, 26);
+
+    if (historyPanel != nullptr)
+        historyPanel->setBounds (836, 64, 320, 400);
 
     // Zones, views and plates.
     plates.clear();

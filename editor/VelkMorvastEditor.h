@@ -15,6 +15,11 @@
 #include "ui/LookAndFeel.h"
 #include "ui/SkinButton.h"
 
+namespace velk::morvast::ui
+{
+class HistoryPanel;
+}
+
 class VelkMorvastProcessor;
 
 // The instrument's window: a fixed 1180 x 760 design scaled as one piece, the header keys, the module
@@ -77,9 +82,47 @@ public:
     void buildControls();
     void bindPad (int pad);
 
-    // Modules --------------------------------------------------------------------------------------------
+    // Keyboard, pointer gestures, module zones, MIDI menus and HISTORY ----------------------------------
+    bool keyPressed (const juce::KeyPress&) override;
+    // ESC's one ladder, wherever the keyboard is: the first of a pending MIDI learn, an open panel, the
+    // running clock is cancelled, closed or stopped. Always used.
+    bool escape();
+
+    // A gesture of the user's own records what it changed into the open gesture's step (the values
+    // before it, as `VelkMorvastProcessor::addValuesStep` takes them); the release names the step after
+    // every parameter recorded this way.
+    void addGestureStep (const velk::morvast::ParamValues& before);
+    // Names the open gesture's transaction when it holds actions and has no name yet.
+    void nameGesture();
+
+    // One right-clickable module of the content: its name, its area in design space and, when given,
+    // the parameters that stand for its switches.
+    struct ModuleZone
+    {
+        juce::String name;
+        juce::Rectangle<int> area;
+        std::vector<int> params;
+    };
+    std::vector<ModuleZone> moduleZones() const;
+    // The parameters of the controls that lie in a zone (targets) and the module switches among them.
+    void collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& switches) const;
+    juce::PopupMenu moduleMenu (const ModuleZone& zone, const std::vector<int>& switches) const;
+    void moduleMenuResult (const juce::String& zoneName, const std::vector<int>& targets,
+                           const std::vector<int>& switches, int id);
+    void showModuleMenu (const ModuleZone& zone);
     // Flips one pad switch (slot 0 the pad, 10 BODY A, 18 WIRE, 30 STRIKER ON) as its own undo step.
     void togglePadModule (int pad, int slot);
+
+    // The header MIDI key's menu: the learned links, forgetting, and the MIDI settings.
+    juce::PopupMenu midiLinksMenu() const;
+    void midiLinksResult (int id);
+    void showMidiLinks();
+    // The standalone application's audio and MIDI device dialog; empty inside a plug-in host.
+    std::function<void()> openPorts;
+
+    // Opens or closes the HISTORY panel.
+    void toggleHistory();
+    std::unique_ptr<velk::morvast::ui::HistoryPanel> historyPanel;
 
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();
@@ -161,16 +204,16 @@ public:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
-    // What a press on a control noted: the parameter under it and every value at the press.
+    // What a press noted: every value at the press, the parameter of the control pressed (its release
+    // records it), what the gesture has recorded so far, and how many gestures began.
     velk::morvast::ParamValues gestureStart {};
     int gestureParam = -1;
+    std::vector<int> gestureRecorded;
     int gestureCount = 0;
+    bool menuPress = false;   // the press opened a menu: its release is no gesture's
     // A choice box's pick: the values just before it landed, for the step made when it has.
     velk::morvast::ParamValues pickStart {};
     int pickParam = -1;
-    int namedParam = -1;   // the parameters the open step is named after
-    int namedAlso = -1;
-    juce::Component::SafePointer<juce::Component> gestureComponent;
 
     juce::String status;
     juce::uint32 statusTime = 0;
@@ -190,8 +233,10 @@ private:
     void installDefaultSeams();
     void configureHeader();
     void configureZoneKeys();
+    void beginGesture (juce::Component* pressed);
     void finishGesture();
-    void nameGesture();
+    bool openPopupMenu (const juce::MouseEvent&);
+    void installHistoryAndMidi();
     juce::String gestureLabel (int param, float before, float after) const;
     void endOpenDrags();
     void trackDrags (juce::Slider&);

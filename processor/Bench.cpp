@@ -129,7 +129,7 @@ ParamValues VelkMorvastProcessor::currentValues() const
     return v;
 }
 
-void VelkMorvastProcessor::addValuesStep (const ParamValues& before)
+std::vector<int> VelkMorvastProcessor::addValuesStep (const ParamValues& before)
 {
     struct Change
     {
@@ -187,16 +187,21 @@ void VelkMorvastProcessor::addValuesStep (const ParamValues& before)
 
     const ParamValues now = currentValues();
     std::vector<Change> changes;
+    std::vector<int> recorded;
     for (int i = 0; i < numParams; ++i)
     {
         const float was = before[(size_t) i];
         // A "before" that is no number names no value to go back to.
         if (std::isfinite (was) && was != now[(size_t) i])
+        {
             changes.push_back ({ i, was, now[(size_t) i] });
+            recorded.push_back (i);
+        }
     }
 
     if (! changes.empty())
         undoManager.perform (new ValuesSwap (*this, std::move (changes)));
+    return recorded;
 }
 
 void VelkMorvastProcessor::loadFactoryPreset (int index)

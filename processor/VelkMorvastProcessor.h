@@ -87,8 +87,9 @@ public:
     // table parameter whose plain value now differs from `before`. The parameter tree records nothing
     // by itself, so moves that play the instrument (MIDI controllers, host automation, the WXYZ pad)
     // never join, nor come back with, the user's steps. Gestures of the user's own (a knob drag, a press
-    // on the pad panel) note the values when they start and call this when they end.
-    void addValuesStep (const velk::morvast::ParamValues& before);
+    // on the pad panel) note the values when they start and call this when they end. Returns the indices
+    // it recorded, ascending, so a gesture can be named after them.
+    std::vector<int> addValuesStep (const velk::morvast::ParamValues& before);
     velk::morvast::ParamValues currentValues() const;   // the plain values of the 290 table parameters
     void loadFactoryPreset (int index);
     void strike (int pad, float velocity);

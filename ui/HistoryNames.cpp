@@ -1,4 +1,4 @@
-#include "ui/HistoryNames.h"
+#include "ui/HistoryPanel.h"
 
 #include <chrono>
 
@@ -17,6 +17,18 @@ juce::String HistoryPanel::labelOf (const juce::String& name)
     const int at = name.indexOfChar (separator);
     const auto label = at < 0 ? name : name.substring (0, at);
     return label.isEmpty() ? juce::String ("CHANGE") : label;
+}
+
+juce::String HistoryPanel::timeOf (const juce::String& name)
+{
+    const int at = name.indexOfChar (separator);
+    if (at < 0)
+        return {};
+    // Milliseconds since 1970 pass 2^31 in January 1970: the number is read as 64 bits.
+    const auto ms = name.substring (at + 1).getLargeIntValue();
+    if (ms <= 0)
+        return {};
+    return juce::Time (ms).formatted ("%H:%M:%S");
 }
 
 } // namespace velk::morvast::ui

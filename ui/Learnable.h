@@ -2,6 +2,9 @@
 
 #include "ui/PopupClick.h"
 
+#include <optional>
+#include <type_traits>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace velk::morvast::ui
@@ -20,26 +23,48 @@ public:
     void mouseDown (const juce::MouseEvent& e) override
     {
         popupGesture = isPopupClick (e);
+        cut = false;
         if (! popupGesture)
+        {
+            press.emplace (e);
             T::mouseDown (e);
+        }
     }
 
     void mouseDrag (const juce::MouseEvent& e) override
     {
-        if (! popupGesture)
+        if (! popupGesture && ! cut)
             T::mouseDrag (e);
     }
 
     void mouseUp (const juce::MouseEvent& e) override
     {
-        const bool swallowed = popupGesture;
-        popupGesture = false;
+        const bool swallowed = popupGesture || cut;
+        popupGesture = cut = false;
+        press.reset();
         if (! swallowed)
             T::mouseUp (e);
     }
 
+    // Ends a press under way as its release would, so the control ends the change gesture it began,
+    // and ignores the rest of it: for a control re-bound to another parameter, or going away, while
+    // it is held.
+    void cutPress()
+    {
+        if (! press.has_value() || popupGesture || cut)
+            return;
+        cut = true;
+        const auto e = *press;
+        press.reset();
+        if constexpr (std::is_base_of_v<juce::Slider, T>)
+            T::mouseUp (e);   // a knob's release ends its drag; a key's would click it
+
+    }
+
 private:
     bool popupGesture = false;
+    bool cut = false;
+    std::optional<juce::MouseEvent> press;
 };
 
 } // namespace velk::morvast::ui

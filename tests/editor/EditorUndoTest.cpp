@@ -1,6 +1,7 @@
 #include <map>
 
 #include "EditorRig.h"
+#include "MenuRig.h"
 
 #include "ui/HistoryNames.h"
 
@@ -96,6 +97,7 @@ TEST (EditorUndo, UndoThenRedoKeys)
 TEST (EditorUndo, LampClickIsOneStep)
 {
     EditorRig rig;
+    velk::test::MenuCatcher menus;
     auto& p = rig.p();
     Pointer pointer (rig.e());
     auto* lamp = dynamic_cast<juce::Button*> (rig.control ("WIRE", 0));
@@ -122,6 +124,7 @@ TEST (EditorUndo, LampClickIsOneStep)
 TEST (EditorUndo, ChoicePickIsOneStep)
 {
     EditorRig rig;
+    velk::test::MenuCatcher menus;
     auto& p = rig.p();
     Pointer pointer (rig.e());
     auto* box = dynamic_cast<juce::ComboBox*> (rig.control ("CASE SPACE", 1));
@@ -213,36 +216,5 @@ TEST (EditorUndo, ClosingMidDragKeepsTheStep)
     EXPECT_EQ (steps (p), before + 1);
     ASSERT_TRUE (p.undoManager.undo());
     EXPECT_NEAR (rig.plain (GlobalParam::output), start, 1e-5f);
-    p.removeListener (&gestures);
-}
-
-// A knob held while the selected pad changes elsewhere ends its gesture on the old pad and goes on
-// as a gesture on the new one.
-TEST (EditorUndo, RebindingMidDragMovesTheGesture)
-{
-    OpenGestures gestures;
-
-    EditorRig rig;
-    auto& p = rig.p();
-    p.addListener (&gestures);
-    Pointer pointer (rig.e());
-    auto* grit = dynamic_cast<juce::Slider*> (rig.control ("STRIKER", 4));
-    const auto centre = grit->getLocalBounds().getCentre().toFloat();
-    pointer.press (*grit, centre);
-    pointer.drag (*grit, centre.translated (0, -20));
-    EXPECT_EQ (gestures.open[PadParam::grit], 1);
-    p.held.selectedPad = 6;
-    rig.e().timerCallback();
-    EXPECT_EQ (gestures.open[PadParam::grit], 0);
-    EXPECT_EQ (gestures.open[padIndex (6, PadParam::grit)], 1);
-    pointer.drag (*grit, centre.translated (0, -40));
-    pointer.release (*grit, centre.translated (0, -40));
-    EXPECT_EQ (gestures.open[padIndex (6, PadParam::grit)], 0);
-    // Both pads' moves are the one step.
-    EXPECT_EQ (lastLabel (p), "1 GRIT + 1 MORE");
-    const float moved = rig.plain (padIndex (6, PadParam::grit));
-    ASSERT_TRUE (p.undoManager.undo());
-    EXPECT_NE (rig.plain (padIndex (6, PadParam::grit)), moved);
-    EXPECT_NEAR (rig.plain (PadParam::grit), getParamSpec (PadParam::grit).defaultValue, 1e-5f);
     p.removeListener (&gestures);
 }

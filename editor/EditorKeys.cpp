@@ -1,0 +1,89 @@
+// The window's keyboard: ESC's ladder, undo and redo, SPACE for the standalone's clock and the digits
+// that select and strike a pad.
+
+#include "editor/VelkMorvastEditor.h"
+
+#include "processor/VelkMorvastProcessor.h"
+#include "ui/HistoryPanel.h"
+
+namespace
+{
+constexpr int shiftFlag = juce::ModifierKeys::shiftModifier;
+constexpr int ctrlFlag = juce::ModifierKeys::ctrlModifier;
+constexpr int altFlag = juce::ModifierKeys::altModifier;
+constexpr int commandFlag = juce::ModifierKeys::commandModifier;   // Ctrl on Linux
+constexpr int allFlags = shiftFlag | ctrlFlag | altFlag | commandFlag;
+
+int flagsOf (const juce::KeyPress& key)
+{
+    return key.getModifiers().getRawFlags() & allFlags;
+}
+
+// A letter key, whichever case its code comes in.
+bool isLetter (const juce::KeyPress& key, char lower)
+{
+    const int code = key.getKeyCode();
+    if (code == lower)
+        return true;
+    return code <= 255 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == (juce::juce_wchar) lower;
+}
+} // namespace
+
+bool VelkMorvastEditor::keyPressed (const juce::KeyPress& key)
+{
+    const int flags = flagsOf (key);
+    const int code = key.getKeyCode();
+
+    if (code == juce::KeyPress::escapeKey && flags == 0)
+        return escape();
+
+    if (flags == commandFlag && (isLetter (key, 'z') || isLetter (key, 'y')))
+    {
+        if (isLetter (key, 'z'))
+            proc.undoManager.undo();
+        else
+            proc.undoManager.redo();
+        return true;
+    }
+    if (flags == (commandFlag | shiftFlag) && isLetter (key, 'z'))
+    {
+        proc.undoManager.redo();
+        return true;
+    }
+
+    if (code == juce::KeyPress::spaceKey && flags == 0)
+    {
+        if (proc.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+            return false;
+        proc.engineA.clockRunning.store (! proc.engineA.clockRunning.load());
+        return true;
+    }
+
+    const auto typed = key.getTextCharacter();
+    if (typed >= '1' && typed <= '8' && (flags & commandFlag) == 0)
+    {
+        const int pad = (int) (typed - '1');
+        selectPad (pad);
+        proc.strike (pad, 0.8f);
+        return true;
+    }
+    return false;
+}
+
+bool VelkMorvastEditor::escape()
+{
+    if (proc.midiMap->isLearning())
+    {
+        proc.midiMap->cancelLearn();
+        showStatus ("MIDI LEARN CANCELLED");
+        return true;
+    }
+    if (historyPanel != nullptr)
+    {
+        toggleHistory();
+        return true;
+    }
+    if (proc.engineA.clockRunning.load())
+        proc.engineA.clockRunning.store (false);
+    return true;
+}

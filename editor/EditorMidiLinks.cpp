@@ -1,0 +1,95 @@
+// The header MIDI key's menu: every learned link, forgetting them all, cancelling a pending learn, and
+// the MIDI settings kept with the project (input channel, program change, the standalone's ports).
+
+#include "editor/VelkMorvastEditor.h"
+
+#include "processor/VelkMorvastProcessor.h"
+#include "ui/MenuPopup.h"
+
+namespace
+{
+constexpr int maxLinkRows = 48;
+
+juce::String settingsLine (int channel, bool programChange)
+{
+    return "MIDI  |  CHANNEL " + (channel == 0 ? juce::String ("OMNI") : juce::String (channel))
+           + "  |  PROGRAM CHANGE " + (programChange ? "ON" : "OFF");
+}
+} // namespace
+
+juce::PopupMenu VelkMorvastEditor::midiLinksMenu() const
+{
+    const auto links = proc.midiMap->getLinks();
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Right-click any knob or switch > MIDI LEARN");
+    for (int i = 0; i < (int) links.size() && i < maxLinkRows; ++i)
+    {
+        const auto& link = links[(size_t) i];
+        menu.addItem (-1, "CC " + juce::String (link.cc) + "  ch " + juce::String (link.channel) + "   >   "
+                              + velk::MidiMap::describeTarget (link.target), false);
+    }
+    if ((int) links.size() > maxLinkRows)
+        menu.addItem (-1, "... and " + juce::String ((int) links.size() - maxLinkRows) + " more", false);
+    if (links.empty())
+        menu.addItem (-1, "Nothing learned yet", false);
+    menu.addSeparator();
+    menu.addItem (-1, "THE KIT: notes 36 .. 43 (C1 .. G1) play pads 1 .. 8; any other note, the selected pad at its pitch",
+                  false);
+    menu.addItem (-1, "PROGRAM CHANGE picks a factory preset (switch it off below)", false);
+    if (proc.midiMap->isLearning())
+        menu.addItem (2, "CANCEL MIDI LEARN");
+    menu.addItem (1, "Forget all MIDI learn", ! links.empty());
+    menu.addSeparator();
+    menu.addSectionHeader ("MIDI SETTINGS  (kept with the project)");
+
+    const int channel = proc.midiChannel.load();
+    juce::PopupMenu channels;
+    channels.addItem (1000, "OMNI  (every channel)", true, channel == 0);
+    for (int c = 1; c <= 16; ++c)
+        channels.addItem (1000 + c, "CHANNEL " + juce::String (c), true, channel == c);
+    menu.addSubMenu ("LISTENS ON:  " + (channel == 0 ? juce::String ("OMNI") : juce::String (channel)), channels);
+    menu.addItem (1020, "PROGRAM CHANGE PICKS PRESETS", true, proc.midiProgramChange.load());
+
+    if (openPorts)
+        menu.addItem (1041, "PORTS ...  (the standalone's audio and MIDI devices)");
+    else
+        menu.addItem (1063, "PORTS: the host's (in a DAW the host routes MIDI)", false);
+    return menu;
+}
+
+void VelkMorvastEditor::midiLinksResult (int id)
+{
+    auto settings = [this] {
+        showStatus (settingsLine (proc.midiChannel.load(), proc.midiProgramChange.load()));
+    };
+    if (id == 1)
+    {
+        proc.midiMap->forgetAll();
+        showStatus (velk::MidiMap::allForgottenStatus (proc.midiMap->saveDefault()));
+    }
+    else if (id == 2)
+    {
+        proc.midiMap->cancelLearn();
+        showStatus (velk::MidiMap::learnCancelledStatus);
+    }
+    else if (id >= 1000 && id <= 1016)
+    {
+        proc.midiChannel.store (id - 1000);
+        settings();
+    }
+    else if (id == 1020)
+    {
+        proc.midiProgramChange.store (! proc.midiProgramChange.load());
+        settings();
+    }
+    else if (id == 1041 && openPorts)
+    {
+        openPorts();
+        showStatus ("MIDI  |  PORTS");
+    }
+}
+
+void VelkMorvastEditor::showMidiLinks()
+{
+    showMenu (midiLinksMenu(), &midiKey, [this] (int id) { midiLinksResult (id); });
+}

@@ -1,0 +1,213 @@
+#include "EditorRig.h"
+
+#include "ui/HistoryPanel.h"
+
+using namespace velk::morvast;
+using velk::morvast::ui::HistoryPanel;
+using velk::test::EditorRig;
+
+namespace
+{
+const juce::String sep = juce::String::charToString (HistoryPanel::separator);
+
+// One undo step that moves SWING, under a given transaction name.
+void step (VelkMorvastProcessor& p, const juce::String& name, float swing)
+{
+    auto v = p.currentValues();
+    v[GlobalParam::swing] = swing;
+    p.setValues (v, name);
+}
+
+std::vector<juce::String> rowsOf (HistoryPanel& panel)
+{
+    std::vector<juce::String> rows;
+    for (int r = 0; r < panel.getNumRows(); ++r)
+        rows.push_back (panel.rowLabel (r));
+    return rows;
+}
+
+void settle (int ms = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::MouseEvent anyClick (juce::Component& c)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {}, now, 1, false };
+}
+} // namespace
+
+// The rows: redoable steps on top, NOW, the undoable ones below, OPENED at the bottom; a click jumps
+// there and says how far; NOW does nothing.
+TEST (EditorHistory, RowsAndJumps)
+{
+    EditorRig rig;
+    auto& p = rig.p();
+    rig.e().toggleHistory();
+    auto& panel = *rig.e().historyPanel;
+    EXPECT_EQ (rowsOf (panel), std::vector<juce::String> { "NOW   OPENED" });
+
+    step (p, HistoryPanel::name ("first"), 0.1f);
+    step (p, HistoryPanel::name ("SECOND"), 0.2f);
+    step (p, sep + "5", 0.3f);   // an empty label
+    panel.reload();
+    juce::StringArray said;
+    panel.onStatus = [&] (const juce::String& s) { said.add (s); };
+
+    struct Row
+    {
+        int click;
+        std::vector<juce::String> rows;
+        const char* status;
+        float swing;
+    };
+    const Row rows[] = {
+        { 0, { "NOW   CHANGE", "SECOND", "FIRST", "OPENED" }, "", 0.3f },               // NOW
+        { 3, { "CHANGE", "SECOND", "FIRST", "NOW   OPENED" }, "UNDO  |  BACK 3 STEPS", getParamSpec (GlobalParam::swing).defaultValue },
+        { 2, { "CHANGE", "SECOND", "NOW   FIRST", "OPENED" }, "REDO  |  FORWARD 1 STEP", 0.1f },
+        { 0, { "NOW   CHANGE", "SECOND", "FIRST", "OPENED" }, "REDO  |  FORWARD 2 STEPS", 0.3f },
+        { 2, { "CHANGE", "SECOND", "NOW   FIRST", "OPENED" }, "UNDO  |  BACK 2 STEPS", 0.1f },
+        { 2, { "CHANGE", "SECOND", "NOW   FIRST", "OPENED" }, "", 0.1f },               // NOW again
+    };
+    EXPECT_EQ (rowsOf (panel), rows[0].rows);
+    for (const auto& row : rows)
+    {
+        const int before = said.size();
+        panel.listBoxItemClicked (row.click, anyClick (panel));
+        EXPECT_EQ (rowsOf (panel), row.rows) << row.click;
+        EXPECT_EQ (said.size() > before ? said[said.size() - 1] : juce::String(), row.status) << row.click;
+        EXPECT_NEAR (rig.plain (GlobalParam::swing), row.swing, 1e-4f) << row.click;
+    }
+    EXPECT_EQ (rig.e().getStatusText(), "");   // the test's callback took the texts
+}
+
+// Times: the local "%H:%M:%S" of a positive number of milliseconds, read as 64 bits; nothing else shows one.
+TEST (EditorHistory, TimesOfNames)
+{
+    struct Row
+    {
+        juce::String name;
+        juce::String time;
+    };
+    const Row rows[] = {
+        { "A" + sep + "1700000000000", juce::Time ((juce::int64) 1700000000000).formatted ("%H:%M:%S") },
+        { sep + "1700000000000", juce::Time ((juce::int64) 1700000000000).formatted ("%H:%M:%S") },
+        { "A" + sep + "0", "" },
+        { "A" + sep + "-5000", "" },
+        { "A" + sep + "abc", "" },
+        { "A" + sep, "" },
+        { "A", "" },
+    };
+    EditorRig rig;
+    for (const auto& row : rows)
+        EXPECT_EQ (HistoryPanel::timeOf (row.name), row.time) << row.name;
+
+    // As the panel shows them: the OPENED row has none, every step its own.
+    step (rig.p(), rows[0].name, 0.1f);
+    step (rig.p(), rows[2].name, 0.2f);
+    rig.e().toggleHistory();
+    auto& panel = *rig.e().historyPanel;
+    EXPECT_EQ (panel.rowTime (0), "");
+    EXPECT_EQ (panel.rowTime (1), rows[0].time);
+    EXPECT_EQ (panel.rowTime (2), "");
+    EXPECT_NE (rows[0].time, "");
+}
+
+// A new step shows within one tick of the panel's timer, and the list keeps the NOW row in view.
+TEST (EditorHistory, NewStepsShowAndNowStaysInView)
+{
+    EditorRig rig;
+    auto& p = rig.p();
+    rig.e().toggleHistory();
+    auto& panel = *rig.e().historyPanel;
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (836, 64, 320, 400));
+
+    for (int i = 0; i < 40; ++i)
+        step (p, HistoryPanel::name ("STEP " + juce::String (i)), 0.01f * (float) (i + 1));
+    EXPECT_EQ (panel.getNumRows(), 1);   // not yet
+    settle (260);
+    ASSERT_EQ (panel.getNumRows(), 41);
+    EXPECT_EQ (panel.rowLabel (0), "NOW   STEP 39");
+
+    auto nowInView = [&] {
+        const auto row = panel.list.getRowPosition (panel.nowRow(), true);
+        return panel.list.getLocalBounds().contains (row);
+    };
+    EXPECT_TRUE (nowInView());
+    panel.listBoxItemClicked (40, anyClick (panel));   // OPENED, at the bottom
+    EXPECT_EQ (panel.nowRow(), 40);
+    EXPECT_TRUE (nowInView());
+    panel.listBoxItemClicked (3, anyClick (panel));
+    EXPECT_EQ (panel.nowRow(), 3);
+    EXPECT_TRUE (nowInView());
+}
+
+// The HISTORY key opens and closes the panel; CLOSE closes it by a posted call; a closing call that
+// arrives after the panel or the editor is gone does nothing.
+TEST (EditorHistory, OpenCloseAndLateCalls)
+{
+    EditorRig rig;
+    velk::test::Pointer pointer (rig.e());
+    pointer.click (rig.e().historyKey);
+    ASSERT_NE (rig.e().historyPanel, nullptr);
+    EXPECT_TRUE (rig.e().historyKey.getToggleState());
+    EXPECT_FALSE (rig.e().historyPanel->hasKeyboardFocus (true));
+
+    rig.e().historyPanel->closeKey.triggerClick();
+    settle();
+    EXPECT_EQ (rig.e().historyPanel, nullptr);
+    EXPECT_FALSE (rig.e().historyKey.getToggleState());
+
+    // A CLOSE of a panel already closed and opened again leaves the new one open.
+    rig.e().toggleHistory();
+    auto closeOld = rig.e().historyPanel->onClose;
+    rig.e().toggleHistory();
+    rig.e().toggleHistory();
+    closeOld();
+    settle();
+    EXPECT_NE (rig.e().historyPanel, nullptr);
+
+    auto closeLate = rig.e().historyPanel->onClose;
+    auto escapeLate = rig.e().historyPanel->onEscape;
+    rig.editor.reset();
+    closeLate();
+    escapeLate();
+    settle();
+}
+
+// The panel drawn in both skins: the NOW row in the accent, the step labels legible; a picture of each
+// goes to the screenshot folder when one is named.
+TEST (EditorHistory, DrawnInBothSkins)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("VELK_SCREENSHOTS", {});
+    for (auto skin : { Skin::bench, Skin::velk })
+    {
+        currentSkin() = (int) skin;
+        EditorRig rig;
+        currentSkin() = (int) skin;
+        rig.e().lookAndFeel.applyColours();
+        step (rig.p(), HistoryPanel::name ("SWING  0 % > 10 %"), 0.1f);
+        step (rig.p(), HistoryPanel::name ("RESET  WIRE + BODY B"), 0.2f);
+        step (rig.p(), HistoryPanel::name ("BODY A  OFF"), 0.3f);
+        rig.p().undoManager.undo();
+        rig.e().toggleHistory();
+        auto image = rig.render();
+        const auto& P = velk::test::palette();
+        // The NOW row (the second): its bar in the accent at the list's left edge.
+        const auto panelAt = rig.e().historyPanel->getBounds();
+        const juce::Rectangle<int> bar (panelAt.getX() + 12 + 2, panelAt.getY() + 40 + 24 + 5, 2, 14);
+        EXPECT_GT (velk::test::pixelsNear (image, bar, P.accent, 12), 20) << (int) skin;
+        if (folder.isNotEmpty())
+        {
+            juce::File dir (folder);
+            dir.createDirectory();
+            juce::FileOutputStream out (dir.getChildFile (juce::String ("history-") + (skin == Skin::bench ? "bench" : "velk") + ".png"));
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+    }
+    currentSkin() = (int) Skin::bench;
+}

@@ -1,0 +1,31 @@
+#include "ui/MenuPopup.h"
+
+namespace velk::morvast::ui
+{
+
+MenuStandIn& menuStandIn()
+{
+    static MenuStandIn standIn;   // message thread only
+    return standIn;
+}
+
+void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> result)
+{
+    auto guarded = [safe = juce::Component::SafePointer<juce::Component> (anchor), hadAnchor = anchor != nullptr,
+                    result = std::move (result)] (int id) {
+        if ((hadAnchor && safe == nullptr) || ! result)
+            return;
+        result (id);
+    };
+    if (auto& standIn = menuStandIn())
+    {
+        standIn (menu, anchor, std::move (guarded));
+        return;
+    }
+    auto options = juce::PopupMenu::Options();
+    if (anchor != nullptr)
+        options = options.withTargetComponent (anchor);
+    menu.showMenuAsync (options, std::move (guarded));
+}
+
+} // namespace velk::morvast::ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace velk::morvast::ui
+{
+
+// Pops a built menu up at a component, asynchronously, and hands the picked id (0 when dismissed) to
+// `result` later on the message thread, only while the component still exists. Every menu of the
+// window goes through here, so a test can stand in for the pop-up and answer it.
+void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> result);
+
+// The stand-in a test installs: it receives the menu, its anchor and the guarded result handler.
+// Empty (the default) shows the framework's pop-up.
+using MenuStandIn = std::function<void (const juce::PopupMenu&, juce::Component* anchor, std::function<void (int)> result)>;
+MenuStandIn& menuStandIn();
+
+} // namespace velk::morvast::ui
