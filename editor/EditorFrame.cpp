@@ -63,6 +63,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     lookAndFeel.applyColours();
 
     configureZoneKeys();
+    installKitView();
 
     buildControls();
     bindPad (proc.held.selectedPad);
