@@ -398,3 +398,61 @@ TEST (KitView, OffNamesLampsAndTheSelectedRow)
             EXPECT_EQ (lit, 0) << row;
     }
 }
+
+// The kit with the first factory kit's pattern playing through the processor: the engine's step is
+// marked on every row within its length, and lit steps show in the text colour. With VELK_SCREENSHOTS
+// set, the kit zone is written there as "kit-playing.png" to be looked at.
+TEST (KitView, PatternPlayingThroughTheProcessor)
+{
+    KitRig rig;
+    auto& p = rig.p();
+    const auto& P = velk::test::palette();
+    p.loadFactoryPreset (1);
+    p.engineA.clockRunning = true;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int b = 0; b < 150; ++b)
+    {
+        juce::MidiBuffer midi;
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    }
+    rig.e().timerCallback();
+
+    const auto view = p.engineA.readView();
+    ASSERT_GE (view.step, 0);
+    const auto image = rig.render();
+    const auto& kit = rig.kit;
+    int lit = 0;
+    for (int row = 0; row < 8; ++row)
+    {
+        const int len = std::max (1, std::min (p.held.pattern.rowLength[row], 16));
+        const int playing = view.step % len;
+        for (int i = 0; i < 16; ++i)
+        {
+            const auto cell = kit.cell (row, i) + kit.getPosition();
+            const auto fill = (i & 4) != 0 ? P.button : P.well;
+            const bool marked = near (image.getPixelAt (cell.getCentreX(), cell.getY()), over (fill, P.accent, 0xCC), 6);
+            EXPECT_EQ (marked, i == playing) << row << " " << i;
+            const float v = p.held.pattern.velocity[row][i];
+            if (v > 0.5f && i < len)
+            {
+                // The velocity bar, in the text colour at its strength, fills the lower middle of the cell.
+                const auto bar = image.getPixelAt (cell.getCentreX(), cell.getBottom() - 4);
+                EXPECT_TRUE (near (bar, over (fill, P.text, (int) (255.0f * (0.35f + 0.6f * v))), 6)) << row << " " << i;
+                ++lit;
+            }
+        }
+    }
+    EXPECT_GT (lit, 4);
+
+    if (auto* folder = std::getenv ("VELK_SCREENSHOTS"))
+    {
+        const auto dir = juce::File (juce::String (folder));
+        dir.createDirectory();
+        const auto file = dir.getChildFile ("kit-playing.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.writeImageToStream (image.getClippedImage (rig.e().kitZone), out));
+    }
+}
