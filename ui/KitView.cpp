@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "ui/PopupClick.h"
 
@@ -22,7 +23,15 @@ juce::String percentText (float v) { return juce::String ((int) std::nearbyint (
 constexpr int nameColumnRight = 149;   // x up to here is the name column
 } // namespace
 
-KitView::~KitView() = default;
+KitView::~KitView()
+{
+    // A gesture cut short by the view going away (the window closed mid-drag) still ends: what it wrote
+    // becomes its step, and a held pad is let go. Nothing more is written.
+    if (pressedPad >= 0 && onPadRelease)
+        onPadRelease (std::exchange (pressedPad, -1));
+    if (dragging)
+        endStepGesture (false);
+}
 
 // Geometry -------------------------------------------------------------------------------------------------
 
@@ -259,10 +268,10 @@ void KitView::mouseUp (const juce::MouseEvent&)
             onPadRelease (pad);
     }
     if (dragging)
-        endStepGesture();
+        endStepGesture (true);
 }
 
-void KitView::endStepGesture()
+void KitView::endStepGesture (bool released)
 {
     dragging = false;
     const juce::String P = "PATTERN  " + juce::String (dragRow + 1);
@@ -273,7 +282,7 @@ void KitView::endStepGesture()
     {
         // A click (no vertical drag, nothing painted) sets a value: CHANCE steps down 100, 75, 50, 25 %
         // and round again, Alt gives always; PITCH with Alt goes back to 0, without it changes nothing.
-        if (! adjusting && painted == 0)
+        if (released && ! adjusting && painted == 0)
         {
             std::optional<float> value;
             if (lane == 1)

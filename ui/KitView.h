@@ -77,7 +77,7 @@ private:
     float laneValue (int row, int step) const;
     void write (int step, float value);
     void startGesture (int row, int step, float value, float y, bool alt);
-    void endStepGesture();
+    void endStepGesture (bool released);
     void paintRow (juce::Graphics&, const velk::morvast::Pattern&, const velk::morvast::View&, int row, int selected);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitView)

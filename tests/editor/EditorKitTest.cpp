@@ -398,3 +398,23 @@ TEST (EditorKit, ViewPressesOpenNoEditorGesture)
     rig.click (rig.stepAt (1, 1));
     EXPECT_EQ (rig.e().gestureCount, count);
 }
+
+// The window closing in the middle of a drag still ends the gesture: what it wrote is one step, and
+// the processor no longer holds a drag open.
+TEST (EditorKit, ClosingMidDragKeepsTheStep)
+{
+    KitRig rig;
+    auto& p = rig.p();
+    const int steps = rig.undoSteps();
+    rig.setLane (1);
+    rig.press (rig.stepAt (2, 4));
+    rig.drag (rig.stepAt (2, 4).translated (0, 60));
+    ASSERT_TRUE (p.stepDragStart.has_value());
+    rig.editor.reset();
+
+    EXPECT_FALSE (p.stepDragStart.has_value());
+    EXPECT_EQ (p.held.pattern.chance[2][4], 0.5f);
+    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (velk::morvast::ui::HistoryPanel::labelOf (p.undoManager.getUndoDescription()),
+               "PATTERN  3 STEP 5 CHANCE 50%");
+}
