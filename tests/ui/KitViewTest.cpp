@@ -445,14 +445,25 @@ TEST (KitView, PatternPlayingThroughTheProcessor)
     }
     EXPECT_GT (lit, 4);
 
+    // The pictures, one per lane, with a few chances and pitches to show.
     if (auto* folder = std::getenv ("VELK_SCREENSHOTS"))
     {
+        auto& pattern = p.held.pattern;
+        pattern.chance[0][2] = 0.5f;
+        pattern.chance[3][6] = 0.25f;
+        pattern.pitch[0][0] = 7.0f;
+        pattern.pitch[1][4] = -5.0f;
+        pattern.pitch[6][9] = 12.0f;
         const auto dir = juce::File (juce::String (folder));
         dir.createDirectory();
-        const auto file = dir.getChildFile ("kit-playing.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (png.writeImageToStream (image.getClippedImage (rig.e().kitZone), out));
+        for (auto [lane, name] : { std::pair { 0, "kit-playing.png" }, { 1, "kit-chance.png" }, { 2, "kit-pitch.png" } })
+        {
+            rig.kit.lane = lane;
+            const auto file = dir.getChildFile (name);
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat png;
+            EXPECT_TRUE (png.writeImageToStream (rig.render().getClippedImage (rig.e().kitZone), out));
+        }
     }
 }
