@@ -1,7 +1,8 @@
 // The editor's painting with the software renderer, the first kit's pattern playing: the whole content
-// into an image at scale 1 and 2, and one tick of the editor's timer plus the painting it causes (the
-// strips the tick repaints, the component tree clipped to them). "idle_core_percent" is what 30 such
-// ticks a second cost of one core; "painted_px_per_tick" how much of the window a tick repaints.
+// into an image at scale 1 and 2, one tick of the editor's timer plus the painting it causes (the
+// strips the tick repaints, the component tree clipped to them), and THE KIT's grid alone in each lane.
+// "idle_core_percent" is what 30 such ticks a second cost of one core; "painted_px_per_tick" how much
+// of the window a tick repaints.
 
 #include <cstdint>
 #include <vector>
@@ -69,6 +70,21 @@ void editorFullPaint (benchmark::State& state)
         paintInto (image, content, scale, content.getLocalBounds());
 }
 BENCHMARK (editorFullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+// THE KIT alone (eight rows of 16 steps) at scale 1, in each of its three lanes.
+void kitViewPaint (benchmark::State& state)
+{
+    Playing rig;
+    auto& kit = rig.editor->kitView;
+    kit.lane = (int) state.range (0);
+    juce::Image image (juce::Image::ARGB, kit.getWidth(), kit.getHeight(), true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        kit.paintEntireComponent (g, false);
+    }
+}
+BENCHMARK (kitViewPaint)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 // Hears the areas the editor is asked to repaint (the content's repaints reach its parent, the editor),
 // so the benchmark paints exactly what a window would after the tick.

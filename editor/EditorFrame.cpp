@@ -66,6 +66,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
 
     configureZoneKeys();
     installHistoryAndMidi();
+    installKitView();
 
     buildControls();
     bindPad (proc.held.selectedPad);

@@ -67,6 +67,7 @@ void VelkMorvastEditor::layoutContent()
     chanceKey.setBounds (kitZone.getX() + 262, kitZone.getY() + 6, 58, 18);
     pitchKey.setBounds (kitZone.getX() + 324, kitZone.getY() + 6, 58, 18);
     clearKey.setBounds (kitZone.getRight() - 68, kitZone.getY() + 6, 58, 18);
+    kitView.setBounds (34, 558, 668, 170);
     plates.push_back ({ "07  PAD", { 724, 64, 432, 96 } });
     partsZone = { 724, 168, 432, 340 };
     makePartKey.setBounds (partsZone.getRight() - 116, partsZone.getY() + 6, 104, 20);

@@ -11,6 +11,7 @@
 #include "editor/ChoiceBox.h"
 #include "sound/ParamTable.h"
 #include "ui/IconKey.h"
+#include "ui/KitView.h"
 #include "ui/Learnable.h"
 #include "ui/LookAndFeel.h"
 #include "ui/SkinButton.h"
@@ -228,6 +229,28 @@ public:
 
     // How many editors are alive in this process (hosting tests read it through the plug-in binary).
     static std::atomic<int> liveEditors;
+
+    // THE KIT: the pattern grid and its editing ---------------------------------------------------------
+    // Installs the kit view's providers and callbacks, the lane keys and the CLEAR key.
+    void installKitView();
+    // A step write while a gesture on the grid lasts: straight into the live pattern and both engines.
+    void kitStepLane (int pad, int step, float value, int lane);
+    // The gesture's end: one undo step of that name, only when the pattern changed.
+    void kitGestureEnd (const juce::String& label);
+    // A press on a pad's name selects it and strikes it; its release lets go of it.
+    void kitPadPress (int pad, float velocity);
+    void kitPadRelease (int pad);
+    // The three menus, each a builder and a result handler; the show functions join the two.
+    juce::PopupMenu padMenu (int pad) const;
+    void padMenuPicked (int pad, int id);
+    juce::PopupMenu stepMenu (int pad, int step) const;
+    void stepMenuPicked (int pad, int step, int id);
+    juce::PopupMenu clearMenu (int selected) const;
+    void clearMenuPicked (int selected, int id);
+    void showPadMenu (int pad, juce::Point<int> atInKit);
+    void showStepMenu (int pad, int step, juce::Point<int> atInKit);
+    void showClearMenu();
+    velk::morvast::ui::KitView kitView;
 
 private:
     void installDefaultSeams();
