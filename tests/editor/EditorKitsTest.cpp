@@ -108,36 +108,42 @@ TEST_F (EditorKits, FileIdsRunOverHalfFilesThenPresets)
     EXPECT_EQ (sequences, juce::StringArray ({ "shuffle" }));
 }
 
-// Kit INIT: every parameter but PATTERN, RATE, SWING, TEMPO and VAIVÉN's from INIT, and INIT's parts; the
-// pattern, the preset's and the sequence's names stay. One undo takes it all back.
-TEST_F (EditorKits, KitInitTakesTheSoundHalfAsOneStep)
+// A factory kit (INIT, and the first of the KITS like any other): every parameter but PATTERN, RATE,
+// SWING, TEMPO and VAIVÉN's from the preset, and its parts; the pattern, the preset's and the sequence's
+// names stay, the kit takes the preset's name. One undo takes it all back.
+TEST_F (EditorKits, FactoryKitTakesTheSoundHalfAsOneStep)
 {
-    const Snapshot before (rig.p());
-    rig.e().kitPicked (false, 1, {});
+    for (const int program : { 0, 1 })
+    {
+        const auto& preset = getFactoryPresets()[(size_t) program];
+        SCOPED_TRACE (preset.name);
+        const Snapshot before (rig.p());
+        rig.e().kitPicked (false, program + 1, {});
 
-    const auto& init = getFactoryPresets()[0];
-    for (int i = 0; i < numParams; ++i)
-        if (takenByKit (i))
-            expectValue (rig.p(), i, init.values[(size_t) i]);
-        else
-            EXPECT_EQ (rig.plain (i), before.values[(size_t) i]) << getParamSpec (i).id;
+        for (int i = 0; i < numParams; ++i)
+            if (takenByKit (i))
+                expectValue (rig.p(), i, preset.values[(size_t) i]);
+            else
+                EXPECT_EQ (rig.plain (i), before.values[(size_t) i]) << getParamSpec (i).id;
 
-    const auto& held = rig.p().held;
-    for (int pad = 0; pad < numPads; ++pad)
-        for (int body = 0; body < 2; ++body)
-            EXPECT_EQ (held.parts[pad][body].name, init.partNames[(size_t) (pad * 2 + body)]);
-    EXPECT_TRUE (held.pattern == before.held.pattern);
-    EXPECT_EQ (held.presetName, before.held.presetName);
-    EXPECT_EQ (held.sequenceName, before.held.sequenceName);
-    EXPECT_EQ (held.currentProgram, 9);
-    EXPECT_EQ (held.selectedPad, 6);
-    EXPECT_EQ (held.kitName, "INIT");
-    EXPECT_EQ (rig.e().getStatusText(), "KIT  |  INIT  |  THE PATTERN STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
-    EXPECT_EQ (HistoryPanel::labelOf (rig.p().undoManager.getUndoDescription()), "KIT  INIT");
+        const auto& held = rig.p().held;
+        for (int pad = 0; pad < numPads; ++pad)
+            for (int body = 0; body < 2; ++body)
+                EXPECT_EQ (held.parts[pad][body].name, preset.partNames[(size_t) (pad * 2 + body)]);
+        EXPECT_TRUE (held.pattern == before.held.pattern);
+        EXPECT_EQ (held.presetName, before.held.presetName);
+        EXPECT_EQ (held.sequenceName, before.held.sequenceName);
+        EXPECT_EQ (held.currentProgram, 9);
+        EXPECT_EQ (held.selectedPad, 6);
+        EXPECT_EQ (held.kitName, preset.name);
+        EXPECT_EQ (rig.e().getStatusText(),
+                   "KIT  |  " + preset.name.toUpperCase() + "  |  THE PATTERN STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
+        EXPECT_EQ (HistoryPanel::labelOf (rig.p().undoManager.getUndoDescription()), "KIT  " + preset.name);
 
-    ASSERT_TRUE (rig.p().undoManager.undo());
-    expectUnchanged (rig.p(), before);
-    EXPECT_FALSE (rig.p().undoManager.canUndo());
+        ASSERT_TRUE (rig.p().undoManager.undo());
+        expectUnchanged (rig.p(), before);
+        EXPECT_FALSE (rig.p().undoManager.canUndo());
+    }
 }
 
 // A factory sequence changes the pattern and PATTERN, RATE and SWING, nothing else. One undo.
