@@ -44,6 +44,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
 
     installDefaultSeams();
     configureHeader();
+    configurePresetKeys();
 
     proc.onStatus = [safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] (const juce::String& text) {
         if (safe != nullptr)

@@ -4,9 +4,10 @@
 // without a window; these defaults show the framework's own dialogs, asynchronously.
 void VelkMorvastEditor::installDefaultSeams()
 {
-    chooseFile = [this] (const juce::String& title, const juce::String& patterns, bool save,
+    // The editor keeps one chooser: a new dialog replaces and deletes the one before it.
+    chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns, bool save,
                          std::function<void (juce::File)> done) {
-        fileChooser = std::make_unique<juce::FileChooser> (title, juce::File(), patterns);
+        fileChooser = std::make_unique<juce::FileChooser> (title, start, patterns);
         const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                                 : juce::FileBrowserComponent::openMode)
                           | juce::FileBrowserComponent::canSelectFiles;

@@ -125,6 +125,33 @@ public:
     void toggleHistory();
     std::unique_ptr<velk::morvast::ui::HistoryPanel> historyPanel;
 
+    // Presets, kits and sequences (EditorPresets.cpp, EditorKits.cpp) -----------------------------------
+    // A menu with the files its ids name: the list travels with the result handler, so an id always
+    // means the file that was shown.
+    struct FileMenu
+    {
+        juce::PopupMenu menu;
+        juce::Array<juce::File> files;
+    };
+    static constexpr int firstFileId = 1000;     // file items: firstFileId + index into FileMenu::files
+    static constexpr int saveHalfId = 900;       // the kit and sequence menus' save item
+    void configurePresetKeys();
+    void showPresetMenu();
+    FileMenu presetMenu() const;
+    void presetPicked (int id, const juce::Array<juce::File>& files);
+    void stepPreset (int delta);
+    void savePreset();
+    void showKitMenu (bool sequence);
+    FileMenu kitMenu (bool sequence) const;
+    void kitPicked (bool sequence, int id, const juce::Array<juce::File>& files);
+    void saveHalf (bool sequence);
+    // The 39 factory presets under their category headers, ids 1 .. 39, ticked where `ticked` says.
+    static void addFactoryPresets (juce::PopupMenu& menu, const std::function<bool (int)>& ticked);
+    // A save dialog that proposes a file, forces the extension onto the answer and asks before that
+    // forced name replaces another file; `write` hears the file to write.
+    void saveThroughDialog (const juce::String& title, const juce::File& proposed, const juce::String& extension,
+                            std::function<void (const juce::File&)> write);
+
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();
     int logoWidth() const;
@@ -146,8 +173,9 @@ public:
     // Seams: every later dialog, prompt and menu goes through these, so tests can answer them -----------
     // The clock of the status line's expiry (milliseconds, wrapping at 2^32).
     std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
-    // A file dialog: title, wildcard patterns, save or open; `done` hears the file (none when cancelled).
-    std::function<void (const juce::String& title, const juce::String& patterns, bool save,
+    // A file dialog: title, where it starts (a folder, or the file a save proposes), wildcard patterns,
+    // save or open; `done` hears the file (none when cancelled).
+    std::function<void (const juce::String& title, const juce::File& start, const juce::String& patterns, bool save,
                         std::function<void (juce::File)> done)> chooseFile;
     // A yes/no question; `done` hears the answer.
     std::function<void (const juce::String& question, std::function<void (bool)> done)> askYesNo;

@@ -153,6 +153,37 @@ bool VelkMorvastProcessor::readPresetFile (const juce::File& file, ParamValues& 
     return true;
 }
 
+bool VelkMorvastProcessor::loadUserPreset (const juce::File& file)
+{
+    ParamValues fileValues {};
+    Held fileHeld;
+    if (! readPresetFile (file, fileValues, fileHeld))
+        return false;
+
+    // A preset never moves the clock or VAIVÉN: those stay as they are live.
+    for (int i = tempo; i < numParams; ++i)
+        fileValues[(size_t) i] = rawValues[(size_t) i]->load();
+
+    // The file's name is the preset's name; the name stored inside it is not read.
+    const auto name = file.getFileNameWithoutExtension();
+    const Held before = held;
+    setValues (fileValues, velk::morvast::ui::HistoryPanel::name ("PRESET  " + name));
+
+    const int pad = held.selectedPad;
+    held = fileHeld;
+    held.selectedPad = pad;
+    held.presetName = name;
+    held.currentProgram = 0;
+    held.kitName = {};
+    held.sequenceName = {};
+
+    // The bench joins the transaction setValues opened, so one undo takes the whole load back.
+    heldChanged();
+    addHeldStep (before);
+    dropRandomState();
+    return true;
+}
+
 void VelkMorvastProcessor::applyKit (const ParamValues& kitValues, const NamedPart (&parts)[numPads][2],
                                      const juce::String& name)
 {

@@ -221,6 +221,10 @@ public:
     static juce::Array<juce::File> getUserKitFiles();                      // "*.morvastkit"
     static juce::Array<juce::File> getUserSequenceFiles();                 // "*.morvastseq"
     bool readPresetFile (const juce::File& file, velk::morvast::ParamValues& valuesOut, Held& heldOut);
+    // Loads a user preset as one undo step named after the file: its values and bench together, TEMPO,
+    // the VAIVÉN parameters and the selected pad kept; the bench takes the file's name and program 0.
+    // False, with nothing changed, when the file cannot be read as a preset.
+    bool loadUserPreset (const juce::File& file);
     void applyKit (const velk::morvast::ParamValues& kitValues,
                    const velk::morvast::NamedPart (&parts)[velk::morvast::numPads][2], const juce::String& name);
     void applySequence (const velk::morvast::ParamValues& sequenceValues, const velk::morvast::Pattern& pattern,

@@ -16,12 +16,23 @@ trap 'rm -rf "$HOME"' EXIT
 
 "$app" > "$HOME/app.log" 2>&1 &
 pid=$!
-sleep "$seconds"
+# The window is waited for, up to a minute: on a loaded machine a sanitizer build can take far longer
+# than usual to open it. Then the app runs on for the given seconds before it is asked to quit.
+shown=
+for _ in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    if xwininfo -root -tree | grep -q "VELK MORVAST"; then shown=1; break; fi
+    sleep 0.1
+done
 if ! kill -0 "$pid" 2>/dev/null; then
     echo "the app exited early"; cat "$HOME/app.log"; exit 1
 fi
-if ! xwininfo -root -tree | grep -q "VELK MORVAST"; then
+if [ -z "$shown" ]; then
     echo "no window named VELK MORVAST"; xwininfo -root -tree; exit 1
+fi
+sleep "$seconds"
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "the app exited early"; cat "$HOME/app.log"; exit 1
 fi
 kill -"$signal" "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

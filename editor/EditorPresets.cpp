@@ -1,0 +1,134 @@
+// The header's preset keys: the preset menu (factory presets by category, then MY PRESETS), stepping
+// through the factory presets, and SAVE with its dialog. The kit and sequence keys share the factory
+// section and the save dialog (EditorKits.cpp).
+
+#include "editor/VelkMorvastEditor.h"
+
+#include "processor/FactoryPresets.h"
+#include "processor/PresetFiles.h"
+#include "processor/VelkMorvastProcessor.h"
+
+namespace
+{
+const juce::String undoHint ("  |  UNDO BRINGS BACK WHAT YOU HAD");
+} // namespace
+
+void VelkMorvastEditor::configurePresetKeys()
+{
+    prevKey.onClick = [this] { stepPreset (-1); };
+    nextKey.onClick = [this] { stepPreset (+1); };
+    presetBox.onClick = [this] { showPresetMenu(); };
+    saveKey.onClick = [this] { savePreset(); };
+    kitKey.onClick = [this] { showKitMenu (false); };
+    seqKey.onClick = [this] { showKitMenu (true); };
+    for (juce::Component* key : std::initializer_list<juce::Component*> { &prevKey, &nextKey, &presetBox, &saveKey,
+                                                                           &kitKey, &seqKey })
+        key->setEnabled (true);
+}
+
+void VelkMorvastEditor::addFactoryPresets (juce::PopupMenu& menu, const std::function<bool (int)>& ticked)
+{
+    const auto& presets = velk::morvast::getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& category = presets[i].category;
+        if (i == 0 || category != presets[i - 1].category)
+            menu.addSectionHeader (category == "INIT" ? juce::String ("A CARDBOARD BOX") : category);
+        menu.addItem ((int) i + 1, presets[i].name, true, ticked ((int) i));
+    }
+}
+
+VelkMorvastEditor::FileMenu VelkMorvastEditor::presetMenu() const
+{
+    FileMenu m;
+    const auto& held = proc.held;
+    const auto& presets = velk::morvast::getFactoryPresets();
+    addFactoryPresets (m.menu, [&] (int i) {
+        return i == held.currentProgram && held.presetName == presets[(size_t) i].name;
+    });
+
+    m.files = VelkMorvastProcessor::getUserPresetFiles();
+    if (! m.files.isEmpty())
+    {
+        juce::PopupMenu mine;
+        for (int j = 0; j < m.files.size(); ++j)
+            mine.addItem (firstFileId + j, m.files[j].getFileNameWithoutExtension());
+        m.menu.addSubMenu ("MY PRESETS", mine);
+    }
+    return m;
+}
+
+void VelkMorvastEditor::showPresetMenu()
+{
+    auto m = presetMenu();
+    showMenu (std::move (m.menu), &presetBox, [this, files = m.files] (int id) { presetPicked (id, files); });
+}
+
+void VelkMorvastEditor::presetPicked (int id, const juce::Array<juce::File>& files)
+{
+    if (id <= 0)
+        return;
+    if (id < firstFileId)
+    {
+        if (id > (int) velk::morvast::getFactoryPresets().size())
+            return;
+        proc.loadFactoryPreset (id - 1);
+        showStatus ("PRESET  |  " + proc.held.presetName.toUpperCase() + undoHint);
+        return;
+    }
+    const int j = id - firstFileId;
+    if (j >= files.size())
+        return;
+    // A file that is gone or no preset changes nothing and says nothing.
+    if (proc.loadUserPreset (files[j]))
+        showStatus ("PRESET  |  " + files[j].getFileNameWithoutExtension().toUpperCase());
+}
+
+void VelkMorvastEditor::stepPreset (int delta)
+{
+    const int n = (int) velk::morvast::getFactoryPresets().size();
+    const int next = ((proc.held.currentProgram + delta) % n + n) % n;
+    proc.loadFactoryPreset (next);
+    showStatus ("PRESET  |  " + proc.held.presetName.toUpperCase() + undoHint);
+}
+
+void VelkMorvastEditor::savePreset()
+{
+    VelkMorvastProcessor::getUserPresetFolder().createDirectory();
+    saveThroughDialog ("Save this bench", velk::morvast::proposedPresetFile (proc), ".morvast",
+                       [this] (const juce::File& file) {
+                           // The writer names the bench after the file, and keeps the old name when it fails.
+                           if (velk::morvast::savePresetFile (proc, file))
+                               showStatus ("SAVED  |  " + file.getFileNameWithoutExtension().toUpperCase()
+                                           + "  |  MY PRESETS");
+                           else
+                               showStatus ("PRESET  |  NOT SAVED");
+                       });
+}
+
+void VelkMorvastEditor::saveThroughDialog (const juce::String& title, const juce::File& proposed,
+                                           const juce::String& extension, std::function<void (const juce::File&)> write)
+{
+    if (! chooseFile)
+        return;
+    auto done = [safe = juce::Component::SafePointer<VelkMorvastEditor> (this), extension,
+                 write = std::move (write)] (juce::File chosen) {
+        if (safe == nullptr || chosen == juce::File())
+            return;
+        const auto file = chosen.withFileExtension (extension);
+        // The dialog warned about the name it was given; a name the extension turned into another
+        // file's name has not been asked about yet.
+        if (file == chosen || ! file.exists())
+        {
+            write (file);
+            return;
+        }
+        if (safe->askYesNo)
+            safe->askYesNo ("REPLACE " + file.getFileNameWithoutExtension().toUpperCase() + "?",
+                           [safe, file, write] (bool yes) {
+                               if (safe != nullptr && yes)
+                                   write (file);
+                           });
+    };
+    chooseFile (title, proposed, "*" + extension, true, std::move (done));
+}

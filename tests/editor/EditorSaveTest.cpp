@@ -1,0 +1,173 @@
+#include "BenchFiles.h"
+#include "EditorRig.h"
+
+using namespace velk::morvast;
+using namespace velk::test;
+
+namespace
+{
+// The three saves, told apart by what they ask, write and say.
+struct Kind
+{
+    const char* name;
+    int half;               // -1 the preset, 0 a kit, 1 a sequence
+    const char* title;
+    const char* extension;
+    const char* savedIn;
+    const char* failure;
+};
+
+const Kind kinds[] = {
+    { "preset", -1, "Save this bench", ".morvast", "MY PRESETS", "PRESET  |  NOT SAVED" },
+    { "kit", 0, "Save this kit", ".morvastkit", "MY KITS", "KIT  |  NOT SAVED" },
+    { "sequence", 1, "Save this sequence", ".morvastseq", "MY SEQUENCES", "SEQUENCE  |  NOT SAVED" },
+};
+
+juce::File folderOf (const Kind& k)
+{
+    return k.half < 0 ? VelkMorvastProcessor::getUserPresetFolder()
+                      : k.half == 0 ? VelkMorvastProcessor::getUserKitFolder() : VelkMorvastProcessor::getUserSequenceFolder();
+}
+
+struct EditorSave : ::testing::Test
+{
+    EditorSave()
+    {
+        emptyUserFolders();
+        paintSound (rig.p(), 0.35f, 4, 3);
+        dialog.install (rig.e());
+    }
+
+    void save (const Kind& k)
+    {
+        if (k.half < 0)
+            rig.e().savePreset();
+        else
+            rig.e().kitPicked (k.half == 1, VelkMorvastEditor::saveHalfId, {});   // the menu's save item
+    }
+
+    EditorRig rig;
+    DialogAnswer dialog;
+};
+} // namespace
+
+// A name typed with another extension is saved with the right one; the dialog proposes the bench's name
+// in the kind's folder. A preset renames the bench; no save makes an undo step or moves the program.
+TEST_F (EditorSave, AnswerWithAnotherExtensionWritesTheKindsFile)
+{
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.name);
+        paintSound (rig.p(), 0.35f, 4, 3);
+        rig.p().held.currentProgram = 6;
+        if (k.half >= 0)
+            rig.p().held.kitName = rig.p().held.sequenceName = {};   // a half with no name proposes the preset's
+        const Snapshot before (rig.p());
+        const auto folder = folderOf (k);
+        dialog.answer = folder.getChildFile ("bright.txt");
+
+        save (k);
+
+        EXPECT_EQ (dialog.asked, 1);
+        dialog.asked = 0;
+        EXPECT_EQ (dialog.title, k.title);
+        EXPECT_EQ (dialog.patterns, juce::String ("*") + k.extension);
+        EXPECT_TRUE (dialog.saving);
+        EXPECT_EQ (dialog.start, folder.getChildFile (juce::String ("SOUND 4") + k.extension));
+        EXPECT_TRUE (folder.isDirectory());
+
+        const auto written = folder.getChildFile (juce::String ("bright") + k.extension);
+        EXPECT_TRUE (written.existsAsFile());
+        EXPECT_FALSE (folder.getChildFile ("bright.txt").exists());
+        EXPECT_EQ (rig.e().getStatusText(), juce::String ("SAVED  |  BRIGHT  |  ") + k.savedIn);
+        EXPECT_FALSE (rig.p().undoManager.canUndo());
+        EXPECT_EQ (plainValues (rig.p()), before.values);
+        auto expected = before.held;
+        if (k.half < 0)
+            expected.presetName = "bright";
+        expectSameBench (rig.p().held, expected);
+
+        // What was written reads back as this bench.
+        ParamValues values {};
+        VelkMorvastProcessor::Held read;
+        ASSERT_TRUE (rig.p().readPresetFile (written, values, read));
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (read, before.held));
+    }
+}
+
+// A half proposes its own name when it has one (the preset's otherwise, checked above).
+TEST_F (EditorSave, HalfProposesItsOwnName)
+{
+    rig.p().held.kitName = "DRUMS";
+    rig.p().held.sequenceName = "GROOVE";
+    dialog.answer = juce::File();
+    rig.e().saveHalf (false);
+    EXPECT_EQ (dialog.start, VelkMorvastProcessor::getUserKitFolder().getChildFile ("DRUMS.morvastkit"));
+    rig.e().saveHalf (true);
+    EXPECT_EQ (dialog.start, VelkMorvastProcessor::getUserSequenceFolder().getChildFile ("GROOVE.morvastseq"));
+    EXPECT_TRUE (rig.e().getStatusText().isEmpty());   // cancelled: nothing said
+}
+
+// A write that fails says so and never SAVED; the bench keeps its names. (Tests run as root, so a
+// read-only folder would not stop the write: a file stands where the folder should be.)
+TEST_F (EditorSave, FailedWriteShowsTheFailure)
+{
+    const auto blocker = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velk-not-a-folder");
+    blocker.deleteRecursively();
+    ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.name);
+        const Snapshot before (rig.p());
+        dialog.answer = blocker.getChildFile (juce::String ("new") + k.extension);
+        save (k);
+        EXPECT_EQ (rig.e().getStatusText(), k.failure);
+        expectUnchanged (rig.p(), before);
+        EXPECT_TRUE (blocker.existsAsFile());
+    }
+    blocker.deleteFile();
+}
+
+// When forcing the extension turns the answer into another file's name, the save asks first: "no"
+// writes and says nothing, "yes" replaces it. An answer that already had the extension was the
+// dialog's own to warn about, and a cancelled dialog does nothing.
+TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
+{
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.name);
+        const auto folder = folderOf (k);
+        const auto existing = folder.getChildFile (juce::String ("kick 1") + k.extension);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (existing.replaceWithText ("someone else's"));
+        const auto presetName = rig.p().held.presetName;
+
+        dialog.answer = folder.getChildFile ("kick 1.5");
+        dialog.questions.clear();
+        dialog.yes = false;
+        rig.e().showStatus ({});
+        save (k);
+        EXPECT_EQ (dialog.questions, juce::StringArray ("REPLACE KICK 1?"));
+        EXPECT_EQ (existing.loadFileAsString(), "someone else's");
+        EXPECT_TRUE (rig.e().getStatusText().isEmpty());
+        EXPECT_EQ (rig.p().held.presetName, presetName);
+
+        dialog.yes = true;
+        dialog.questions.clear();
+        save (k);
+        EXPECT_EQ (dialog.questions.size(), 1);
+        EXPECT_TRUE (existing.loadFileAsString().contains ("VELK_MORVAST"));
+        EXPECT_EQ (rig.e().getStatusText(), juce::String ("SAVED  |  KICK 1  |  ") + k.savedIn);
+
+        // The exact name: no second question (the dialog asked); cancelled: nothing at all.
+        dialog.questions.clear();
+        dialog.answer = existing;
+        save (k);
+        EXPECT_TRUE (dialog.questions.isEmpty());
+        rig.e().showStatus ({});
+        dialog.answer = juce::File();
+        save (k);
+        EXPECT_TRUE (dialog.questions.isEmpty());
+        EXPECT_TRUE (rig.e().getStatusText().isEmpty());
+    }
+}
