@@ -63,6 +63,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     lookAndFeel.applyColours();
 
     configureZoneKeys();
+    wireBenchAndDrawer();
 
     buildControls();
     bindPad (proc.held.selectedPad);

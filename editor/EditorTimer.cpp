@@ -111,6 +111,7 @@ void VelkMorvastEditor::timerCallback()
     }
 
     // 10. Live views and the voices and load in THE KIT's title line.
+    benchView.repaint();
     repaintStrip (runningStrip (kitZone));
 
     // 11. Hint.
