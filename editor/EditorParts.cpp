@@ -10,6 +10,7 @@
 #include "processor/VelkMorvastProcessor.h"
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
+#include "sound/SafeFileName.h"
 
 using velk::morvast::NamedPart;
 using velk::morvast::PadParam;
@@ -220,8 +221,25 @@ bool VelkMorvastEditor::savePart (int pad, int body)
     const auto named = proc.held.parts[juce::jlimit (0, velk::morvast::numPads - 1, pad)][body != 0 ? 1 : 0];
     const auto folder = velk::morvast::getUserPartFolder();
     auto file = velk::morvast::userPartFileFor (named.name);
-    if (file != juce::File() && (file.exists() || file.isSymbolicLink()))
-        file = folder.getNonexistentChildFile (file.getFileNameWithoutExtension(), ".part", true);
+    const auto taken = [] (const juce::File& f) { return f.exists() || f.isSymbolicLink(); };
+    if (file != juce::File() && taken (file))
+    {
+        // The first free " (2)", " (3)" ... of that name beside it.
+        // Short enough that the number is never cut off again by the name's length limit.
+        auto base = file.getFileNameWithoutExtension();
+        while (base.getNumBytesAsUTF8() > 190)
+            base = base.dropLastCharacters (1);
+        base = velk::morvast::legalFileName (base, "PART");
+        file = juce::File();
+        for (int n = 2; n < 100000 && file == juce::File(); ++n)
+        {
+            const auto candidate = velk::morvast::fileInFolder (folder, base + " (" + juce::String (n) + ")", ".part", "PART");
+            if (candidate == juce::File())
+                break;
+            if (! taken (candidate))
+                file = candidate;
+        }
+    }
 
     const auto stem = file.getFileNameWithoutExtension();
     const bool inside = file != juce::File() && file.getParentDirectory() == folder;

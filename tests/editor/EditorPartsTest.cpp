@@ -258,8 +258,9 @@ TEST_F (EditorParts, SaveTwiceNumbersTheSecondFile)
     EXPECT_EQ (p.held.parts[0][0].name, "CARDBOARD BOX");
     const auto& rows = e.drawerView.rows;
     ASSERT_GE (rows.size(), 2u);
-    EXPECT_EQ (rows[rows.size() - 2].part.name, "CARDBOARD BOX");
-    EXPECT_EQ (rows.back().part.name, "CARDBOARD BOX (2)");
+    // Sorted by path: the blank before "(2)" comes before the dot of ".part".
+    EXPECT_EQ (rows[rows.size() - 2].part.name, "CARDBOARD BOX (2)");
+    EXPECT_EQ (rows.back().part.name, "CARDBOARD BOX");
 }
 
 // A part's name comes from files: whatever it is, its saved file lands directly in the Parts folder and
@@ -293,6 +294,15 @@ TEST_F (EditorParts, HostileNamesStayInTheFolder)
         EXPECT_FALSE (f.getFileName().startsWithChar ('.')) << f.getFileName();
         EXPECT_TRUE (f.existsAsFile());
     }
+    // A taken name at the length limit still gets its number.
+    auto longPart = getFactoryParts()[1];
+    longPart.name = juce::String::repeatedString ("L", 300);
+    p.setPart (0, 0, longPart);
+    e.bodyMenuPicked (0, 0, {}, 2);
+    e.bodyMenuPicked (0, 0, {}, 2);
+    EXPECT_TRUE (e.getStatusText().endsWith (" (2)  |  MY PARTS")) << e.getStatusText();
+    EXPECT_EQ (partFolderFiles().size(), made + 2);
+
     EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), outsideBefore);
     EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories), homeBefore);
     EXPECT_FALSE (juce::File ("/tmp/velk-evil.part").exists());

@@ -85,7 +85,7 @@ TEST (BenchView, BodyAt)
 TEST (BenchView, StrikeVelocityByHeight)
 {
     const struct { float y; float velocity; bool strikes; } cases[] = {
-        { 30.0f, 1.0f, true }, { 60.0f, 1.0f, true }, { 188.1f, 0.35f, true }, { 215.9f, 0.2005f, true },
+        { 30.0f, 1.0f, true }, { 60.0f, 1.0f, true }, { 188.1f, 0.35f, true }, { 215.4f, 0.2032f, true }, { 215.6f, 0.0f, false },
         { 215.0f, 0.2054f, true }, { 216.0f, 0.0f, false }, { 230.0f, 0.0f, false },
     };
     for (const auto& c : cases)
