@@ -74,10 +74,10 @@ juce::String reduce (const juce::String& name)
     // Leading dots hide a file (or name "." itself); trailing dots and blanks are dropped by
     // some systems and would put ".." before an extension. A leading tilde makes the framework read
     // the name as a path from the home folder, so it goes too (with what it uncovers).
-    auto name = trimEdges (kept);
-    while (name.startsWithChar ('~'))
-        name = trimEdges (name.substring (1));
-    return trimEdges (limitBytes (name, maxNameBytes));
+    auto result = trimEdges (kept);
+    while (result.startsWithChar ('~'))
+        result = trimEdges (result.substring (1));
+    return trimEdges (limitBytes (result, maxNameBytes));
 }
 
 } // namespace
