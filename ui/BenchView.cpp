@@ -244,9 +244,7 @@ void BenchView::paint (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     const int hw = bodyWidth();
 
-    g.setGradientFill (juce::ColourGradient (P.accent.withAlpha ((juce::uint8) 0x1A), w / 2.0f - 40.0f, 10.0f,
-                                             P.accent.withAlpha ((juce::uint8) 0), w / 2.0f - 40.0f, h + 60.0f, true));
-    g.fillAll();
+    paintGlow (g, b.wireOn);
 
     paintStriker (g, b, v);
     drawBody (g, { 140.0f, 30.0f, (float) hw, h - 56.0f }, b.partA, b.nameA, b.textA, "A", b.bodyAOn, v.modeLevelA,
@@ -269,6 +267,37 @@ void BenchView::paint (juce::Graphics& g)
         g.drawText ("PAD " + juce::String (b.pad + 1) + " IS OFF (07 PAD)",
                     juce::Rectangle<float> (10.0f, 6.0f, w - 20.0f, h - 12.0f), juce::Justification::topRight, true);
     }
+}
+
+void BenchView::paintGlow (juce::Graphics& g, bool wireOn)
+{
+    const auto& P = palette();
+    const int w = getWidth(), h = getHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    const float scale = std::clamp (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.1f, 8.0f);
+    const int iw = std::max (1, juce::roundToInt ((float) w * scale)), ih = std::max (1, juce::roundToInt ((float) h * scale));
+    if (glow.isNull() || glow.getWidth() != iw || glow.getHeight() != ih || glowScale != scale || glowSkin != currentSkin())
+    {
+        glow = juce::Image (juce::Image::ARGB, iw, ih, true);
+        glowScale = scale;
+        glowSkin = currentSkin();
+        juce::Graphics image (glow);
+        image.addTransform (juce::AffineTransform::scale (scale));
+        image.setGradientFill (juce::ColourGradient (P.accent.withAlpha ((juce::uint8) 0x1A), (float) w / 2.0f - 40.0f, 10.0f,
+                                                     P.accent.withAlpha ((juce::uint8) 0), (float) w / 2.0f - 40.0f,
+                                                     (float) h + 60.0f, true));
+        image.fillAll();
+    }
+
+    // The striker column and the bodies are filled opaque over it: the glow is drawn only around them.
+    const juce::Graphics::ScopedSaveState save (g);
+    const int hw = bodyWidth();
+    g.excludeClipRegion ({ 10, 30, 120, h - 56 });
+    g.excludeClipRegion ({ 140, 30, hw, h - 56 });
+    if (wireOn)
+        g.excludeClipRegion ({ hw + 200, 30, hw, h - 56 });
+    g.drawImageTransformed (glow, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void BenchView::paintStriker (juce::Graphics& g, const Build& b, const View& v)

@@ -81,6 +81,13 @@ private:
     void paintStriker (juce::Graphics&, const Build&, const View&);
     void paintWireAndB (juce::Graphics&, const Build&, const View&);
     void paintSpots (juce::Graphics&, const Build&);
+    void paintGlow (juce::Graphics&, bool wireOn);
+
+    // The background glow at the last size, scale and skin it was made for: a radial gradient over the
+    // whole view costs more than the rest of the bench together, and it only changes with those.
+    juce::Image glow;
+    float glowScale = 0.0f;
+    int glowSkin = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BenchView)
 };
