@@ -68,6 +68,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     configureZoneKeys();
     installHistoryAndMidi();
     installKitView();
+    wireBenchAndDrawer();
 
     buildControls();
     bindPad (proc.held.selectedPad);

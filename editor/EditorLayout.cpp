@@ -73,6 +73,8 @@ void VelkMorvastEditor::layoutContent()
     makePartKey.setBounds (partsZone.getRight() - 116, partsZone.getY() + 6, 104, 20);
     drawerBKey.setBounds (makePartKey.getX() - 32, partsZone.getY() + 6, 24, 20);
     drawerAKey.setBounds (drawerBKey.getX() - 26, partsZone.getY() + 6, 24, 20);
+    benchView.setBounds (32, 88, 672, 242);
+    drawerView.setBounds (732, 200, 416, 300);
     plates.push_back ({ "08  CASE", { 724, 516, 432, 124 } });
     plates.push_back ({ "09  PLAY", { 724, 648, 432, 88 } });
 

@@ -112,6 +112,7 @@ void VelkMorvastEditor::timerCallback()
 
     // 10. Live views and the voices and load in THE KIT's title line.
     kitView.repaint();
+    benchView.repaint();
     repaintStrip (runningStrip (kitZone));
 
     // 11. Hint.

@@ -10,6 +10,8 @@
 
 #include "editor/ChoiceBox.h"
 #include "sound/ParamTable.h"
+#include "ui/BenchView.h"
+#include "ui/DrawerView.h"
 #include "ui/IconKey.h"
 #include "ui/KitView.h"
 #include "ui/Learnable.h"
@@ -151,6 +153,24 @@ public:
     // forced name replaces another file; `write` hears the file to write.
     void saveThroughDialog (const juce::String& title, const juce::File& proposed, const juce::String& extension,
                             std::function<void (const juce::File&)> write);
+    // Bench, drawer, body menu and parts from recordings (EditorParts.cpp) -------------------------------
+    // The bench view strikes both engines and lights from engine A; the drawer auditions on engine A.
+    velk::morvast::ui::BenchView::Build benchBuild() const;
+    void queueHit (float velocity, bool on);
+    void auditionPart (const velk::morvast::NamedPart& part);
+    void openPart (const velk::morvast::NamedPart& part);
+    void reloadDrawer();
+    void setDrawerBody (int body);
+    // The body menu of the selected pad: built from the pad, body, part names and user files it is
+    // given, and handled with those same copies.
+    void showBodyMenu (int body, juce::Point<int> where);
+    static juce::PopupMenu buildBodyMenu (int pad, int body, const juce::String& currentName,
+                                          const juce::Array<juce::File>& userFiles);
+    void bodyMenuPicked (int pad, int body, const juce::Array<juce::File>& userFiles, int id);
+    // Writes a body's part among the user's parts under a free name; false (and nothing shown) when not.
+    bool savePart (int pad, int body);
+    void chooseRecording (int body);
+    void makePartFrom (int body, const juce::File& recording);
 
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();
@@ -211,6 +231,8 @@ public:
     juce::TextButton makePartKey { "MAKE A PART ..." };
     juce::TextButton loudKey { "LOUD" }, chanceKey { "CHANCE" }, pitchKey { "PITCH" }, clearKey { "CLEAR" };
     int drawerBody = 0;
+    velk::morvast::ui::BenchView benchView;
+    velk::morvast::ui::DrawerView drawerView;
     juce::Rectangle<int> benchZone, kitZone, partsZone;
     juce::Rectangle<int> nameSpotArea;   // the logo's click spot
 
@@ -282,6 +304,7 @@ public:
 
 private:
     void installDefaultSeams();
+    void wireBenchAndDrawer();
     void configureHeader();
     void configureZoneKeys();
     void beginGesture (juce::Component* pressed);

@@ -72,8 +72,12 @@ juce::String reduce (const juce::String& name)
     }
 
     // Leading dots hide a file (or name "." itself); trailing dots and blanks are dropped by
-    // some systems and would put ".." before an extension.
-    return trimEdges (limitBytes (trimEdges (kept), maxNameBytes));
+    // some systems and would put ".." before an extension. A leading tilde makes the framework read
+    // the name as a path from the home folder, so it goes too (with what it uncovers).
+    auto result = trimEdges (kept);
+    while (result.startsWithChar ('~'))
+        result = trimEdges (result.substring (1));
+    return trimEdges (limitBytes (result, maxNameBytes));
 }
 
 } // namespace

@@ -41,6 +41,9 @@ TEST (LegalFileName, ReducesToOneName)
         { "", "PART" },
         { "   ", "PART" },
         { "a..b", "a.b" },
+        { "~x", "x" },
+        { "~/.ssh/key", "sshkey" },
+        { "~ .~~a~", "a~" },
         { "name.", "name" },
         { "  padded  ", "padded" },
         { "tab\there\nline\x7f", "tabhereline" },
@@ -67,7 +70,7 @@ TEST (LegalFileName, LimitsToTwoHundredBytesWithoutSplittingACharacter)
 TEST (LegalFileName, FileInFolderStaysInside)
 {
     const auto folder = scratchFolder ("velk-fileInFolder");
-    for (const char* name : { "../../x", "/abs/path", "..", "a/../../b", "" })
+    for (const char* name : { "../../x", "/abs/path", "..", "a/../../b", "", "~x", "~" })
     {
         const auto file = fileInFolder (folder, name, ".part", "PART");
         EXPECT_EQ (file.getParentDirectory(), folder) << name;

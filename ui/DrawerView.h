@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "sound/Part.h"
+
+namespace velk::morvast::ui
+{
+
+// The parts drawer: every part that can go on a body, the factory parts under their category headers,
+// then the user's own under "MY PARTS". A click auditions a part, a double click or RETURN puts it on
+// the drawer's body; the part on that body now is marked. Each part row shows two gauges, BRIGHT and
+// LONG, worked out from its modes. The rows hold copies of the parts, so a pick plays the part as it
+// was read.
+class DrawerView : public juce::Component,
+                   public juce::SettableTooltipClient,
+                   public juce::ListBoxModel
+{
+public:
+    struct Row
+    {
+        bool header = false;
+        juce::String text;
+        NamedPart part;
+    };
+
+    DrawerView();
+    ~DrawerView() override;
+
+    std::function<void (const NamedPart&)> onPick;
+    std::function<void (const NamedPart&)> onOpen;
+    std::function<juce::String()> getCurrentName;
+    std::vector<Row> rows;
+    juce::ListBox list;
+
+    // Rebuilds the rows from the factory list and the given part files (unreadable ones left out).
+    void reload (const juce::Array<juce::File>& files);
+
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    void returnKeyPressed (int lastRowSelected) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // A gauge's mark offset along its 34-px track: 0 below 0, 34 above 1, and 0 for a value that is
+    // not a number.
+    static int gaugeOffset (double value);
+    // BRIGHT and LONG of a part's modes (0 .. 1 over their ranges, unclamped); both 0 without modes.
+    static double brightness (const Part&);
+    static double length (const Part&);
+
+private:
+    const Row* partRow (int row) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrawerView)
+};
+
+} // namespace velk::morvast::ui
