@@ -66,6 +66,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
 
     configureZoneKeys();
     installHistoryAndMidi();
+    installCredits();
 
     buildControls();
     bindPad (proc.held.selectedPad);
