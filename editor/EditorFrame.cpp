@@ -69,6 +69,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     installHistoryAndMidi();
     installKitView();
     wireBenchAndDrawer();
+    installCredits();
 
     buildControls();
     bindPad (proc.held.selectedPad);

@@ -83,6 +83,11 @@ bool VelkMorvastEditor::escape()
         toggleHistory();
         return true;
     }
+    if (thanksPage.isVisible())
+    {
+        thanksPage.setVisible (false);
+        return true;
+    }
     if (proc.engineA.clockRunning.load())
         proc.engineA.clockRunning.store (false);
     return true;

@@ -33,6 +33,7 @@ void VelkMorvastEditor::layoutContent()
 
     // Header, left to right, each key after the one before.
     nameSpotArea = { 20, 12, logo + 8, 32 };
+    nameSpot.setBounds (nameSpotArea);
     prevKey.setBounds (logo + 38, 16, 24, 26);
     presetBox.setBounds (prevKey.getRight() + 26, 14, 210, 30);
     nextKey.setBounds (presetBox.getRight() + 2, 16, 24, 26);

@@ -16,7 +16,9 @@
 #include "ui/KitView.h"
 #include "ui/Learnable.h"
 #include "ui/LookAndFeel.h"
+#include "ui/NameSpot.h"
 #include "ui/SkinButton.h"
+#include "ui/ThanksPage.h"
 
 namespace velk::morvast::ui
 {
@@ -252,6 +254,15 @@ public:
     std::vector<juce::Slider*> draggedKnobs;   // knobs between their drag's start and end
 
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
+
+    // Credits ---------------------------------------------------------------------------------------------
+    // The spot over the logo opens the credits page over the whole content; the page is made a child of
+    // the content the first time it is shown, and stays hidden until then.
+    velk::thanks::NameSpot nameSpot;
+    velk::thanks::Page thanksPage;
+    void installCredits();
+    void showCredits();
+
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
