@@ -171,13 +171,13 @@ void VelkMorvastProcessor::runMidi()
         {
             // Moving the selected pad is no undo step.
             held.selectedPad = MidiMap::padAfter (held.selectedPad);
-            engineA.selectedPad.store (held.selectedPad);
-            engineB.selectedPad.store (held.selectedPad);
+            engineA.selectPad (held.selectedPad);
+            engineB.selectPad (held.selectedPad);
             status (MidiMap::padStatus (held.selectedPad));
             break;
         }
         case MidiMap::playStop:
-            engineA.clockRunning.store (! engineA.clockRunning.load());
+            engineA.toggleClock();
             break;
         case MidiMap::tideOnOff:
             midiMap->toggleTide();
