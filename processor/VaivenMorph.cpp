@@ -1,4 +1,5 @@
 #include "processor/VaivenMorph.h"
+#include "sound/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ using namespace velk::morvast;
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
-
 // 0..1, with NaN pinned to 0.
 float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 

@@ -1,6 +1,7 @@
 #include "sound/Analysis.h"
 
 #include "sound/FfmpegAudioFormat.h"
+#include "sound/Pi.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -52,8 +53,6 @@ constexpr double fundamentalWeightFraction = 0.2;
 // as it did when it was made.
 constexpr float lowestRatio = 0.01f;
 constexpr float highestRatio = 400.0f;
-
-constexpr double twoPi = 6.283185307179586;
 
 int64_t wholeSamples (double seconds, double sampleRate)
 {

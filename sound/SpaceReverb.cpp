@@ -1,6 +1,7 @@
 #include "sound/SpaceReverb.h"
 
 #include "sound/EffectMath.h"
+#include "sound/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,13 +61,6 @@ namespace
             i0 -= length;
         const int i1 = i0 + 1 == length ? 0 : i0 + 1;
         return line[i0] + (line[i1] - line[i0]) * t;
-    }
-
-    // Odd soft saturation that bounds the shimmer's return at ±1.
-    inline float softSaturate (float v) noexcept
-    {
-        const float y = std::clamp (v, -3.0f, 3.0f);
-        return y * (y * y + 27.0f) / (9.0f * y * y + 27.0f);
     }
 } // namespace
 
@@ -158,7 +152,7 @@ float SpaceReverb::renderShimmer (float shimmerHighCoefficient, float grainLengt
 
     shimmerHigh += (sum - shimmerHigh) * shimmerHighCoefficient;
     shimmerOut = sum - shimmerHigh;
-    return softSaturate (2.0f * shimmerOut);
+    return softSaturate (2.0f * shimmerOut);   // the return is bounded at ±1
 }
 
 // The block's settings, worked out once from the parameters and the sample rate.
@@ -258,7 +252,6 @@ SpaceReverb::Block SpaceReverb::blockFor (const Params& params) noexcept
     if (decay < 0.2f)
         decaySeconds = 0.2f;
 
-    const double twoPi = 2.0 * std::numbers::pi;
     b.sizeTarget = std::clamp (sizeParam, 0.0f, 1.0f);
     b.sizeCoefficient = (float) (1.0 - std::exp (-2.0 * twoPi / sampleRate));
     b.dampCoefficient = 1.0f - 0.85f * std::clamp (0.45f * shape.damping, 0.0f, 1.0f);
@@ -365,7 +358,6 @@ float SpaceReverb::predelayAndDiffuse (float x, const Block& b, Cursor& c) noexc
 
 void SpaceReverb::recirculate (float x, const Block& b, Cursor& c, float& left, float& right) noexcept
 {
-    const double twoPi = 2.0 * std::numbers::pi;
     c.smoothedSize += (b.sizeTarget - c.smoothedSize) * b.sizeCoefficient;
     const double scale = std::min (b.shape->base + b.shape->span * (double) c.smoothedSize, maxScale);
 

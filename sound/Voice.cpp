@@ -1,5 +1,6 @@
 #include "sound/Voice.h"
 
+#include "sound/Pi.h"
 #include "sound/SoftClip.h"
 
 #include <algorithm>
@@ -9,14 +10,9 @@
 namespace velk::morvast
 {
 
-namespace
-{
-constexpr float pi = 3.14159265358979f;
-}
-
 float DcBlocker::poleFor (float hz, double sampleRate) noexcept
 {
-    return (float) std::exp (-2.0 * 3.14159265358979 * (double) hz / sampleRate);
+    return (float) std::exp (-twoPi * (double) hz / sampleRate);
 }
 
 void Voice::seed (int index) noexcept
@@ -87,7 +83,7 @@ bool Voice::strikeMallet (int n, float& x) noexcept
     if (n > pulseLength + 400)
         return true;
     if (n < pulseLength)
-        x += 2.0f * strikeGain * (pi / (float) pulseLength) * std::sin (pi * (float) n / (float) pulseLength);
+        x += 2.0f * strikeGain * (piFloat / (float) pulseLength) * std::sin (piFloat * (float) n / (float) pulseLength);
     return false;
 }
 
