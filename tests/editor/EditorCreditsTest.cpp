@@ -129,7 +129,9 @@ TEST (EditorCredits, FocusedPageClosesOnEscape)
         GTEST_SKIP() << "needs a display";
     rig.p().engineA.clockRunning = true;
     rig.e().showCredits();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    // The window system hands the focus over later on a loaded machine: wait for it, five seconds at most.
+    for (int i = 0; i < 250 && ! rig.e().thanksPage.hasKeyboardFocus (false); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_TRUE (rig.e().thanksPage.hasKeyboardFocus (false));
 
     peer->handleKeyPress (esc);

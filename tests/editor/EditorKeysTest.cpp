@@ -23,6 +23,16 @@ void settle()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
+// Runs the message loop until `done` holds, for at most five seconds: the window system hands focus
+// over, and posted calls run, later on a loaded machine.
+template <typename Done>
+bool settleUntil (Done done)
+{
+    for (int i = 0; i < 250 && ! done(); ++i)
+        settle();
+    return done();
+}
+
 // What the ESC ladder can find open or pending.
 struct Open
 {
@@ -98,16 +108,14 @@ TEST (EditorKeys, EscapeWithHistoryFocused)
         GTEST_SKIP() << "needs a display";
     setUp (rig, { true, true, false });
     rig.e().historyPanel->grabKeyboardFocus();
-    settle();
-    ASSERT_TRUE (rig.e().historyPanel->hasKeyboardFocus (true));
+    ASSERT_TRUE (settleUntil ([&] { return rig.e().historyPanel->hasKeyboardFocus (true); }));
 
     peer->handleKeyPress (esc);
+    EXPECT_TRUE (settleUntil ([&] { return ! rig.p().midiMap->isLearning(); }));
     settle();
-    EXPECT_FALSE (rig.p().midiMap->isLearning());
     ASSERT_NE (rig.e().historyPanel, nullptr);
     peer->handleKeyPress (esc);
-    settle();
-    EXPECT_EQ (rig.e().historyPanel, nullptr);
+    EXPECT_TRUE (settleUntil ([&] { return rig.e().historyPanel == nullptr; }));
     rig.e().removeFromDesktop();
 }
 
