@@ -20,6 +20,11 @@ namespace velk::morvast::ui
 class HistoryPanel;
 }
 
+namespace velk::pad
+{
+class Panel;
+}
+
 class VelkMorvastProcessor;
 
 // The instrument's window: a fixed 1180 x 760 design scaled as one piece, the header keys, the module
@@ -123,6 +128,13 @@ public:
     // Opens or closes the HISTORY panel.
     void toggleHistory();
     std::unique_ptr<velk::morvast::ui::HistoryPanel> historyPanel;
+
+    // The WXYZ dock -----------------------------------------------------------------------------------------
+    // Opens or closes the pad panel; opening it first closes the other open docks.
+    void toggleWxyz();
+    // After a press on the pad: the targets the touch left where it let go become the gesture's step.
+    void recordPadTouch();
+    std::unique_ptr<velk::pad::Panel> padPanel;
 
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();
