@@ -1,6 +1,7 @@
 #include "editor/VelkMorvastEditor.h"
 
 #include "processor/VelkMorvastProcessor.h"
+#include "pad/PadPanel.h"
 #include "ui/HistoryPanel.h"
 #include "ui/MenuPopup.h"
 #include "ui/Skin.h"
@@ -70,6 +71,9 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     installKitView();
     wireBenchAndDrawer();
     installCredits();
+    wxyzKey.setEnabled (true);
+    wxyzKey.setClickingTogglesState (false);
+    wxyzKey.onClick = [this] { toggleWxyz(); };
 
     buildControls();
     bindPad (proc.held.selectedPad);
@@ -110,6 +114,7 @@ VelkMorvastEditor::~VelkMorvastEditor()
     proc.onStatus = nullptr;
     stopTimer();
     removeMouseListener (this);
+    padPanel.reset();
     historyPanel.reset();
 
     // A drag cut short by the window closing ends first, then becomes the user's step.

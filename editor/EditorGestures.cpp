@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pad/PadPanel.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "ui/HistoryNames.h"
 
@@ -57,6 +58,8 @@ void VelkMorvastEditor::mouseUp (const juce::MouseEvent& e)
 {
     if (velk::morvast::ui::makesOwnSteps (e.eventComponent) || std::exchange (menuPress, false))
         return;
+    if (padPanel != nullptr && e.eventComponent == padPanel.get())
+        recordPadTouch();
     if (gestureParam >= 0)
         finishGesture();
     else

@@ -4,6 +4,7 @@
 #include "editor/VelkMorvastEditor.h"
 
 #include "processor/VelkMorvastProcessor.h"
+#include "pad/PadPanel.h"
 #include "ui/HistoryPanel.h"
 
 namespace
@@ -76,6 +77,11 @@ bool VelkMorvastEditor::escape()
     {
         proc.midiMap->cancelLearn();
         showStatus ("MIDI LEARN CANCELLED");
+        return true;
+    }
+    if (padPanel != nullptr)
+    {
+        toggleWxyz();
         return true;
     }
     if (historyPanel != nullptr)

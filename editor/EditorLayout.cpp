@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pad/PadPanel.h"
 #include "ui/HistoryPanel.h"
 
 // Where every child sits in the 1180 x 760 design. The header follows the logo's painted width; the
@@ -55,6 +56,8 @@ void VelkMorvastEditor::layoutContent()
 
     if (historyPanel != nullptr)
         historyPanel->setBounds (836, 64, 320, 400);
+    if (padPanel != nullptr)
+        padPanel->setBounds (240, 436, 700, 300);
 
     // Zones, views and plates.
     plates.clear();

@@ -25,6 +25,11 @@ namespace velk::morvast::ui
 class HistoryPanel;
 }
 
+namespace velk::pad
+{
+class Panel;
+}
+
 class VelkMorvastProcessor;
 
 // The instrument's window: a fixed 1180 x 760 design scaled as one piece, the header keys, the module
@@ -173,6 +178,13 @@ public:
     bool savePart (int pad, int body);
     void chooseRecording (int body);
     void makePartFrom (int body, const juce::File& recording);
+
+    // The WXYZ dock -----------------------------------------------------------------------------------------
+    // Opens or closes the pad panel; opening it first closes the other open docks.
+    void toggleWxyz();
+    // After a press on the pad: the targets the touch left where it let go become the gesture's step.
+    void recordPadTouch();
+    std::unique_ptr<velk::pad::Panel> padPanel;
 
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();
