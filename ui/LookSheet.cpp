@@ -251,10 +251,10 @@ bool writeLookSheets (const juce::File& folder)
     bool ok = true;
     for (auto [skin, name] : { std::pair { bench, "look-sheet-bench.png" }, std::pair { velk, "look-sheet-velk.png" } })
     {
-        const bool written = replaceFile (folder.getChildFile (name), [skin] (juce::OutputStream& out)
+        const bool written = replaceFile (folder.getChildFile (name), [s = skin] (juce::OutputStream& out)
         {
             juce::PNGImageFormat png;
-            return png.writeImageToStream (renderLookSheet (skin), out);
+            return png.writeImageToStream (renderLookSheet (s), out);
         });
         ok = ok && written;
     }
