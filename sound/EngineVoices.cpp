@@ -217,15 +217,26 @@ void Engine::renderVoices (const ParamValues& values, float* outL, float* outR, 
     float* echoR = echoSend.getWritePointer (1);
     const int quietLimit = truncateInto (sampleRate * 0.1, 0, Voice::maxAge);
 
+    // Every sounding voice is refreshed, then all are rendered together, then mixed in order.
+    int jobCount = 0;
     for (int index = 0; index < numVoices; ++index)
     {
         Voice& v = voices[index];
         if (! v.active)
             continue;
-
         setupVoice (v, values);
-        const VoiceControls k = controlsFor (v, values);
-        const VoiceBlockResult result = v.render (k, voiceScratch, n);
+        voiceControls[index] = controlsFor (v, values);
+        voiceJobs[jobCount++] = { &v, &voiceControls[index], voiceScratch[index], {} };
+    }
+    Voice::renderAll (voiceJobs, jobCount, n);
+
+    for (int job = 0; job < jobCount; ++job)
+    {
+        Voice& v = *voiceJobs[job].voice;
+        const int index = (int) (&v - voices);
+        const VoiceControls& k = voiceControls[index];
+        const VoiceBlockResult result = voiceJobs[job].result;
+        const float* voiceOut = voiceScratch[index];
 
         // Nothing of a voice that blew up reaches the mix, the sends or the meters; it starts afresh
         // at its next strike.
@@ -239,8 +250,8 @@ void Engine::renderVoices (const ParamValues& values, float* outL, float* outR, 
         const float toSpace = k.spaceSend, toEcho = k.echoSend;
         for (int t = 0; t < n; ++t)
         {
-            const float left = voiceScratch[t] * gainL;
-            const float right = voiceScratch[t] * gainR;
+            const float left = voiceOut[t] * gainL;
+            const float right = voiceOut[t] * gainR;
             outL[t] += left;
             outR[t] += right;
             spaceL[t] += left * toSpace;
