@@ -1,4 +1,5 @@
 #include "pad/PadDrive.h"
+#include "sound/Pi.h"
 
 #include <cmath>
 
@@ -6,9 +7,6 @@ namespace velk::pad
 {
 namespace
 {
-
-constexpr double twoPi = 6.283185307179586476925286766559;
-constexpr double pi = 3.1415926535897932384626433832795;
 
 // 4u - 1 rising over the first half, 3 - 4u falling over the second: -1 .. 1 .. -1.
 double tri (double u) noexcept { return u < 0.5 ? 4.0 * u - 1.0 : 3.0 - 4.0 * u; }

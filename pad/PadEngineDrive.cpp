@@ -2,6 +2,7 @@
 // few beats, locked to the song position while the transport plays, free-running otherwise.
 
 #include "pad/PadEngine.h"
+#include "sound/Pi.h"
 
 #include <cmath>
 
@@ -69,7 +70,7 @@ void Engine::driveStep (double dtSeconds)
             driftQuarter = q;
         }
 
-        const float e = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (float) (quarters - (double) q));
+        const float e = 0.5f - 0.5f * std::cos (piFloat * (float) (quarters - (double) q));
         dot = { driftFrom[0] + e * (driftTo[0] - driftFrom[0]),
                 driftFrom[1] + e * (driftTo[1] - driftFrom[1]) };
     }

@@ -1,4 +1,5 @@
 #include "pad/PadTemplates.h"
+#include "sound/SafeFileName.h"
 #include "sound/SafeXml.h"
 
 #include "sound/ParamTable.h"
@@ -144,19 +145,7 @@ bool writeTemplateFile (const juce::File& file, const std::vector<Template>& tem
     if (! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    const auto root = templatesToElement (templates);
-
-    juce::TemporaryFile temp (file);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return false;
-        root->writeTo (out);
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
+    return morvast::replaceFileWithText (file, templatesToXml (templates));
 }
 
 } // namespace velk::pad

@@ -81,9 +81,9 @@ void VelkMorvastProcessor::heldChanged()
 
     const int pad = juce::jlimit (0, numPads - 1, held.selectedPad);
     engineA.stageBench (parts, held.pattern);
-    engineA.selectedPad.store (pad);
+    engineA.selectPad (pad);
     engineB.stageBench (parts, held.pattern);
-    engineB.selectedPad.store (pad);
+    engineB.selectPad (pad);
 }
 
 bool VelkMorvastProcessor::sameHeld (const Held& a, const Held& b)

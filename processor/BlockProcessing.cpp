@@ -80,7 +80,7 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // becomes side A, `valuesB` side B, and the mix is engine B's share.
     const bool vaiven = values[vaivenOn] >= 0.5f;
     const velk::vaiven::MorphClock clock { transport.hostSync ? transport.bpm : (double) values[tempo],
-                                           transport.hostSync ? transport.ppqPosition : engineA.clockPosition,
+                                           transport.hostSync ? transport.ppqPosition : engineA.clockBeats(),
                                            transport.hostSync && ! transport.playing };
     const auto morphed = morph.run (values, valuesB, vaivenRanges, ferry, clock, buffer.getNumSamples(), getSampleRate());
     vaivenShownPosition.store (morphed.shownPosition, std::memory_order_relaxed);
@@ -99,9 +99,7 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
         // Engine B only drains its hand-over while it runs; strikes queued for it meanwhile would
         // otherwise all fire at once when VAIVÉN is next switched on.
-        const juce::SpinLock::ScopedTryLockType lock (engineB.inboxLock);
-        if (lock.isLocked())
-            engineB.hitCount = 0;
+        engineB.dropQueuedHits();
     }
     else
     {
@@ -111,9 +109,7 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             lastMixValid = true;
         }
 
-        engineB.clockPosition = engineA.clockPosition;
-        engineB.clockActive = engineA.clockActive;
-        engineB.clockRunning.store (engineA.clockRunning.load (std::memory_order_relaxed), std::memory_order_relaxed);
+        engineB.followClock (engineA);
 
         juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), channels, n);
         view.clear();
@@ -146,8 +142,8 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         else
         {
             padEngine->bpm.store (values[tempo] > 1.0f ? (double) values[tempo] : 120.0, std::memory_order_relaxed);
-            padEngine->position.store (engineA.clockPosition, std::memory_order_relaxed);
-            padEngine->playing.store (engineA.clockRunning.load (std::memory_order_relaxed), std::memory_order_relaxed);
+            padEngine->position.store (engineA.clockBeats(), std::memory_order_relaxed);
+            padEngine->playing.store (engineA.clockRuns(), std::memory_order_relaxed);
         }
     }
 

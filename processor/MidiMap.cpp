@@ -1,5 +1,6 @@
 #include "processor/MidiMap.h"
 
+#include "sound/ProductFolder.h"
 #include "sound/SafeFileName.h"
 #include "sound/SafeXml.h"
 
@@ -64,8 +65,8 @@ int readClamped (const juce::ValueTree& tree, const juce::Identifier& name, int 
 const char* const MidiMap::learnCancelledStatus = "MIDI LEARN  |  CANCELLED";
 const char* const MidiMap::linksNotSavedStatus = "MIDI LEARN  |  LINKS NOT SAVED";
 
-MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetList, juce::String folder)
-    : targets (std::move (targetList)), productFolder (std::move (folder))
+MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetList)
+    : targets (std::move (targetList))
 {
     for (int i = 0; i < (int) targets.size(); ++i)
         if (targets[(size_t) i] != nullptr)
@@ -381,10 +382,7 @@ bool MidiMap::fromTree (const juce::ValueTree& tree, bool save)
 
 juce::File MidiMap::defaultFile() const
 {
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-        .getChildFile ("Oskelane")
-        .getChildFile (productFolder)
-        .getChildFile ("MIDI Map.xml");
+    return morvast::productFolder().getChildFile ("MIDI Map.xml");
 }
 
 bool MidiMap::saveDefault()

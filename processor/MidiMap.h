@@ -73,7 +73,7 @@ public:
     };
 
     // `targets` is not owned; entries may be null (such a binding does nothing).
-    MidiMap (std::vector<juce::RangedAudioParameter*> targets, juce::String productFolder = "VELK MORVAST");
+    explicit MidiMap (std::vector<juce::RangedAudioParameter*> targets);
 
     //==============================================================================================
     // Audio thread
@@ -116,7 +116,7 @@ public:
 
     std::vector<Link> getLinks() const;
 
-    // "MIDI Map.xml" in the user's music folder / "Oskelane" / product folder. Not created here.
+    // "MIDI Map.xml" in the product folder (music folder / "Oskelane" / "VELK MORVAST"). Not created here.
     juce::File defaultFile() const;
 
     // Writes the whole map to defaultFile, or nothing: false when the folder or the file could not be
@@ -191,7 +191,6 @@ private:
     void noteMove (int target, const juce::RangedAudioParameter& p, float value) noexcept;
 
     std::vector<juce::RangedAudioParameter*> targets;
-    juce::String productFolder;
     std::map<juce::String, int> targetByParamId;
     std::vector<Link> fileLinks;                       // what the map file holds, as far as this map knows
 

@@ -2,6 +2,7 @@
 
 #include "processor/StateText.h"
 #include "processor/VelkMorvastProcessor.h"
+#include "sound/ProductFolder.h"
 #include "sound/SafeFileName.h"
 #include "ui/HistoryNames.h"
 
@@ -13,13 +14,6 @@ namespace
 {
 
 const juce::String presetExtension (".morvast"), kitExtension (".morvastkit"), sequenceExtension (".morvastseq");
-
-juce::File productFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-        .getChildFile ("Oskelane")
-        .getChildFile ("VELK MORVAST");
-}
 
 juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& extension)
 {

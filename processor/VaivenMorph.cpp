@@ -1,4 +1,5 @@
 #include "processor/VaivenMorph.h"
+#include "sound/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ using namespace velk::morvast;
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
-
 // 0..1, with NaN pinned to 0.
 float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
@@ -193,74 +192,88 @@ float Morph::pad (const Ferry& ferry, const ParamValues& values, const Settings&
 {
     const float targetX = clamp01 (values[vaivenPadX]);
     const float targetY = clamp01 (values[vaivenPadY]);
-    const double f = s.phase;
-    float x, y;
 
     if (s.tide)
+        tidePoint (targetX, targetY, s);
+    else
+        glideTowards (targetX, targetY, s);
+
+    const float x = morphX, y = morphY;
+    const float weights[] = { (1.0f - x) * (1.0f - y), x * (1.0f - y), (1.0f - x) * y, x * y };
+
+    choosePair (weights);
+    padSides (ferry, weights);
+
+    const float pairWeight = weights[morphPairA] + weights[morphPairB];
+    return pairWeight > 0.000001f ? weights[morphPairB] / pairWeight : 0.5f;
+}
+
+void Morph::tidePoint (float targetX, float targetY, const Settings& s) noexcept
+{
+    const double f = s.phase;
+    // Around a centre kept far enough inside for the circle to stay in the square.
+    const double cx = std::clamp ((double) targetX, 0.3, 0.7);
+    const double cy = std::clamp ((double) targetY, 0.3, 0.7);
+    double px, py;
+    switch (s.shape)
     {
-        // Around a centre kept far enough inside for the circle to stay in the square.
-        const double cx = std::clamp ((double) targetX, 0.3, 0.7);
-        const double cy = std::clamp ((double) targetY, 0.3, 0.7);
-        double px, py;
-        switch (s.shape)
+        case ramp: // a figure of eight
+            px = cx + 0.3 * std::sin (twoPi * f);
+            py = cy + 0.18 * std::sin (2.0 * twoPi * f);
+            break;
+        case step:
         {
-            case ramp: // a figure of eight
-                px = cx + 0.3 * std::sin (twoPi * f);
-                py = cy + 0.18 * std::sin (2.0 * twoPi * f);
-                break;
-            case step:
-            {
-                const int corner = visitOrder[std::min ((int) std::floor (4.0 * f), 3)];
-                px = cornerX[corner];
-                py = cornerY[corner];
-                break;
-            }
-            case hold:
-            {
-                const double v = 4.0 * f;
-                const int i = std::min ((int) std::floor (v), 3);
-                const double e = easeSecondHalf (v - i);
-                const int from = visitOrder[i], to = visitOrder[(i + 1) % 4];
-                px = cornerX[from] + (cornerX[to] - cornerX[from]) * e;
-                py = cornerY[from] + (cornerY[to] - cornerY[from]) * e;
-                break;
-            }
-            default: // a circle
-                px = cx + 0.3 * std::cos (twoPi * f);
-                py = cy + 0.3 * std::sin (twoPi * f);
-                break;
+            const int corner = visitOrder[std::min ((int) std::floor (4.0 * f), 3)];
+            px = cornerX[corner];
+            py = cornerY[corner];
+            break;
         }
-        x = clamp01 ((float) px);
-        y = clamp01 ((float) py);
+        case hold:
+        {
+            const double v = 4.0 * f;
+            const int i = std::min ((int) std::floor (v), 3);
+            const double e = easeSecondHalf (v - i);
+            const int from = visitOrder[i], to = visitOrder[(i + 1) % 4];
+            px = cornerX[from] + (cornerX[to] - cornerX[from]) * e;
+            py = cornerY[from] + (cornerY[to] - cornerY[from]) * e;
+            break;
+        }
+        default: // a circle
+            px = cx + 0.3 * std::cos (twoPi * f);
+            py = cy + 0.3 * std::sin (twoPi * f);
+            break;
     }
-    else if (s.crossing == 0)
+    morphX = clamp01 ((float) px);
+    morphY = clamp01 ((float) py);
+}
+
+void Morph::glideTowards (float targetX, float targetY, const Settings& s) noexcept
+{
+    if (s.crossing == 0)
     {
-        x = targetX;
-        y = targetY;
+        morphX = targetX;
+        morphY = targetY;
+        return;
+    }
+
+    // Straight towards the target, one side of the square per crossing length.
+    const double step = s.blockBeats / crossingBeats[s.crossing];
+    const double dx = (double) targetX - morphX, dy = (double) targetY - morphY;
+    const double distance = std::sqrt (dx * dx + dy * dy);
+    if (distance <= step)
+    {
+        morphX = targetX;
+        morphY = targetY;
     }
     else
     {
-        // Straight towards the target, one side of the square per crossing length.
-        const double step = s.blockBeats / crossingBeats[s.crossing];
-        const double dx = (double) targetX - morphX, dy = (double) targetY - morphY;
-        const double distance = std::sqrt (dx * dx + dy * dy);
-        if (distance <= step)
-        {
-            x = targetX;
-            y = targetY;
-        }
-        else
-        {
-            x = (float) (morphX + dx * step / distance);
-            y = (float) (morphY + dy * step / distance);
-        }
+        morphX = (float) (morphX + dx * step / distance);
+        morphY = (float) (morphY + dy * step / distance);
     }
+}
 
-    morphX = x;
-    morphY = y;
-
-    const float weights[] = { (1.0f - x) * (1.0f - y), x * (1.0f - y), (1.0f - x) * y, x * y };
-
+void Morph::choosePair (const float (&weights)[4]) noexcept
+{
     // The two strongest corners; ties go to the lower corner number.
     int first = 0;
     for (int k = 1; k < 4; ++k)
@@ -276,31 +289,34 @@ float Morph::pad (const Ferry& ferry, const ParamValues& values, const Settings&
     int& a = morphPairA;
     int& b = morphPairB;
     const bool holdsBoth = (a == first && b == second) || (a == second && b == first);
-    if (! holdsBoth)
-    {
-        if (a == first)
-            b = second;
-        else if (b == first)
-            a = second;
-        else if (a == second)
-            b = first;
-        else if (b == second)
-            a = first;
-        else if (weights[b] < weights[a])
-        {
-            b = first;
-            a = second;
-        }
-        else
-        {
-            a = first;
-            b = second;
-        }
-    }
+    if (holdsBoth)
+        return;
 
+    if (a == first)
+        b = second;
+    else if (b == first)
+        a = second;
+    else if (a == second)
+        b = first;
+    else if (b == second)
+        a = first;
+    else if (weights[b] < weights[a])
+    {
+        b = first;
+        a = second;
+    }
+    else
+    {
+        a = first;
+        b = second;
+    }
+}
+
+void Morph::padSides (const Ferry& ferry, const float (&weights)[4]) noexcept
+{
     const float* corners[] = { station (ferry, 0), station (ferry, 1), station (ferry, 2), station (ferry, 3) };
-    const float* sideA = corners[a];
-    const float* sideB = corners[b];
+    const float* sideA = corners[morphPairA];
+    const float* sideB = corners[morphPairB];
 
     for (size_t j = 0; j < (size_t) numParams; ++j)
     {
@@ -319,9 +335,6 @@ float Morph::pad (const Ferry& ferry, const ParamValues& values, const Settings&
                 break;
         }
     }
-
-    const float pairWeight = weights[a] + weights[b];
-    return pairWeight > 0.000001f ? weights[b] / pairWeight : 0.5f;
 }
 
 } // namespace velk::vaiven

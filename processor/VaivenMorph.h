@@ -72,6 +72,12 @@ private:
 
     float strip (const Ferry& ferry, const morvast::ParamValues& values, const Settings& s) noexcept;
     float pad (const Ferry& ferry, const morvast::ParamValues& values, const Settings& s) noexcept;
+    // The pad's steps: move the point (round the tide's path, or towards PAD X and Y), choose the two
+    // corners the engines carry, and fill both sets from the corners.
+    void tidePoint (float targetX, float targetY, const Settings& s) noexcept;
+    void glideTowards (float targetX, float targetY, const Settings& s) noexcept;
+    void choosePair (const float (&weights)[4]) noexcept;
+    void padSides (const Ferry& ferry, const float (&weights)[4]) noexcept;
     const float* station (const Ferry& ferry, int k) const noexcept;
 };
 

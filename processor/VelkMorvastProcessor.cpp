@@ -6,6 +6,7 @@
 #include "processor/ParameterLayout.h"
 #include "processor/StandaloneQuit.h"
 #include "sound/FactoryParts.h"
+#include "sound/ProductFolder.h"
 
 using namespace velk::morvast;
 
@@ -45,8 +46,7 @@ VelkMorvastProcessor::VelkMorvastProcessor()
         }
     setup.groupOf = [indices = padTargetIndices] (int position) { return padTargetGroup (indices, position); };
     setup.templates = velk::pad::padTemplates();
-    setup.userFile = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-                         .getChildFile ("Oskelane").getChildFile ("VELK MORVAST").getChildFile ("Pad Templates.xml");
+    setup.userFile = productFolder().getChildFile ("Pad Templates.xml");
     setup.allowRandom = true;
     setup.idPrefix = "pad";
     setup.undoManager = &undoManager;
@@ -55,7 +55,7 @@ VelkMorvastProcessor::VelkMorvastProcessor()
     std::vector<juce::RangedAudioParameter*> targets (params.begin(), params.end());
     for (auto* axis : padEngine->axisParams)
         targets.push_back (dynamic_cast<juce::RangedAudioParameter*> (axis));
-    auto map = std::make_unique<velk::MidiMap> (std::move (targets), "VELK MORVAST");
+    auto map = std::make_unique<velk::MidiMap> (std::move (targets));
     map->loadDefault();
     midiMap = std::move (map);
 
@@ -171,13 +171,13 @@ void VelkMorvastProcessor::runMidi()
         {
             // Moving the selected pad is no undo step.
             held.selectedPad = MidiMap::padAfter (held.selectedPad);
-            engineA.selectedPad.store (held.selectedPad);
-            engineB.selectedPad.store (held.selectedPad);
+            engineA.selectPad (held.selectedPad);
+            engineB.selectPad (held.selectedPad);
             status (MidiMap::padStatus (held.selectedPad));
             break;
         }
         case MidiMap::playStop:
-            engineA.clockRunning.store (! engineA.clockRunning.load());
+            engineA.toggleClock();
             break;
         case MidiMap::tideOnOff:
             midiMap->toggleTide();

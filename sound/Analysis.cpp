@@ -1,6 +1,7 @@
 #include "sound/Analysis.h"
 
 #include "sound/FfmpegAudioFormat.h"
+#include "sound/Pi.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -52,8 +53,6 @@ constexpr double fundamentalWeightFraction = 0.2;
 // as it did when it was made.
 constexpr float lowestRatio = 0.01f;
 constexpr float highestRatio = 400.0f;
-
-constexpr double twoPi = 6.283185307179586;
 
 int64_t wholeSamples (double seconds, double sampleRate)
 {
@@ -262,57 +261,62 @@ double modeRingTime (const std::vector<float>& track, double sampleRate, double 
     return slope < -0.5 ? -60.0 / slope : fallback;
 }
 
-bool analyseUnguarded (const float* x, int64_t n, double sampleRate, Part& part, juce::String& error,
-                       const StopRequest& shouldStop)
-{
-    if (! std::isfinite (sampleRate) || sampleRate > highestRate)
-        return fail (error, analysisText::notReadable);
-    if (sampleRate < lowestRate || n < wholeSamples (shortestSeconds, sampleRate))
-        return fail (error, analysisText::tooShort);
+// ---- the steps of one analysis ----------------------------------------------------------------------------
 
-    // Strike.
-    const int64_t searched = std::min (n, wholeSamples (peakSearchSeconds, sampleRate));
+// The loudest sample within the first seconds: where the strike is.
+struct Strike
+{
     int64_t peakIndex = 0;
     float peak = 0.0f;
+};
+
+Strike findStrike (const float* x, int64_t searched)
+{
+    Strike strike;
     for (int64_t i = 0; i < searched; ++i)
     {
-        if (std::abs (x[i]) > peak)
+        if (std::abs (x[i]) > strike.peak)
         {
-            peak = std::abs (x[i]);
-            peakIndex = i;
+            strike.peak = std::abs (x[i]);
+            strike.peakIndex = i;
         }
     }
-    if (searched <= 0 || peak < silenceThreshold)
-        return fail (error, analysisText::silent);
+    return strike;
+}
 
-    const int64_t onset = findOnset (x, peakIndex, peak, sampleRate);
+// The stretch after the strike that is analysed: from `start`, `available` samples, of which the first
+// `window` make the long spectrum.
+struct Stretch
+{
+    int64_t start = 0;
+    int64_t available = 0;
+    int64_t window = 0;
+};
 
-    part = Part {};
-    takeResidue (x, n, onset, sampleRate, part);
-
-    const int64_t start = std::min (onset + wholeSamples (strikeSkipSeconds, sampleRate), n - 1);
-    const int64_t available = std::min (n - start, wholeSamples (longestAnalysedSeconds, sampleRate));
-    if (available < wholeSamples (leastRingSeconds, sampleRate))
-        return fail (error, analysisText::nothingRings);
-
-    // Long spectrum.
-    const int fftOrder = sampleRate <= 60000.0 ? 15 : 16;
+// The magnitude spectrum of the long window (`fftSize` / 2 bins in front), Hann-windowed.
+std::vector<float> longSpectrum (const float* x, const Stretch& stretch, int fftOrder)
+{
     const int fftSize = 1 << fftOrder;
-    const int64_t window = std::min ({ available, wholeSamples (longWindowSeconds, sampleRate), (int64_t) fftSize });
-
     std::vector<float> spectrum (2 * (size_t) fftSize, 0.0f);
-    for (int64_t i = 0; i < window; ++i)
-        spectrum[(size_t) i] = (float) (x[start + i] * hann (i, window));
+    for (int64_t i = 0; i < stretch.window; ++i)
+        spectrum[(size_t) i] = (float) (x[stretch.start + i] * hann (i, stretch.window));
     juce::dsp::FFT (fftOrder).performFrequencyOnlyForwardTransform (spectrum.data(), true);
+    return spectrum;
+}
 
-    if (stopRequested (shouldStop))
-        return fail (error, analysisText::stopped);
+// The short frames' loudness, and each peak's level track through them (dB).
+struct Tracks
+{
+    std::vector<float> level;
+    std::vector<std::vector<float>> perPeak;
+};
 
-    const std::vector<Peak> peaks = findPeaks (spectrum.data(), fftSize, sampleRate);
-    if (peaks.empty())
-        return fail (error, analysisText::onlyNoise);
-
-    // Short spectra: only the three bins around each peak are ever looked at.
+// Follows the peaks through the short frames. Only the three bins around each peak are ever looked at.
+// False when a stop was requested.
+bool trackPeaks (const float* x, int64_t n, double sampleRate, const Stretch& stretch, const std::vector<Peak>& peaks,
+                 const StopRequest& shouldStop, Tracks& tracks)
+{
+    const int64_t available = stretch.available;
     const int frames = available < 5120 ? 1 : (int) std::min<int64_t> (mostFrames, (available - frameSize) / frameHop);
     std::vector<int> peakBin (peaks.size());
     for (size_t p = 0; p < peaks.size(); ++p)
@@ -327,15 +331,15 @@ bool analyseUnguarded (const float* x, int64_t n, double sampleRate, Part& part,
 
     juce::dsp::FFT frameFft (frameOrder);
     std::vector<float> buffer (2 * frameSize);
-    std::vector<float> level ((size_t) frames);
-    std::vector<std::vector<float>> tracks (peaks.size(), std::vector<float> ((size_t) frames));
+    tracks.level.assign ((size_t) frames, 0.0f);
+    tracks.perPeak.assign (peaks.size(), std::vector<float> ((size_t) frames));
 
     for (int f = 0; f < frames; ++f)
     {
         if (f % 16 == 0 && stopRequested (shouldStop))
-            return fail (error, analysisText::stopped);
+            return false;
 
-        const int64_t frameStart = start + (int64_t) frameHop * f;
+        const int64_t frameStart = stretch.start + (int64_t) frameHop * f;
         const int inside = (int) std::clamp<int64_t> (n - frameStart, 0, frameSize);
         double energy = 0.0;
         std::fill (buffer.begin(), buffer.end(), 0.0f);
@@ -345,30 +349,36 @@ bool analyseUnguarded (const float* x, int64_t n, double sampleRate, Part& part,
             energy += (double) sample * sample;
             buffer[(size_t) i] = sample * frameWindow[(size_t) i];
         }
-        level[(size_t) f] = (float) (10.0 * std::log10 (energy / frameSize + 1e-20));
+        tracks.level[(size_t) f] = (float) (10.0 * std::log10 (energy / frameSize + 1e-20));
 
         frameFft.performFrequencyOnlyForwardTransform (buffer.data(), true);
         auto row = [&] (int k) { return (float) (20.0 * std::log10 ((double) buffer[(size_t) k] + 1e-12)); };
         for (size_t p = 0; p < peaks.size(); ++p)
         {
             const int b = peakBin[p];
-            tracks[p][(size_t) f] = std::max ({ row (b - 1), row (b), row (b + 1) });
+            tracks.perPeak[p][(size_t) f] = std::max ({ row (b - 1), row (b), row (b + 1) });
         }
     }
+    return true;
+}
 
-    // Ring times and amplitudes.
-    const double overall = overallRingTime (level, sampleRate);
-    const double fallback = 2.0 * (double) available / sampleRate;
+// Each peak's ring time (from its track, capped by the overall ring) and amplitude (its magnitude with
+// the window's gain divided out); a mode whose numbers overflowed is left out.
+std::vector<Mode> measureModes (const std::vector<Peak>& peaks, const Tracks& tracks, const Stretch& stretch,
+                                double sampleRate)
+{
+    const double overall = overallRingTime (tracks.level, sampleRate);
+    const double fallback = 2.0 * (double) stretch.available / sampleRate;
     const double cap = std::min (1.3 * overall, longestRingSeconds);
 
     std::vector<double> longWindow;   // every fourth sample of the long window
-    for (int64_t i = 0; i < window; i += 4)
-        longWindow.push_back (hann (i, window));
+    for (int64_t i = 0; i < stretch.window; i += 4)
+        longWindow.push_back (hann (i, stretch.window));
 
     std::vector<Mode> modes;
     for (size_t p = 0; p < peaks.size(); ++p)
     {
-        double ring = modeRingTime (tracks[p], sampleRate, fallback);
+        double ring = modeRingTime (tracks.perPeak[p], sampleRate, fallback);
         ring = std::max (std::min (ring, cap), lowestRingSeconds);
 
         // The peak's magnitude is the decaying mode seen through the window: divide out the window's gain.
@@ -382,10 +392,13 @@ bool analyseUnguarded (const float* x, int64_t n, double sampleRate, Part& part,
         if (std::isfinite (mode.weight) && mode.amplitude > 0.0f)   // overflowing input must not name a mode
             modes.push_back (mode);
     }
-    if (modes.empty())
-        return fail (error, analysisText::onlyNoise);
+    return modes;
+}
 
-    // Result.
+// Keeps the weightiest modes in order of frequency, names the fundamental (the lowest weighty mode at
+// or above the lowest fundamental, else the lowest weighty one) and writes them into the part.
+void writeModes (std::vector<Mode> modes, Part& part)
+{
     std::sort (modes.begin(), modes.end(), [] (const Mode& a, const Mode& b) { return a.weight > b.weight; });
     if (modes.size() > (size_t) Part::maxModes)
         modes.resize ((size_t) Part::maxModes);
@@ -415,7 +428,55 @@ bool analyseUnguarded (const float* x, int64_t n, double sampleRate, Part& part,
         part.decay[m] = modes[m].decay;
         part.amp[m] = modes[m].amplitude / largestAmplitude;
     }
+}
 
+// The whole analysis of a mono signal: the strike and its residue, the long spectrum's peaks, their
+// tracks through the short frames, their ring times and amplitudes, and the part they make.
+bool analyseUnguarded (const float* x, int64_t n, double sampleRate, Part& part, juce::String& error,
+                       const StopRequest& shouldStop)
+{
+    if (! std::isfinite (sampleRate) || sampleRate > highestRate)
+        return fail (error, analysisText::notReadable);
+    if (sampleRate < lowestRate || n < wholeSamples (shortestSeconds, sampleRate))
+        return fail (error, analysisText::tooShort);
+
+    const int64_t searched = std::min (n, wholeSamples (peakSearchSeconds, sampleRate));
+    const Strike strike = findStrike (x, searched);
+    if (searched <= 0 || strike.peak < silenceThreshold)
+        return fail (error, analysisText::silent);
+
+    const int64_t onset = findOnset (x, strike.peakIndex, strike.peak, sampleRate);
+
+    part = Part {};
+    takeResidue (x, n, onset, sampleRate, part);
+
+    Stretch stretch;
+    stretch.start = std::min (onset + wholeSamples (strikeSkipSeconds, sampleRate), n - 1);
+    stretch.available = std::min (n - stretch.start, wholeSamples (longestAnalysedSeconds, sampleRate));
+    if (stretch.available < wholeSamples (leastRingSeconds, sampleRate))
+        return fail (error, analysisText::nothingRings);
+
+    const int fftOrder = sampleRate <= 60000.0 ? 15 : 16;
+    const int fftSize = 1 << fftOrder;
+    stretch.window = std::min ({ stretch.available, wholeSamples (longWindowSeconds, sampleRate), (int64_t) fftSize });
+
+    const std::vector<float> spectrum = longSpectrum (x, stretch, fftOrder);
+    if (stopRequested (shouldStop))
+        return fail (error, analysisText::stopped);
+
+    const std::vector<Peak> peaks = findPeaks (spectrum.data(), fftSize, sampleRate);
+    if (peaks.empty())
+        return fail (error, analysisText::onlyNoise);
+
+    Tracks tracks;
+    if (! trackPeaks (x, n, sampleRate, stretch, peaks, shouldStop, tracks))
+        return fail (error, analysisText::stopped);
+
+    std::vector<Mode> modes = measureModes (peaks, tracks, stretch, sampleRate);
+    if (modes.empty())
+        return fail (error, analysisText::onlyNoise);
+
+    writeModes (std::move (modes), part);
     error = {};
     return true;
 }

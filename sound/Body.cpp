@@ -1,4 +1,5 @@
 #include "sound/Body.h"
+#include "sound/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,6 @@ namespace velk::morvast
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
-constexpr float twoPi = 2.0f * pi;
 
 bool sameValues (const float* a, const float* b, int n) noexcept
 {
@@ -97,7 +96,7 @@ void Body::weighModes (const Part& part, const Shape& shape, int n) noexcept
     const float spacing = 0.13f + 0.37f * shape.position;
     for (int i = 0; i < n; ++i)
         cache.weight[i] = std::pow (cache.rho[i], exponent) * part.amp[i]
-                          * (0.15f + 0.85f * std::abs (std::sin ((float) (i + 1) * pi * spacing)));
+                          * (0.15f + 0.85f * std::abs (std::sin ((float) (i + 1) * piFloat * spacing)));
 }
 
 void Body::tunePitches (const Shape& shape, int n) noexcept
@@ -111,7 +110,7 @@ void Body::tunePitches (const Shape& shape, int n) noexcept
         freqHz[i] = silent ? 0.0f : f;
         if (! silent)
         {
-            const float w = twoPi * f / rate;
+            const float w = twoPiFloat * f / rate;
             cache.cosW[i] = std::cos (w);
             cache.sinW[i] = std::sin (w);
         }

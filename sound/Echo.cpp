@@ -1,10 +1,10 @@
 #include "sound/Echo.h"
 
 #include "sound/EffectMath.h"
+#include "sound/Pi.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <type_traits>
 
 namespace velk::morvast
@@ -90,8 +90,7 @@ namespace
     {
         if (type == digital)
             return std::clamp (v, -2.0f, 2.0f);
-        const float y = std::clamp (drive * v, -3.0f, 3.0f);
-        return y * (y * y + 27.0f) / (9.0f * y * y + 27.0f) / drive;
+        return softSaturate (drive * v) / drive;
     }
 } // namespace
 
@@ -184,7 +183,6 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
         echoDelay = target;
 
     const Character& character = characters[type];
-    const double twoPi = 2.0 * std::numbers::pi;
     const double glide = 1.0 - std::exp (-1.0 / (echoSampleRate * character.glideSeconds));
     const float lowpass = (float) (1.0 - std::exp (-twoPi * character.lowpassHz / echoSampleRate));
     const float highpass = (float) (1.0 - std::exp (-twoPi * character.highpassHz / echoSampleRate));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include "sound/Pi.h"
 
 namespace velk
 {
@@ -23,11 +25,19 @@ inline double sinTurns (double turns) noexcept
         r = 0.5 - r;
     else if (r < -0.25)
         r = -0.5 - r;
-    const double x = r * 6.283185307179586;
+    const double x = r * twoPi;
     const double x2 = x * x;
     // Taylor series to x^13: error below 6e-10 on [-π/2, π/2].
     return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
               + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0)))))));
+}
+
+// The effects' saturator: an odd rational curve close to tanh that reaches ±1 at ±3 and stays there
+// (the input is clamped first), so whatever it bounds can never run away.
+inline float softSaturate (float v) noexcept
+{
+    const float y = std::clamp (v, -3.0f, 3.0f);
+    return y * (y * y + 27.0f) / (9.0f * y * y + 27.0f);
 }
 
 // Four floats that the compiler keeps in one SIMD register where the target has one (SSE2 on every

@@ -93,6 +93,33 @@ public:
     void stageAudition (const Part& part, int body, int pad, float velocity);
     View readView() const;
 
+    // What the processor asks of an engine, named so it never reaches into the members below ---------
+    // Audio thread: forgets the strikes queued for this engine, if the inbox can be had at once. An
+    // engine that is not being run drains nothing, and its queue must not all fire when it runs again.
+    void dropQueuedHits() noexcept
+    {
+        const juce::SpinLock::ScopedTryLockType lock (inboxLock);
+        if (lock.isLocked())
+            hitCount = 0;
+    }
+
+    // Audio thread: the standalone pattern clock's position (quarter notes) and whether it runs.
+    double clockBeats() const noexcept { return clockPosition; }
+    bool clockRuns() const noexcept { return clockRunning.load (std::memory_order_relaxed); }
+
+    // Audio thread: takes over another engine's clock (position, started, running), so that the two
+    // engines step their patterns as one.
+    void followClock (const Engine& other) noexcept
+    {
+        clockPosition = other.clockPosition;
+        clockActive = other.clockActive;
+        clockRunning.store (other.clockRuns(), std::memory_order_relaxed);
+    }
+
+    // Any thread: starts or stops the standalone pattern clock, and chooses the pad the keys play.
+    void toggleClock() noexcept { clockRunning.store (! clockRunning.load()); }
+    void selectPad (int pad) noexcept { selectedPad.store (pad); }
+
     // Members, in the order the rest of the system relies on ------------------------------------------
     double sampleRate = 48000.0;
     Voice voices[numVoices];

@@ -2,6 +2,7 @@
 // and rendering every sounding voice into the mix and the sends.
 
 #include "sound/Engine.h"
+#include "sound/Pi.h"
 #include "sound/SoftClip.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace velk::morvast
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
 constexpr float sqrtTwo = 1.41421356237f;
 // The most the wired loop (BODY A into BODY B and back) may return of a slow, steady signal. Below
 // their lowest modes both bodies answer like springs, with no phase turn; a loop gain of one or more
@@ -118,7 +118,7 @@ void Engine::trigger (const ParamValues& values, int padNumber, float velocity, 
     v.strikeCount = 0;
     v.strikerSounding = true;
     v.lowpassState = 0.0f;
-    v.lowpassCoefficient = 1.0f - std::exp (-2.0f * pi * 300.0f * std::pow (60.0f, v.hardness) / (float) sampleRate);
+    v.lowpassCoefficient = 1.0f - std::exp (-2.0f * piFloat * 300.0f * std::pow (60.0f, v.hardness) / (float) sampleRate);
     v.pulseLength = std::max (2, truncateInto ((0.008 - 0.0075 * (double) v.hardness) * sampleRate, 2, Voice::maxAge));
 
     if (! (strikerOn && (v.strikerType == bow || v.strikerType == breath)))
@@ -172,7 +172,7 @@ void Engine::setupVoice (Voice& v, const ParamValues& values) noexcept
 
     v.strikeLength = strikeLengthFor (value (PadParam::strTime), sampleRate);
 
-    const float angle = (value (PadParam::pan) + 1.0f) * pi / 4.0f;
+    const float angle = (value (PadParam::pan) + 1.0f) * piFloat / 4.0f;
     v.gainL = sqrtTwo * std::cos (angle);
     v.gainR = sqrtTwo * std::sin (angle);
 }

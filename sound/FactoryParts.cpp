@@ -1,4 +1,5 @@
 #include "sound/FactoryParts.h"
+#include "sound/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,7 @@ Part cardboardBox()
     // A soft knock: one half sine.
     p.residueLength = 96;
     for (int i = 0; i < 96; ++i)
-        p.residue[i] = std::sin ((float) i * 3.1415927f / 96.0f);
+        p.residue[i] = std::sin ((float) i * piFloat / 96.0f);
     return p;
 }
 
@@ -166,7 +167,7 @@ Part makeIdeal (Ideal shape, float fundamental)
     // One full sine period whose negative half is softened to 0.4.
     p.residueLength = 96;
     for (int i = 0; i < 96; ++i)
-        p.residue[i] = std::sin ((float) i * 6.2831855f / 96.0f) * (i < 48 ? 1.0f : 0.4f);
+        p.residue[i] = std::sin ((float) i * twoPiFloat / 96.0f) * (i < 48 ? 1.0f : 0.4f);
     return p;
 }
 

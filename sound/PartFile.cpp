@@ -1,6 +1,7 @@
 #include "sound/PartFile.h"
 #include "sound/SafeXml.h"
 
+#include "sound/ProductFolder.h"
 #include "sound/SafeFileName.h"
 
 namespace velk::morvast
@@ -14,10 +15,7 @@ const juce::Identifier partAttribute { "part" };
 
 juce::File getUserPartFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-        .getChildFile ("Oskelane")
-        .getChildFile ("VELK MORVAST")
-        .getChildFile ("Parts");
+    return productFolder().getChildFile ("Parts");
 }
 
 juce::File userPartFileFor (const juce::String& name)

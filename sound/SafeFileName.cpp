@@ -101,9 +101,9 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& name,
     return file;
 }
 
-bool replaceFileWithText (const juce::File& target, const juce::String& text)
+bool replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
-    if (target == juce::File() || target.isDirectory())
+    if (target == juce::File() || target.isDirectory() || ! write)
         return false;
 
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
@@ -112,8 +112,7 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
         if (! out.openedOk())
             return false;
 
-        const auto utf8 = text.toUTF8();
-        const bool written = out.write (utf8.getAddress(), utf8.sizeInBytes() - 1);
+        const bool written = write (out);
         out.flush();   // forces the data to disk before the rename makes it the target
         if (! written || out.getStatus().failed())
             return false;   // the temporary file is removed by its owner
@@ -124,6 +123,15 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     std::filesystem::rename (temp.getFile().getFullPathName().toStdString(),
                              target.getFullPathName().toStdString(), error);
     return ! error;
+}
+
+bool replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    return replaceFile (target, [&text] (juce::OutputStream& out)
+    {
+        const auto utf8 = text.toUTF8();
+        return out.write (utf8.getAddress(), utf8.sizeInBytes() - 1);
+    });
 }
 
 bool readTextCapped (const juce::File& file, juce::int64 maxBytes, juce::String& out)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace velk::morvast
 {
 
@@ -20,9 +22,13 @@ juce::String legalFileName (juce::String name, juce::String fallback);
 juce::File fileInFolder (const juce::File& folder, const juce::String& name,
                          const juce::String& extension, const juce::String& fallback);
 
-// Writes the text as UTF-8 (no byte-order mark) to a temporary file beside the target, then
-// renames it over the target, so the target is replaced whole or not at all. On false the
-// old target (if any) is as it was and no temporary file is left behind.
+// The one way a file is written: `write` fills a temporary file beside the target, which is then
+// renamed over the target, so the target is replaced whole or not at all. On false (the target is
+// no file name or a folder, the temporary file cannot be made, `write` answers false, or a write
+// or the rename fails) the old target (if any) is as it was and no temporary file is left behind.
+bool replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+
+// replaceFile with the text as UTF-8 (no byte-order mark).
 bool replaceFileWithText (const juce::File& target, const juce::String& text);
 
 // Reads a regular file of at most maxBytes as text (UTF-8, or UTF-16 with a byte-order mark).

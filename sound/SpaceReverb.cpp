@@ -1,6 +1,7 @@
 #include "sound/SpaceReverb.h"
 
 #include "sound/EffectMath.h"
+#include "sound/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,13 +61,6 @@ namespace
             i0 -= length;
         const int i1 = i0 + 1 == length ? 0 : i0 + 1;
         return line[i0] + (line[i1] - line[i0]) * t;
-    }
-
-    // Odd soft saturation that bounds the shimmer's return at ±1.
-    inline float softSaturate (float v) noexcept
-    {
-        const float y = std::clamp (v, -3.0f, 3.0f);
-        return y * (y * y + 27.0f) / (9.0f * y * y + 27.0f);
     }
 } // namespace
 
@@ -158,206 +152,286 @@ float SpaceReverb::renderShimmer (float shimmerHighCoefficient, float grainLengt
 
     shimmerHigh += (sum - shimmerHigh) * shimmerHighCoefficient;
     shimmerOut = sum - shimmerHigh;
-    return softSaturate (2.0f * shimmerOut);
+    return softSaturate (2.0f * shimmerOut);   // the return is bounded at ±1
 }
+
+// The block's settings, worked out once from the parameters and the sample rate.
+struct SpaceReverb::Block
+{
+    const Shape* shape = nullptr;
+    float level = 0.0f;
+    float sizeTarget = 0.0f;
+    float sizeCoefficient = 0.0f;
+    float dampCoefficient = 0.0f;
+    float diffusion = 0.0f;
+    int predelayLength = 0;
+    int predelaySamples = 0;
+    float springLowCoefficient = 0.0f;
+    float springBandCoefficient = 0.0f;
+    float shimmerHighCoefficient = 0.0f;
+    float grainLength = 0.0f;
+    double lfoStep = 0.0;
+    double gainPerSample = 0.0;   // each line's gain is exp (delay × gainPerSample)
+
+    // Per line: samples per unit of room scale, how much of each LFO moves it, and how far it may reach.
+    double samplesPerScale[8] {};
+    double lfo1Depth[8] {};
+    double lfo2Depth[8] {};
+    double longestDelay[8] {};
+    int lineLength[8] {};
+    float* line[8] {};
+};
+
+// Where the block's loop stands. The running state lives in locals for the block: stores into the lines
+// could otherwise alias the members and force the compiler to reload them after every write.
+struct SpaceReverb::Cursor
+{
+    float smoothedSize = 0.0f;
+    double phase = 0.0;
+    double phase2 = 0.0;
+    int delayWrite = 0;
+    int allpassWrite[4] {};
+    int write[8] {};
+    Float4 dampLow {}, dampHigh {}; // lines 0..3 and 4..7
+    float* allpass[4] {};
+    float* predelayLine = nullptr;
+};
 
 void SpaceReverb::process (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
 {
     if (! prepared || n <= 0 || outL == nullptr || outR == nullptr)
         return;
 
-    const int newType = std::clamp (params.type, 0, 5);
+    followType (params.type);
+    const Block block = blockFor (params);
+    Cursor cursor = takeCursor();
+
+    for (int i = 0; i < n; ++i)
+    {
+        float x = ((inL != nullptr ? inL[i] : 0.0f) + (inR != nullptr ? inR[i] : 0.0f)) * 0.5f;
+        if (! std::isfinite (x))
+            x = 0.0f; // one bad send sample must not poison the tail for good
+
+        x = colourSend (x, block);
+        x = predelayAndDiffuse (x, block, cursor);
+
+        float left, right;
+        recirculate (x, block, cursor, left, right);
+        finishOutput (block, left, right);
+
+        outL[i] += left * block.level;
+        outR[i] += right * block.level;
+    }
+
+    keepCursor (cursor);
+}
+
+void SpaceReverb::followType (int requestedType) noexcept
+{
+    const int newType = std::clamp (requestedType, 0, 5);
     if (newType != type)
     {
         type = newType;
         reset();
     }
+}
 
+SpaceReverb::Block SpaceReverb::blockFor (const Params& params) noexcept
+{
+    Block b;
     const Shape& shape = shapes[type];
+    b.shape = &shape;
 
     // A value that is not finite counts as missing and takes its default.
     const Params defaults;
     const float decay = std::isfinite (params.decay) ? params.decay : defaults.decay;
     const float sizeParam = std::isfinite (params.size) ? params.size : defaults.size;
-    const float level = std::isfinite (params.level) ? params.level : defaults.level;
+    b.level = std::isfinite (params.level) ? params.level : defaults.level;
 
     float decaySeconds = std::min (decay, shape.longestDecay);
     if (decay < 0.2f)
         decaySeconds = 0.2f;
 
-    const double twoPi = 2.0 * std::numbers::pi;
-    const float sizeTarget = std::clamp (sizeParam, 0.0f, 1.0f);
-    const float sizeCoefficient = (float) (1.0 - std::exp (-2.0 * twoPi / sampleRate));
-    const float dampCoefficient = 1.0f - 0.85f * std::clamp (0.45f * shape.damping, 0.0f, 1.0f);
-    const float g = shape.diffusion;
+    b.sizeTarget = std::clamp (sizeParam, 0.0f, 1.0f);
+    b.sizeCoefficient = (float) (1.0 - std::exp (-2.0 * twoPi / sampleRate));
+    b.dampCoefficient = 1.0f - 0.85f * std::clamp (0.45f * shape.damping, 0.0f, 1.0f);
+    b.diffusion = shape.diffusion;
 
-    const int predelayLength = (int) predelay.size();
-    const int predelaySamples = std::clamp ((int) (sampleRate * 12.0 / 1000.0), 0, predelayLength - 2);
+    b.predelayLength = (int) predelay.size();
+    b.predelaySamples = std::clamp ((int) (sampleRate * 12.0 / 1000.0), 0, b.predelayLength - 2);
 
-    const float springLowCoefficient = (float) (1.0 - std::exp (-twoPi * 4200.0 / sampleRate));
-    const float springBandCoefficient = (float) (1.0 - std::exp (-twoPi * 180.0 / sampleRate));
-    const float shimmerHighCoefficient = (float) (1.0 - std::exp (-twoPi * 300.0 / sampleRate));
-    const float grainLength = (float) (0.045 * sampleRate);
-    const double lfoStep = (type == cloud ? 0.17 : 0.31) / sampleRate;
+    b.springLowCoefficient = (float) (1.0 - std::exp (-twoPi * 4200.0 / sampleRate));
+    b.springBandCoefficient = (float) (1.0 - std::exp (-twoPi * 180.0 / sampleRate));
+    b.shimmerHighCoefficient = (float) (1.0 - std::exp (-twoPi * 300.0 / sampleRate));
+    b.grainLength = (float) (0.045 * sampleRate);
+    b.lfoStep = (type == cloud ? 0.17 : 0.31) / sampleRate;
 
-    // Per line: samples per unit of room scale, how much of each LFO moves it, and how far it may reach.
-    double samplesPerScale[8], lfo1Depth[8], lfo2Depth[8], longestDelay[8];
-    int lineLength[8];
-    float* line[8];
     for (int j = 0; j < 8; ++j)
     {
-        samplesPerScale[j] = lineMs[j] * sampleRate / 1000.0;
-        lfo1Depth[j] = lfo2Depth[j] = 0.0;
+        b.samplesPerScale[j] = lineMs[j] * sampleRate / 1000.0;
+        b.lfo1Depth[j] = b.lfo2Depth[j] = 0.0;
         if (type == cloud)
-            ((j & 1) != 0 ? lfo1Depth[j] : lfo2Depth[j]) = (0.6 + 0.08 * j) * shape.modulation;
-        lineLength[j] = (int) lines[(size_t) j].size();
-        longestDelay[j] = (double) lineLength[j] - 4.0;
-        line[j] = lines[(size_t) j].data();
+            ((j & 1) != 0 ? b.lfo1Depth[j] : b.lfo2Depth[j]) = (0.6 + 0.08 * j) * shape.modulation;
+        b.lineLength[j] = (int) lines[(size_t) j].size();
+        b.longestDelay[j] = (double) b.lineLength[j] - 4.0;
+        b.line[j] = lines[(size_t) j].data();
     }
     if (type != cloud)
     {
-        lfo1Depth[0] = shape.modulation;
-        lfo2Depth[5] = shape.modulation;
+        b.lfo1Depth[0] = shape.modulation;
+        b.lfo2Depth[5] = shape.modulation;
     }
 
     // Each line loses 60 dB in decaySeconds: gain = 10^(-3 D / (rate T)) = exp(D × gainPerSample).
-    const double gainPerSample = -3.0 * std::numbers::ln10 / (sampleRate * (double) decaySeconds);
-    const float mixNorm = (float) (1.0 / std::sqrt (8.0));
+    b.gainPerSample = -3.0 * std::numbers::ln10 / (sampleRate * (double) decaySeconds);
+    return b;
+}
 
-    // The running state lives in locals for the block: stores into the lines could otherwise alias
-    // the members and force the compiler to reload them after every write.
-    float smoothedSize = size;
-    double phase = lfoPhase;
-    double phase2 = lfoPhase2;
-    int delayWrite = predelayWrite;
-    int allpassWrite[4] { diffuserWrite[0], diffuserWrite[1], diffuserWrite[2], diffuserWrite[3] };
-    int write[8];
-    for (int j = 0; j < 8; ++j)
-        write[j] = lineWrite[j];
-    Float4 dampLow, dampHigh; // lines 0..3 and 4..7
-    std::memcpy (&dampLow, lineDamp, sizeof (dampLow));
-    std::memcpy (&dampHigh, lineDamp + 4, sizeof (dampHigh));
-    float* allpass[4];
+SpaceReverb::Cursor SpaceReverb::takeCursor() noexcept
+{
+    Cursor c;
+    c.smoothedSize = size;
+    c.phase = lfoPhase;
+    c.phase2 = lfoPhase2;
+    c.delayWrite = predelayWrite;
     for (int d = 0; d < 4; ++d)
-        allpass[d] = diffusers[(size_t) d].data();
-    float* const predelayLine = predelay.data();
-
-    for (int i = 0; i < n; ++i)
     {
-        smoothedSize += (sizeTarget - smoothedSize) * sizeCoefficient;
-        const double scale = std::min (shape.base + shape.span * (double) smoothedSize, maxScale);
+        c.allpassWrite[d] = diffuserWrite[d];
+        c.allpass[d] = diffusers[(size_t) d].data();
+    }
+    for (int j = 0; j < 8; ++j)
+        c.write[j] = lineWrite[j];
+    std::memcpy (&c.dampLow, lineDamp, sizeof (c.dampLow));
+    std::memcpy (&c.dampHigh, lineDamp + 4, sizeof (c.dampHigh));
+    c.predelayLine = predelay.data();
+    return c;
+}
 
-        float x = ((inL != nullptr ? inL[i] : 0.0f) + (inR != nullptr ? inR[i] : 0.0f)) * 0.5f;
-        if (! std::isfinite (x))
-            x = 0.0f; // one bad send sample must not poison the tail for good
+void SpaceReverb::keepCursor (const Cursor& c) noexcept
+{
+    size = c.smoothedSize;
+    lfoPhase = c.phase;
+    lfoPhase2 = c.phase2;
+    predelayWrite = c.delayWrite;
+    for (int d = 0; d < 4; ++d)
+        diffuserWrite[d] = c.allpassWrite[d];
+    for (int j = 0; j < 8; ++j)
+        lineWrite[j] = c.write[j];
+    std::memcpy (lineDamp, &c.dampLow, sizeof (c.dampLow));
+    std::memcpy (lineDamp + 4, &c.dampHigh, sizeof (c.dampHigh));
+}
 
-        if (type == spring)
-            renderSpringChain (x);
-        else if (type == shimmerType)
-            x += renderShimmer (shimmerHighCoefficient, grainLength);
-        else
-            shimmerOut = 0.0f;
+float SpaceReverb::colourSend (float x, const Block& b) noexcept
+{
+    if (type == spring)
+        renderSpringChain (x);
+    else if (type == shimmerType)
+        x += renderShimmer (b.shimmerHighCoefficient, b.grainLength);
+    else
+        shimmerOut = 0.0f;
+    return x;
+}
 
-        predelayLine[delayWrite] = x;
-        int predelayRead = delayWrite - predelaySamples;
-        if (predelayRead < 0)
-            predelayRead += predelayLength;
-        x = predelayLine[predelayRead];
-        if (++delayWrite == predelayLength)
-            delayWrite = 0;
+float SpaceReverb::predelayAndDiffuse (float x, const Block& b, Cursor& c) noexcept
+{
+    c.predelayLine[c.delayWrite] = x;
+    int predelayRead = c.delayWrite - b.predelaySamples;
+    if (predelayRead < 0)
+        predelayRead += b.predelayLength;
+    x = c.predelayLine[predelayRead];
+    if (++c.delayWrite == b.predelayLength)
+        c.delayWrite = 0;
 
-        for (int d = 0; d < 4; ++d)
-        {
-            float* diffuser = allpass[d];
-            int& at = allpassWrite[d];
-            const float v = -g * x + diffuser[at];
-            diffuser[at] = x + g * v;
-            if (++at == diffuserLength[d])
-                at = 0;
-            x = v;
-        }
+    const float g = b.diffusion;
+    for (int d = 0; d < 4; ++d)
+    {
+        float* diffuser = c.allpass[d];
+        int& at = c.allpassWrite[d];
+        const float v = -g * x + diffuser[at];
+        diffuser[at] = x + g * v;
+        if (++at == diffuserLength[d])
+            at = 0;
+        x = v;
+    }
+    return x;
+}
 
-        const double lfo1 = sinTurns (phase);
-        // The second sine runs 1.53 times as fast on its own phase: deriving it from the first
-        // phase would make it jump each time that phase wraps, and the jump clicks in the tail.
-        const double lfo2 = sinTurns (phase2 + 1.1 / twoPi);
-        phase = wrapPhase (phase + lfoStep);
-        phase2 = wrapPhase (phase2 + lfoStep * 1.53);
+void SpaceReverb::recirculate (float x, const Block& b, Cursor& c, float& left, float& right) noexcept
+{
+    c.smoothedSize += (b.sizeTarget - c.smoothedSize) * b.sizeCoefficient;
+    const double scale = std::min (b.shape->base + b.shape->span * (double) c.smoothedSize, maxScale);
 
-        // Reads first, then the damping and the gains four lines at a time.
-        alignas (16) float value[8], gainExponent[8];
-        for (int j = 0; j < 8; ++j)
-        {
-            double delay = samplesPerScale[j] * scale + lfo1Depth[j] * lfo1 + lfo2Depth[j] * lfo2;
-            delay = std::clamp (delay, 2.0, longestDelay[j]);
-            value[j] = readBehind (line[j], lineLength[j], write[j], delay);
-            gainExponent[j] = (float) std::max (delay * gainPerSample, -87.0);
-        }
+    const double lfo1 = sinTurns (c.phase);
+    // The second sine runs 1.53 times as fast on its own phase: deriving it from the first
+    // phase would make it jump each time that phase wraps, and the jump clicks in the tail.
+    const double lfo2 = sinTurns (c.phase2 + 1.1 / twoPi);
+    c.phase = wrapPhase (c.phase + b.lfoStep);
+    c.phase2 = wrapPhase (c.phase2 + b.lfoStep * 1.53);
 
-        Float4 valueLow, valueHigh, exponentLow, exponentHigh;
-        std::memcpy (&valueLow, value, sizeof (valueLow));
-        std::memcpy (&valueHigh, value + 4, sizeof (valueHigh));
-        std::memcpy (&exponentLow, gainExponent, sizeof (exponentLow));
-        std::memcpy (&exponentHigh, gainExponent + 4, sizeof (exponentHigh));
-        dampLow += (valueLow - dampLow) * dampCoefficient;
-        dampHigh += (valueHigh - dampHigh) * dampCoefficient;
-        const Float4 tLow = dampLow * expNonPositive (exponentLow);
-        const Float4 tHigh = dampHigh * expNonPositive (exponentHigh);
-        const float t[8] { tLow[0], tLow[1], tLow[2], tLow[3], tHigh[0], tHigh[1], tHigh[2], tHigh[3] };
-
-        // The 8 × 8 Hadamard mix (Sylvester's order) as three stages of sum-and-difference butterflies.
-        const float a0 = t[0] + t[1], a1 = t[0] - t[1], a2 = t[2] + t[3], a3 = t[2] - t[3];
-        const float a4 = t[4] + t[5], a5 = t[4] - t[5], a6 = t[6] + t[7], a7 = t[6] - t[7];
-        const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
-        const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
-        const float m[8] { b0 + b4, b1 + b5, b2 + b6, b3 + b7, b0 - b4, b1 - b5, b2 - b6, b3 - b7 };
-
-        for (int j = 0; j < 8; ++j)
-        {
-            line[j][write[j]] = m[j] * mixNorm + ((j & 1) == 0 ? injection : -injection) * x;
-            if (++write[j] == lineLength[j])
-                write[j] = 0;
-        }
-
-        float left = outputGain * (t[0] + t[2] + t[4] + t[6]);
-        float right = outputGain * (t[1] + t[3] + t[5] + t[7]);
-        const float mid = (left + right) * 0.5f;
-
-        if (type == spring)
-        {
-            // The spring's narrow band: everything above 4.2 kHz and below 180 Hz is gone.
-            springLow += (mid - springLow) * springLowCoefficient;
-            springBand += (springLow - springBand) * springBandCoefficient;
-            const float band = (springLow - springBand) * 1.4f;
-            const float side = (left - right) * 0.5f;
-            left = band + side * 0.5f;
-            right = band - side * 0.5f;
-            lastOut = band;
-        }
-        else
-        {
-            lastOut = mid;
-            if (type == shimmerType)
-            {
-                left += shimmerReturn * shimmerOut;
-                right += shimmerReturn * shimmerOut;
-            }
-        }
-
-        outL[i] += left * level;
-        outR[i] += right * level;
+    // Reads first, then the damping and the gains four lines at a time.
+    alignas (16) float value[8], gainExponent[8];
+    for (int j = 0; j < 8; ++j)
+    {
+        double delay = b.samplesPerScale[j] * scale + b.lfo1Depth[j] * lfo1 + b.lfo2Depth[j] * lfo2;
+        delay = std::clamp (delay, 2.0, b.longestDelay[j]);
+        value[j] = readBehind (b.line[j], b.lineLength[j], c.write[j], delay);
+        gainExponent[j] = (float) std::max (delay * b.gainPerSample, -87.0);
     }
 
-    size = smoothedSize;
-    lfoPhase = phase;
-    lfoPhase2 = phase2;
-    predelayWrite = delayWrite;
-    for (int d = 0; d < 4; ++d)
-        diffuserWrite[d] = allpassWrite[d];
+    Float4 valueLow, valueHigh, exponentLow, exponentHigh;
+    std::memcpy (&valueLow, value, sizeof (valueLow));
+    std::memcpy (&valueHigh, value + 4, sizeof (valueHigh));
+    std::memcpy (&exponentLow, gainExponent, sizeof (exponentLow));
+    std::memcpy (&exponentHigh, gainExponent + 4, sizeof (exponentHigh));
+    c.dampLow += (valueLow - c.dampLow) * b.dampCoefficient;
+    c.dampHigh += (valueHigh - c.dampHigh) * b.dampCoefficient;
+    const Float4 tLow = c.dampLow * expNonPositive (exponentLow);
+    const Float4 tHigh = c.dampHigh * expNonPositive (exponentHigh);
+    const float t[8] { tLow[0], tLow[1], tLow[2], tLow[3], tHigh[0], tHigh[1], tHigh[2], tHigh[3] };
+
+    // The 8 × 8 Hadamard mix (Sylvester's order) as three stages of sum-and-difference butterflies.
+    const float a0 = t[0] + t[1], a1 = t[0] - t[1], a2 = t[2] + t[3], a3 = t[2] - t[3];
+    const float a4 = t[4] + t[5], a5 = t[4] - t[5], a6 = t[6] + t[7], a7 = t[6] - t[7];
+    const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+    const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+    const float m[8] { b0 + b4, b1 + b5, b2 + b6, b3 + b7, b0 - b4, b1 - b5, b2 - b6, b3 - b7 };
+
+    const float mixNorm = (float) (1.0 / std::sqrt (8.0));
     for (int j = 0; j < 8; ++j)
-        lineWrite[j] = write[j];
-    std::memcpy (lineDamp, &dampLow, sizeof (dampLow));
-    std::memcpy (lineDamp + 4, &dampHigh, sizeof (dampHigh));
+    {
+        b.line[j][c.write[j]] = m[j] * mixNorm + ((j & 1) == 0 ? injection : -injection) * x;
+        if (++c.write[j] == b.lineLength[j])
+            c.write[j] = 0;
+    }
+
+    left = outputGain * (t[0] + t[2] + t[4] + t[6]);
+    right = outputGain * (t[1] + t[3] + t[5] + t[7]);
+}
+
+void SpaceReverb::finishOutput (const Block& b, float& left, float& right) noexcept
+{
+    const float mid = (left + right) * 0.5f;
+
+    if (type == spring)
+    {
+        // The spring's narrow band: everything above 4.2 kHz and below 180 Hz is gone.
+        springLow += (mid - springLow) * b.springLowCoefficient;
+        springBand += (springLow - springBand) * b.springBandCoefficient;
+        const float band = (springLow - springBand) * 1.4f;
+        const float side = (left - right) * 0.5f;
+        left = band + side * 0.5f;
+        right = band - side * 0.5f;
+        lastOut = band;
+    }
+    else
+    {
+        lastOut = mid;
+        if (type == shimmerType)
+        {
+            left += shimmerReturn * shimmerOut;
+            right += shimmerReturn * shimmerOut;
+        }
+    }
 }
 
 } // namespace velk

@@ -34,6 +34,23 @@ public:
     int currentType() const noexcept { return type; }
 
 private:
+    struct Block;    // the block's settings, read once
+    struct Cursor;   // the loop's running positions and filter states
+
+    // The steps of a block: follow a change of type, read the settings, take the running state into
+    // locals, then per sample colour the send (spring or shimmer), pre-delay and diffuse it, run it
+    // through the eight lines, and finish the output; at the end the running state is kept again.
+    void followType (int requestedType) noexcept;
+    Block blockFor (const Params& params) noexcept;
+    Cursor takeCursor() noexcept;
+    void keepCursor (const Cursor& cursor) noexcept;
+    // Per sample, so built into the loop.
+    __attribute__ ((always_inline)) inline float colourSend (float x, const Block& block) noexcept;
+    __attribute__ ((always_inline)) inline float predelayAndDiffuse (float x, const Block& block, Cursor& cursor) noexcept;
+    __attribute__ ((always_inline)) inline void recirculate (float x, const Block& block, Cursor& cursor,
+                                                             float& left, float& right) noexcept;
+    __attribute__ ((always_inline)) inline void finishOutput (const Block& block, float& left, float& right) noexcept;
+
     void renderSpringChain (float& x) noexcept;
     float renderShimmer (float shimmerHighCoefficient, float grainLength) noexcept;
 

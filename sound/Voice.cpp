@@ -1,5 +1,6 @@
 #include "sound/Voice.h"
 
+#include "sound/Pi.h"
 #include "sound/SoftClip.h"
 
 #include <algorithm>
@@ -9,14 +10,9 @@
 namespace velk::morvast
 {
 
-namespace
-{
-constexpr float pi = 3.14159265358979f;
-}
-
 float DcBlocker::poleFor (float hz, double sampleRate) noexcept
 {
-    return (float) std::exp (-2.0 * 3.14159265358979 * (double) hz / sampleRate);
+    return (float) std::exp (-twoPi * (double) hz / sampleRate);
 }
 
 void Voice::seed (int index) noexcept
@@ -46,122 +42,131 @@ void Voice::reset() noexcept
 void Voice::strike (float bodyAOut, float& x, float& y) noexcept
 {
     const int n = strikeCount;
-    const int length = strikeLength;
-    const float h = hardness;
-    const float g = strikeGain;
-    bool stops = false;
 
     if (grit > 0.0f && n <= 199)
-        x += (1.0f - (float) n / 200.0f) * noiseSample() * grit * g * 0.35f;
+        x += (1.0f - (float) n / 200.0f) * noiseSample() * grit * strikeGain * 0.35f;
 
+    bool stops = true;
     switch (strikerType)
     {
-        case hit:
-            if (n > 400)
-                stops = true;
-            else if (n == 0)
-                x += (3.0f - 2.0f * h) * g;
-            break;
-
-        case mallet:
-            if (n > pulseLength + 400)
-                stops = true;
-            else if (n < pulseLength)
-                x += 2.0f * g * (pi / (float) pulseLength) * std::sin (pi * (float) n / (float) pulseLength);
-            break;
-
-        case scrape:
-        {
-            if (n >= length)
-            {
-                stops = true;
-                break;
-            }
-            float m = std::min ((float) (length - n) / std::max (0.3f * (float) length, 1.0f),
-                                std::min ((float) n / 240.0f, 1.0f));
-            if (m < 0.0f)
-                m = 0.0f;
-            const float u = noise.nextFloat();
-            if ((300.0f + 3000.0f * h) / 48000.0f > u)
-                x += noiseSample() * g * 0.3f * m;
-            y = m * noiseSample() * g * 0.08f;
-            break;
-        }
-
+        case hit:    stops = strikeHit (n, x); break;
+        case mallet: stops = strikeMallet (n, x); break;
+        case scrape: stops = strikeScrape (n, x, y); break;
         case bow:
-        case breath:
-        {
-            // Bowed and blown strikes swell while held (or within STRIKE TIME) and fade afterwards.
-            const bool sustaining = held || n < length;
-            if (sustaining)
-                sustain += (g - sustain) * 0.0006f;
-            else
-                sustain += (0.0f - sustain) * 0.0004f;
-
-            if (! sustaining && sustain < 0.0001f)
-            {
-                stops = true;
-                break;
-            }
-
-            if (strikerType == bow)
-            {
-                const float d = 4.0f * (0.15f + 0.35f * h - 0.6f * bodyAOut);
-                y = sustain * (0.45f * d * std::exp (0.5f - 0.5f * d * d) + (1.0f + 4.0f * grit) * 0.03f * noiseSample());
-            }
-            else
-            {
-                lowpassState += (noiseSample() - lowpassState) * lowpassCoefficient;
-                y = lowpassState * sustain * 0.9f;
-            }
-            break;
-        }
-
-        case drop:
-            if (n >= nextBounce)
-            {
-                x += bounceAmplitude * g * (2.0f - h);
-                bounceInterval *= 0.7f;
-                bounceAmplitude *= 0.72f;
-                nextBounce = n + std::max (40, truncateInto (bounceInterval, 0, Voice::maxAge));
-                if (bounceAmplitude < 0.03f)
-                    stops = true;
-            }
-            break;
-
-        case touch:
-        {
-            const Part* part = residuePart;
-            const int recorded = part != nullptr ? std::min (part->residueLength, Part::maxResidue) : 0;
-            const double q = (double) n * residueStep;
-            // Compared before the cast: i + 1 >= length is q >= length - 1 for i = floor (q).
-            if (recorded <= 0 || ! (q < (double) (recorded - 1)))
-            {
-                stops = true;
-                break;
-            }
-            const int i = (int) q;
-            const float* res = part->residue;
-            x += (res[i] + (res[i + 1] - res[i]) * (float) (q - i)) * g * 0.14f;
-            break;
-        }
-
-        default:
-            stops = true;
-            break;
+        case breath: stops = strikeSustained (n, bodyAOut, y); break;
+        case drop:   stops = strikeDrop (n, x); break;
+        case touch:  stops = strikeTouch (n, x); break;
+        default:     break;
     }
 
-    // The impulsive signal is softened by the striker's lowpass; BREATH uses that lowpass for its noise.
-    if (strikerType != breath)
-    {
-        const float o = lowpassState + (x - lowpassState) * lowpassCoefficient;
-        lowpassState = o;
-        x = strikerType == touch ? x * (0.35f + 0.65f * h) + o * (0.65f - 0.65f * h) : o;
-    }
+    x = softenImpulse (x);
 
     strikeCount = std::min (n, maxAge - 1) + 1;
     if (stops)
         strikerSounding = false;
+}
+
+// Each striker adds its sample `n` to the impulsive signal x or sets the continuous signal y, and
+// answers whether it has finished.
+
+bool Voice::strikeHit (int n, float& x) noexcept
+{
+    if (n > 400)
+        return true;
+    if (n == 0)
+        x += (3.0f - 2.0f * hardness) * strikeGain;
+    return false;
+}
+
+bool Voice::strikeMallet (int n, float& x) noexcept
+{
+    if (n > pulseLength + 400)
+        return true;
+    if (n < pulseLength)
+        x += 2.0f * strikeGain * (piFloat / (float) pulseLength) * std::sin (piFloat * (float) n / (float) pulseLength);
+    return false;
+}
+
+bool Voice::strikeScrape (int n, float& x, float& y) noexcept
+{
+    const int length = strikeLength;
+    if (n >= length)
+        return true;
+
+    const float g = strikeGain;
+    float m = std::min ((float) (length - n) / std::max (0.3f * (float) length, 1.0f),
+                        std::min ((float) n / 240.0f, 1.0f));
+    if (m < 0.0f)
+        m = 0.0f;
+    const float u = noise.nextFloat();
+    if ((300.0f + 3000.0f * hardness) / 48000.0f > u)
+        x += noiseSample() * g * 0.3f * m;
+    y = m * noiseSample() * g * 0.08f;
+    return false;
+}
+
+bool Voice::strikeSustained (int n, float bodyAOut, float& y) noexcept
+{
+    // Bowed and blown strikes swell while held (or within STRIKE TIME) and fade afterwards.
+    const bool sustaining = held || n < strikeLength;
+    if (sustaining)
+        sustain += (strikeGain - sustain) * 0.0006f;
+    else
+        sustain += (0.0f - sustain) * 0.0004f;
+
+    if (! sustaining && sustain < 0.0001f)
+        return true;
+
+    if (strikerType == bow)
+    {
+        const float d = 4.0f * (0.15f + 0.35f * hardness - 0.6f * bodyAOut);
+        y = sustain * (0.45f * d * std::exp (0.5f - 0.5f * d * d) + (1.0f + 4.0f * grit) * 0.03f * noiseSample());
+    }
+    else
+    {
+        lowpassState += (noiseSample() - lowpassState) * lowpassCoefficient;
+        y = lowpassState * sustain * 0.9f;
+    }
+    return false;
+}
+
+bool Voice::strikeDrop (int n, float& x) noexcept
+{
+    if (n < nextBounce)
+        return false;
+
+    x += bounceAmplitude * strikeGain * (2.0f - hardness);
+    bounceInterval *= 0.7f;
+    bounceAmplitude *= 0.72f;
+    nextBounce = n + std::max (40, truncateInto (bounceInterval, 0, Voice::maxAge));
+    return bounceAmplitude < 0.03f;
+}
+
+bool Voice::strikeTouch (int n, float& x) noexcept
+{
+    const Part* part = residuePart;
+    const int recorded = part != nullptr ? std::min (part->residueLength, Part::maxResidue) : 0;
+    const double q = (double) n * residueStep;
+    // Compared before the cast: i + 1 >= length is q >= length - 1 for i = floor (q).
+    if (recorded <= 0 || ! (q < (double) (recorded - 1)))
+        return true;
+
+    const int i = (int) q;
+    const float* res = part->residue;
+    x += (res[i] + (res[i + 1] - res[i]) * (float) (q - i)) * strikeGain * 0.14f;
+    return false;
+}
+
+float Voice::softenImpulse (float x) noexcept
+{
+    // The impulsive signal is softened by the striker's lowpass; BREATH uses that lowpass for its noise.
+    if (strikerType == breath)
+        return x;
+
+    const float o = lowpassState + (x - lowpassState) * lowpassCoefficient;
+    lowpassState = o;
+    const float h = hardness;
+    return strikerType == touch ? x * (0.35f + 0.65f * h) + o * (0.65f - 0.65f * h) : o;
 }
 
 namespace

@@ -161,6 +161,15 @@ private:
 
     // One sample of the striker: the impulsive signal x and the continuous signal y.
     void strike (float bodyAOut, float& x, float& y) noexcept;
+    // Its steps: one per kind of striker (each answers whether the striker has finished), then the
+    // striker's lowpass over the impulsive signal. They run per sample, so they are built into the loop.
+    __attribute__ ((always_inline)) inline bool strikeHit (int n, float& x) noexcept;
+    __attribute__ ((always_inline)) inline bool strikeMallet (int n, float& x) noexcept;
+    __attribute__ ((always_inline)) inline bool strikeScrape (int n, float& x, float& y) noexcept;
+    __attribute__ ((always_inline)) inline bool strikeSustained (int n, float bodyAOut, float& y) noexcept;
+    __attribute__ ((always_inline)) inline bool strikeDrop (int n, float& x) noexcept;
+    __attribute__ ((always_inline)) inline bool strikeTouch (int n, float& x) noexcept;
+    __attribute__ ((always_inline)) inline float softenImpulse (float x) noexcept;
 
     float noiseSample() noexcept { return 2.0f * noise.nextFloat() - 1.0f; }
 };

@@ -1,5 +1,6 @@
 #include "ui/LookSheet.h"
 
+#include "sound/SafeFileName.h"
 #include "ui/IconKey.h"
 #include "ui/SkinButton.h"
 
@@ -250,20 +251,11 @@ bool writeLookSheets (const juce::File& folder)
     bool ok = true;
     for (auto [skin, name] : { std::pair { bench, "look-sheet-bench.png" }, std::pair { velk, "look-sheet-velk.png" } })
     {
-        const auto target = folder.getChildFile (name);
-        const auto temporary = target.getSiblingFile (juce::String (name) + ".tmp");
-        juce::PNGImageFormat png;
-        bool written = false;
+        const bool written = replaceFile (folder.getChildFile (name), [skin] (juce::OutputStream& out)
         {
-            juce::FileOutputStream out (temporary);
-            written = out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
-                      && png.writeImageToStream (renderLookSheet (skin), out);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-        written = written && temporary.replaceFileIn (target);
-        if (! written)
-            temporary.deleteFile();
+            juce::PNGImageFormat png;
+            return png.writeImageToStream (renderLookSheet (skin), out);
+        });
         ok = ok && written;
     }
     return ok;

@@ -129,6 +129,30 @@ TEST (ReplaceFileWithText, FailureLeavesTheOldFile)
     folder.deleteRecursively();
 }
 
+// Every writer goes through replaceFile: one that gives up half way (a picture that cannot be encoded,
+// say) leaves the old file whole and nothing beside it; one that succeeds replaces it with exactly its bytes.
+TEST (ReplaceFile, AWriterThatGivesUpLeavesTheOldFile)
+{
+    const auto folder = scratchFolder ("velk-replace-writer");
+    const auto target = folder.getChildFile ("sheet.png");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    EXPECT_FALSE (replaceFile (target, [] (juce::OutputStream& out) { return out.writeText ("half", false, false, nullptr) && false; }));
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (filesIn (folder), juce::StringArray ("sheet.png"));
+
+    EXPECT_FALSE (replaceFile (target, {}));
+    EXPECT_EQ (target.loadFileAsString(), "old");
+
+    const char bytes[] = { 'P', 0, 'N', (char) 0xff };
+    ASSERT_TRUE (replaceFile (target, [&] (juce::OutputStream& out) { return out.write (bytes, sizeof (bytes)); }));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (written, juce::MemoryBlock (bytes, sizeof (bytes)));
+    EXPECT_EQ (filesIn (folder), juce::StringArray ("sheet.png"));
+    folder.deleteRecursively();
+}
+
 TEST (ReadTextCapped, ReadsOnlySmallRegularFiles)
 {
     const auto folder = scratchFolder ("velk-read");
