@@ -149,8 +149,12 @@ void Engine::setupVoice (Voice& v, const ParamValues& values) noexcept
         maxDecay = (1.0f - hand) * (1.0f - hand) * 3.0f + 0.03f;
 
     const float rate = (float) sampleRate;
+    // BEND glides away as the voice ages. With no bend there is nothing to glide: the product would be
+    // the same zero (GLIDE is at least 5 ms, so the exponential is finite), and the exp is skipped.
+    const float bendDepth = value (PadParam::bend);
     const float bend = value (PadParam::strOn) > 0.5f
-                           ? value (PadParam::bend) * std::exp (-(float) v.age / (value (PadParam::glide) * 0.001f * rate))
+                           ? (bendDepth == 0.0f ? bendDepth
+                                                : bendDepth * std::exp (-(float) v.age / (value (PadParam::glide) * 0.001f * rate)))
                            : 0.0f;
     const float ratio = std::exp2 ((bend + value (PadParam::tune) + v.semitones) / 12.0f);
     const float strikePoint = v.position >= 0.0f ? v.position : value (PadParam::aPosition);
@@ -172,9 +176,15 @@ void Engine::setupVoice (Voice& v, const ParamValues& values) noexcept
 
     v.strikeLength = strikeLengthFor (value (PadParam::strTime), sampleRate);
 
-    const float angle = (value (PadParam::pan) + 1.0f) * piFloat / 4.0f;
-    v.gainL = sqrtTwo * std::cos (angle);
-    v.gainR = sqrtTwo * std::sin (angle);
+    // The pan law's cos and sin only when PAN has moved since the voice's gains were worked out.
+    const float pan = value (PadParam::pan);
+    if (! (pan == v.gainsPan))
+    {
+        const float angle = (pan + 1.0f) * piFloat / 4.0f;
+        v.gainL = sqrtTwo * std::cos (angle);
+        v.gainR = sqrtTwo * std::sin (angle);
+        v.gainsPan = pan;
+    }
 }
 
 VoiceControls Engine::controlsFor (const Voice& v, const ParamValues& values) const noexcept

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 namespace velk::morvast
 {
 
@@ -104,6 +106,7 @@ struct Voice
     bool active = false;
     float gainL = 1.0f;
     float gainR = 1.0f;
+    float gainsPan = std::numeric_limits<float>::quiet_NaN();   // the PAN gainL/gainR were worked out for
     juce::Random wireNoise { 101 };
 
     // Gives the voice its index: the two noise generators are seeded from it, once.
