@@ -216,54 +216,46 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
                 return readCubic (line, tap);
         };
 
-        // The running state lives in locals for the block: the stores into the lines and the output could
-        // otherwise alias the members and force them to be read again after every write.
-        double delayNow = echoDelay, reversePhase = echoReversePhase;
-        double wow[2] { echoWow[0], echoWow[1] };
-        int write = echoWrite;
-        float lowL = echoLowL, lowR = echoLowR, highL = echoHighL, highR = echoHighR;
-        float low2L = echoLow2L, low2R = echoLow2R;
-
         for (int i = 0; i < n; ++i)
         {
-            delayNow += (target - delayNow) * glide;
+            echoDelay += (target - echoDelay) * glide;
 
             float aL = 0.0f, aR = 0.0f;
             if (type != reverse)
             {
-                double delay = delayNow;
+                double delay = echoDelay;
                 if (character.wowAmount > 0.0)
-                    delay += wowDepth * velk::sinTurns (wow[0]) + flutterDepth * velk::sinTurns (wow[1]);
-                const Tap tap = tapBehind (write, length, std::clamp (delay, 1.0, longestRead));
+                    delay += wowDepth * velk::sinTurns (echoWow[0]) + flutterDepth * velk::sinTurns (echoWow[1]);
+                const Tap tap = tapBehind (echoWrite, length, std::clamp (delay, 1.0, longestRead));
                 aL = read (lineL, tap);
                 aR = read (lineR, tap);
             }
             else
             {
                 // Two grains whose delay grows by two samples per sample: each plays the line backwards.
-                const double grain = std::max (delayNow, 64.0);
+                const double grain = std::max (echoDelay, 64.0);
                 for (const double offset : { 0.0, 0.5 })
                 {
-                    const double phase = wrapPhase (reversePhase + offset);
-                    const Tap tap = tapBehind (write, length, std::clamp (2.0 * phase * grain + 1.0, 1.0, longestRead));
+                    const double phase = wrapPhase (echoReversePhase + offset);
+                    const Tap tap = tapBehind (echoWrite, length, std::clamp (2.0 * phase * grain + 1.0, 1.0, longestRead));
                     const float window = (float) (1.0 - std::abs (2.0 * phase - 1.0));
                     aL += read (lineL, tap) * window;
                     aR += read (lineR, tap) * window;
                 }
-                reversePhase = wrapPhase (reversePhase + 1.0 / grain);
+                echoReversePhase = wrapPhase (echoReversePhase + 1.0 / grain);
             }
 
-            float fL = lowL += (aL - lowL) * lowpass;
-            float fR = lowR += (aR - lowR) * lowpass;
+            float fL = echoLowL += (aL - echoLowL) * lowpass;
+            float fR = echoLowR += (aR - echoLowR) * lowpass;
             if (type == bucket)
             {
-                fL = low2L += (fL - low2L) * lowpass;
-                fR = low2R += (fR - low2R) * lowpass;
+                fL = echoLow2L += (fL - echoLow2L) * lowpass;
+                fR = echoLow2R += (fR - echoLow2R) * lowpass;
             }
-            highL += (fL - highL) * highpass;
-            highR += (fR - highR) * highpass;
-            fL -= highL;
-            fR -= highR;
+            echoHighL += (fL - echoHighL) * highpass;
+            echoHighR += (fR - echoHighR) * highpass;
+            fL -= echoHighL;
+            fR -= echoHighR;
 
             const float feedbackL = limitFeedback (gain * fL, type, character.drive);
             const float feedbackR = limitFeedback (gain * fR, type, character.drive);
@@ -272,30 +264,18 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
             float input = ((sendL != nullptr ? sendL[i] : 0.0f) + (sendR != nullptr ? sendR[i] : 0.0f)) * 0.5f;
             if (! std::isfinite (input))
                 input = 0.0f; // one bad send sample must not poison the lines for good
-            lineL[write] = input + feedbackR;
-            lineR[write] = feedbackL;
-            if (++write == length)
-                write = 0;
+            lineL[echoWrite] = input + feedbackR;
+            lineR[echoWrite] = feedbackL;
+            if (++echoWrite == length)
+                echoWrite = 0;
 
             // Only BUCKET is heard through its filters; the others filter only what they feed back.
             outL[i] += (type == bucket ? fL : aL) * level;
             outR[i] += (type == bucket ? fR : aR) * level;
 
-            wow[0] = wrapPhase (wow[0] + wowStep);
-            wow[1] = wrapPhase (wow[1] + flutterStep);
+            echoWow[0] = wrapPhase (echoWow[0] + wowStep);
+            echoWow[1] = wrapPhase (echoWow[1] + flutterStep);
         }
-
-        echoDelay = delayNow;
-        echoReversePhase = reversePhase;
-        echoWow[0] = wow[0];
-        echoWow[1] = wow[1];
-        echoWrite = write;
-        echoLowL = lowL;
-        echoLowR = lowR;
-        echoHighL = highL;
-        echoHighR = highR;
-        echoLow2L = low2L;
-        echoLow2R = low2R;
     };
 #if defined (__clang__)
  #pragma clang diagnostic pop

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -62,20 +61,6 @@ namespace
             i0 -= length;
         const int i1 = i0 + 1 == length ? 0 : i0 + 1;
         return line[i0] + (line[i1] - line[i0]) * t;
-    }
-
-    // The eight lines side by side: their delays, read positions and gains are worked out lane by lane in
-    // the same double arithmetic one line at a time would use, so every lane rounds exactly as it would.
-    using Double8 = double __attribute__ ((vector_size (64)));
-    using Mask8 = int64_t __attribute__ ((vector_size (64)));
-    using Int8 = int32_t __attribute__ ((vector_size (32)));
-    using Float8 = float __attribute__ ((vector_size (32)));
-
-    // Takes `a` into v where the mask is set. (By reference: eight doubles passed by value would cross
-    // functions in a way the baseline target has no register for.)
-    __attribute__ ((always_inline)) inline void takeWhere (Double8& v, const Mask8& mask, const Double8& a) noexcept
-    {
-        v = __builtin_bit_cast (Double8, (mask & __builtin_bit_cast (Mask8, a)) | (~mask & __builtin_bit_cast (Mask8, v)));
     }
 } // namespace
 
@@ -189,12 +174,11 @@ struct SpaceReverb::Block
     double gainPerSample = 0.0;   // each line's gain is exp (delay × gainPerSample)
 
     // Per line: samples per unit of room scale, how much of each LFO moves it, and how far it may reach.
-    Double8 samplesPerScale {};
-    Double8 lfo1Depth {};
-    Double8 lfo2Depth {};
-    Double8 longestDelay {};
-    Double8 lineSpan {};   // the line lengths again, as doubles
-    Int8 lineLength {};
+    double samplesPerScale[8] {};
+    double lfo1Depth[8] {};
+    double lfo2Depth[8] {};
+    double longestDelay[8] {};
+    int lineLength[8] {};
     float* line[8] {};
 };
 
@@ -207,7 +191,7 @@ struct SpaceReverb::Cursor
     double phase2 = 0.0;
     int delayWrite = 0;
     int allpassWrite[4] {};
-    Int8 write {};
+    int write[8] {};
     Float4 dampLow {}, dampHigh {}; // lines 0..3 and 4..7
     float* allpass[4] {};
     float* predelayLine = nullptr;
@@ -287,15 +271,8 @@ SpaceReverb::Block SpaceReverb::blockFor (const Params& params) noexcept
         b.samplesPerScale[j] = lineMs[j] * sampleRate / 1000.0;
         b.lfo1Depth[j] = b.lfo2Depth[j] = 0.0;
         if (type == cloud)
-        {
-            const double depth = (0.6 + 0.08 * j) * shape.modulation;
-            if ((j & 1) != 0)
-                b.lfo1Depth[j] = depth;
-            else
-                b.lfo2Depth[j] = depth;
-        }
+            ((j & 1) != 0 ? b.lfo1Depth[j] : b.lfo2Depth[j]) = (0.6 + 0.08 * j) * shape.modulation;
         b.lineLength[j] = (int) lines[(size_t) j].size();
-        b.lineSpan[j] = (double) b.lineLength[j];
         b.longestDelay[j] = (double) b.lineLength[j] - 4.0;
         b.line[j] = lines[(size_t) j].data();
     }
@@ -391,38 +368,21 @@ void SpaceReverb::recirculate (float x, const Block& b, Cursor& c, float& left, 
     c.phase = wrapPhase (c.phase + b.lfoStep);
     c.phase2 = wrapPhase (c.phase2 + b.lfoStep * 1.53);
 
-    // The delays, positions and gains of all eight lines at once; only the reads themselves go line by line.
-    Double8 delay = b.samplesPerScale * scale + b.lfo1Depth * lfo1 + b.lfo2Depth * lfo2;
-    takeWhere (delay, delay < 2.0, Double8 {} + 2.0);
-    takeWhere (delay, b.longestDelay < delay, b.longestDelay);
-
-    Double8 position = __builtin_convertvector (c.write, Double8) - delay;
-    position += __builtin_bit_cast (Double8, (position < 0.0) & __builtin_bit_cast (Mask8, b.lineSpan));
-    Int8 i0 = __builtin_convertvector (position, Int8);
-    const Float8 fraction = __builtin_convertvector (position - __builtin_convertvector (i0, Double8), Float8);
-    i0 -= (i0 >= b.lineLength) & b.lineLength;
-    Int8 i1 = i0 + 1;
-    i1 &= ~(i1 == b.lineLength);
-
-    Double8 exponent = delay * b.gainPerSample;
-    takeWhere (exponent, exponent < -87.0, Double8 {} - 87.0);
-    const Float8 gainExponent = __builtin_convertvector (exponent, Float8);
-
-    Float8 first, second;
+    // Reads first, then the damping and the gains four lines at a time.
+    alignas (16) float value[8], gainExponent[8];
     for (int j = 0; j < 8; ++j)
     {
-        first[j] = b.line[j][i0[j]];
-        second[j] = b.line[j][i1[j]];
+        double delay = b.samplesPerScale[j] * scale + b.lfo1Depth[j] * lfo1 + b.lfo2Depth[j] * lfo2;
+        delay = std::clamp (delay, 2.0, b.longestDelay[j]);
+        value[j] = readBehind (b.line[j], b.lineLength[j], c.write[j], delay);
+        gainExponent[j] = (float) std::max (delay * b.gainPerSample, -87.0);
     }
-    const Float8 read = first + (second - first) * fraction;
-    alignas (32) float value[8];
-    std::memcpy (value, &read, sizeof (value));
 
     Float4 valueLow, valueHigh, exponentLow, exponentHigh;
     std::memcpy (&valueLow, value, sizeof (valueLow));
     std::memcpy (&valueHigh, value + 4, sizeof (valueHigh));
-    std::memcpy (&exponentLow, &gainExponent, sizeof (exponentLow));
-    std::memcpy (&exponentHigh, reinterpret_cast<const float*> (&gainExponent) + 4, sizeof (exponentHigh));
+    std::memcpy (&exponentLow, gainExponent, sizeof (exponentLow));
+    std::memcpy (&exponentHigh, gainExponent + 4, sizeof (exponentHigh));
     c.dampLow += (valueLow - c.dampLow) * b.dampCoefficient;
     c.dampHigh += (valueHigh - c.dampHigh) * b.dampCoefficient;
     const Float4 tLow = c.dampLow * expNonPositive (exponentLow);
@@ -438,9 +398,11 @@ void SpaceReverb::recirculate (float x, const Block& b, Cursor& c, float& left, 
 
     const float mixNorm = (float) (1.0 / std::sqrt (8.0));
     for (int j = 0; j < 8; ++j)
+    {
         b.line[j][c.write[j]] = m[j] * mixNorm + ((j & 1) == 0 ? injection : -injection) * x;
-    c.write += 1;
-    c.write &= ~(c.write == b.lineLength);
+        if (++c.write[j] == b.lineLength[j])
+            c.write[j] = 0;
+    }
 
     left = outputGain * (t[0] + t[2] + t[4] + t[6]);
     right = outputGain * (t[1] + t[3] + t[5] + t[7]);
