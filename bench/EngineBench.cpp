@@ -155,6 +155,194 @@ void BM_WorstCase (benchmark::State& state)
         state.counters["xFloor"] = rendering * 1e9 / (double) modeSamples / floorNs;
 }
 
+// The two resonator banks of each voice alone for one block, driven every sample (the wide build where
+// the machine has it, as the engine's).
+template <int variant>
+__attribute__ ((always_inline)) inline float advanceBodiesWith (Voice* voices, int count)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        Voice& v = voices[i];
+        for (int t = 0; t < blockSize; ++t)
+        {
+            const float a = v.bodyA.advance<false, true> (0.0f, 1e-4f + v.wireFeedback);
+            v.bodyA.out = a;
+            sum += v.bodyB.advance<true, true> (1e-4f, 1e-4f * a);
+        }
+    }
+    return sum;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__ ((target ("avx2"))) float advanceBodiesWide (Voice* voices, int count) { return advanceBodiesWith<1> (voices, count); }
+#else
+float advanceBodiesWide (Voice* voices, int count) { return advanceBodiesWith<1> (voices, count); }
+#endif
+
+float advanceBodies (Voice* voices, int count)
+{
+    return Voice::wideRendererAvailable() ? advanceBodiesWide (voices, count) : advanceBodiesWith<0> (voices, count);
+}
+
+// The worst case taken apart: after the scene has played for a while, copies of its sounding voices
+// are run stage by stage, each timed alone, in microseconds per 512-sample block: "coeffs" (refreshing
+// every voice's bodies from the pad's values each sub-block), "bodies" (the two resonator banks alone,
+// driven every sample), "voice" (the whole voice loop: striker, bodies, wire, blockers, clips, peak and
+// finiteness), "mix" (pan into the mix and the two sends) and "engine" (the real block, for comparison;
+// what it spends beyond the other stages is the pattern clock, the hand-over and the meters). "SPACE"
+// and "ECHO" are timed on the sends the copies produced.
+void BM_WorstCaseStages (benchmark::State& state)
+{
+    Scene s;
+    fillWorstCase (s, 0.0f);
+    s.values[GlobalParam::spaceOn] = 1.0f;
+    s.values[GlobalParam::echoOn] = 1.0f;
+    Pattern pattern;
+    for (int r = 0; r < Pattern::numRows; ++r)
+        for (int c = 0; c < Pattern::numSteps; ++c)
+            pattern.velocity[r][c] = 0.9f;
+    s.engine->stagePattern (pattern);
+    s.values[GlobalParam::seqRate] = 3.0f;
+    s.engine->clockRunning = true;
+    juce::MidiBuffer keys;
+    for (int k = 0; k < 8; ++k)
+        keys.addEvent (juce::MidiMessage::noteOn (1, 50 + k * 2, 0.9f), k);
+    s.engine->stageAudition (richPart (150.0f, 32, 8.0f), 0, 0, 1.0f);
+    s.render (keys);
+    for (int i = 0; i < 40; ++i)
+        s.render();
+
+    Engine& e = *s.engine;
+    const juce::ScopedNoDenormals noDenormals;
+    constexpr int sub = Engine::subBlockSize;
+    std::vector<Voice> voices;
+    for (const auto& v : e.voices)
+        if (v.active)
+            voices.push_back (v);
+    const int count = (int) voices.size();
+
+    // The controls the engine hands each voice, as it works them out (held-loop bound included).
+    std::vector<VoiceControls> controls ((size_t) count);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto value = [&] (int slot) { return s.values[(size_t) padIndex (voices[(size_t) i].pad, slot)]; };
+        VoiceControls& k = controls[(size_t) i];
+        k.levelGain = value (PadParam::level);
+        k.spaceSend = value (PadParam::space);
+        k.echoSend = value (PadParam::echo);
+        k.wireAmount = value (PadParam::wireAmount);
+        k.buzzThreshold = (1.0f - k.wireAmount) * 0.25f + 0.02f;
+        k.bodyAOn = value (PadParam::aOn) > 0.5f;
+        k.wireOn = value (PadParam::wireOn) > 0.5f;
+        k.wireType = (int) value (PadParam::wire);
+        k.wireBack = value (PadParam::wireBack);
+        const float held = voices[(size_t) i].bodyA.heldGain() * 2.0f * k.wireAmount * voices[(size_t) i].bodyB.heldGain() * 0.24f * k.wireBack;
+        if (held > 0.5f)
+            k.wireBack *= 0.5f / held;
+        k.bLevel = value (PadParam::bLevel);
+    }
+
+    std::vector<float> scratch ((size_t) count * blockSize);
+    std::vector<float> outL (blockSize), outR (blockSize), sends (4 * blockSize), wetL (sub), wetR (sub);
+    velk::SpaceReverb::Params spaceParams;
+    spaceParams.size = s.values[GlobalParam::spaceSize];
+    spaceParams.decay = s.values[GlobalParam::spaceDecay];
+    spaceParams.level = s.values[GlobalParam::spaceLevel];
+    Echo::Params echoParams;
+    echoParams.feedback = s.values[GlobalParam::echoFeedback];
+    echoParams.level = s.values[GlobalParam::echoLevel];
+
+    double coeffs = 0.0, bodies = 0.0, voice = 0.0, mix = 0.0, effects[2] {}, engine = 0.0;
+    for (auto _ : state)
+    {
+        double t0 = threadSeconds();
+        for (int b = 0; b < blockSize / sub; ++b)
+            for (auto& v : voices)
+                e.setupVoice (v, s.values);
+        double t1 = threadSeconds();
+        coeffs += t1 - t0;
+
+        std::vector<Voice> copies = voices;
+        t0 = threadSeconds();
+        benchmark::DoNotOptimize (advanceBodies (copies.data(), count));
+        t1 = threadSeconds();
+        bodies += t1 - t0;
+
+        copies = voices;
+        std::vector<Voice::Job> jobs ((size_t) count);
+        t0 = threadSeconds();
+        for (int b = 0; b < blockSize / sub; ++b)
+        {
+            for (int i = 0; i < count; ++i)
+                jobs[(size_t) i] = { &copies[(size_t) i], &controls[(size_t) i], scratch.data() + (size_t) i * blockSize + b * sub, {} };
+            Voice::renderAll (jobs.data(), count, sub);
+        }
+        t1 = threadSeconds();
+        voice += t1 - t0;
+
+        t0 = threadSeconds();
+        std::fill (outL.begin(), outL.end(), 0.0f);
+        std::fill (outR.begin(), outR.end(), 0.0f);
+        std::fill (sends.begin(), sends.end(), 0.0f);
+        for (int b = 0; b < blockSize / sub; ++b)
+            for (int i = 0; i < count; ++i)
+            {
+                const float* in = scratch.data() + (size_t) i * blockSize + b * sub;
+                const float gainL = copies[(size_t) i].gainL, gainR = copies[(size_t) i].gainR;
+                const float toSpace = controls[(size_t) i].spaceSend, toEcho = controls[(size_t) i].echoSend;
+                float* l = outL.data() + b * sub;
+                float* r = outR.data() + b * sub;
+                float* sl = sends.data() + b * sub;
+                float* sr = sl + blockSize;
+                float* el = sr + blockSize;
+                float* er = el + blockSize;
+                for (int t = 0; t < sub; ++t)
+                {
+                    const float left = in[t] * gainL, right = in[t] * gainR;
+                    l[t] += left;
+                    r[t] += right;
+                    sl[t] += left * toSpace;
+                    sr[t] += right * toSpace;
+                    el[t] += left * toEcho;
+                    er[t] += right * toEcho;
+                }
+            }
+        t1 = threadSeconds();
+        mix += t1 - t0;
+        benchmark::DoNotOptimize (outL.data());
+
+        t0 = threadSeconds();
+        for (int b = 0; b < blockSize / sub; ++b)
+        {
+            const float* sl = sends.data() + b * sub;
+            e.space.process (sl, sl + blockSize, wetL.data(), wetR.data(), sub, spaceParams);
+        }
+        t1 = threadSeconds();
+        for (int b = 0; b < blockSize / sub; ++b)
+        {
+            const float* el = sends.data() + 2 * blockSize + b * sub;
+            e.echo.process (el, el + blockSize, wetL.data(), wetR.data(), sub, echoParams);
+        }
+        effects[0] += t1 - t0;
+        effects[1] += threadSeconds() - t1;
+
+        t0 = threadSeconds();
+        s.render();
+        engine += threadSeconds() - t0;
+    }
+
+    const double perBlock = 1e6 / (double) state.iterations();
+    state.counters["voices"] = count;
+    state.counters["coeffs"] = coeffs * perBlock;
+    state.counters["bodies"] = bodies * perBlock;
+    state.counters["voice"] = voice * perBlock;
+    state.counters["mix"] = mix * perBlock;
+    state.counters["SPACE"] = effects[0] * perBlock;
+    state.counters["ECHO"] = effects[1] * perBlock;
+    state.counters["engine"] = engine * perBlock;
+}
+
 // The floor itself: the plain eight-lane bank over the worst case's 1,088 modes.
 void BM_ReferenceKernel (benchmark::State& state)
 {
@@ -249,6 +437,7 @@ void BM_RingingTail (benchmark::State& state)
 
 BENCHMARK (BM_ReferenceKernel)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_WorstCase)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WorstCaseStages)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TypicalKit)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SilenceAfterStrike)->Unit (benchmark::kMicrosecond);
 // A fixed number of blocks (3.2 s), so that the measurement stays inside the ringing tail.

@@ -191,9 +191,11 @@ private:
     void renderVoices (const ParamValues& values, float* outL, float* outR, int n) noexcept;
     void publishView (const ParamValues& values, int numSamples, double startTicks) noexcept;
 
-    // Scratch of one sub-block: a voice's mono output before it is checked, and the right mix when
-    // the output has a single channel.
-    float voiceScratch[subBlockSize] {};
+    // Scratch of one sub-block: each voice's controls and mono output before it is checked, and the
+    // right mix when the output has a single channel.
+    VoiceControls voiceControls[numVoices];
+    Voice::Job voiceJobs[numVoices];
+    float voiceScratch[numVoices][subBlockSize] {};
     float scratchL[subBlockSize] {};
     float scratchR[subBlockSize] {};
     // SPACE and ECHO add into these, and reach the mix through a DC blocker: a long room holds its

@@ -149,8 +149,12 @@ void Engine::setupVoice (Voice& v, const ParamValues& values) noexcept
         maxDecay = (1.0f - hand) * (1.0f - hand) * 3.0f + 0.03f;
 
     const float rate = (float) sampleRate;
+    // BEND glides away as the voice ages. With no bend there is nothing to glide: the product would be
+    // the same zero (GLIDE is at least 5 ms, so the exponential is finite), and the exp is skipped.
+    const float bendDepth = value (PadParam::bend);
     const float bend = value (PadParam::strOn) > 0.5f
-                           ? value (PadParam::bend) * std::exp (-(float) v.age / (value (PadParam::glide) * 0.001f * rate))
+                           ? (bendDepth == 0.0f ? bendDepth
+                                                : bendDepth * std::exp (-(float) v.age / (value (PadParam::glide) * 0.001f * rate)))
                            : 0.0f;
     const float ratio = std::exp2 ((bend + value (PadParam::tune) + v.semitones) / 12.0f);
     const float strikePoint = v.position >= 0.0f ? v.position : value (PadParam::aPosition);
@@ -172,9 +176,15 @@ void Engine::setupVoice (Voice& v, const ParamValues& values) noexcept
 
     v.strikeLength = strikeLengthFor (value (PadParam::strTime), sampleRate);
 
-    const float angle = (value (PadParam::pan) + 1.0f) * piFloat / 4.0f;
-    v.gainL = sqrtTwo * std::cos (angle);
-    v.gainR = sqrtTwo * std::sin (angle);
+    // The pan law's cos and sin only when PAN has moved since the voice's gains were worked out.
+    const float pan = value (PadParam::pan);
+    if (! (pan == v.gainsPan))
+    {
+        const float angle = (pan + 1.0f) * piFloat / 4.0f;
+        v.gainL = sqrtTwo * std::cos (angle);
+        v.gainR = sqrtTwo * std::sin (angle);
+        v.gainsPan = pan;
+    }
 }
 
 VoiceControls Engine::controlsFor (const Voice& v, const ParamValues& values) const noexcept
@@ -217,15 +227,26 @@ void Engine::renderVoices (const ParamValues& values, float* outL, float* outR, 
     float* echoR = echoSend.getWritePointer (1);
     const int quietLimit = truncateInto (sampleRate * 0.1, 0, Voice::maxAge);
 
+    // Every sounding voice is refreshed, then all are rendered together, then mixed in order.
+    int jobCount = 0;
     for (int index = 0; index < numVoices; ++index)
     {
         Voice& v = voices[index];
         if (! v.active)
             continue;
-
         setupVoice (v, values);
-        const VoiceControls k = controlsFor (v, values);
-        const VoiceBlockResult result = v.render (k, voiceScratch, n);
+        voiceControls[index] = controlsFor (v, values);
+        voiceJobs[jobCount++] = { &v, &voiceControls[index], voiceScratch[index], {} };
+    }
+    Voice::renderAll (voiceJobs, jobCount, n);
+
+    for (int job = 0; job < jobCount; ++job)
+    {
+        Voice& v = *voiceJobs[job].voice;
+        const int index = (int) (&v - voices);
+        const VoiceControls& k = voiceControls[index];
+        const VoiceBlockResult result = voiceJobs[job].result;
+        const float* voiceOut = voiceScratch[index];
 
         // Nothing of a voice that blew up reaches the mix, the sends or the meters; it starts afresh
         // at its next strike.
@@ -239,8 +260,8 @@ void Engine::renderVoices (const ParamValues& values, float* outL, float* outR, 
         const float toSpace = k.spaceSend, toEcho = k.echoSend;
         for (int t = 0; t < n; ++t)
         {
-            const float left = voiceScratch[t] * gainL;
-            const float right = voiceScratch[t] * gainR;
+            const float left = voiceOut[t] * gainL;
+            const float right = voiceOut[t] * gainR;
             outL[t] += left;
             outR[t] += right;
             spaceL[t] += left * toSpace;

@@ -187,109 +187,145 @@ const bool wideAvailable = detectWide();
 std::atomic<bool> wideAllowed { true };
 } // namespace
 
-// The variant number only keeps the two builds of the loop apart; the code is the same.
-template <int variant>
-VoiceBlockResult Voice::renderSamples (const VoiceControls& k, float* dest, int n) noexcept
+Voice::Pass Voice::begin (const VoiceControls& k, float* dest) const noexcept
 {
-    float peak = 0.0f;
-    float poison = 0.0f;   // stays 0 while every value is finite; anything else turns it into NaN
-    const float levelGain = k.levelGain;
-    const float amount = k.wireAmount;
-    const float pole = dcPole;
-    const bool continuous = strikerType == scrape || strikerType == bow || strikerType == breath;
+    return { k, dest, k.levelGain, k.wireAmount, dcPole, strikerType == scrape || strikerType == bow || strikerType == breath };
+}
 
-    for (int t = 0; t < n; ++t)
+VoiceBlockResult Voice::finish (const Pass& pass) noexcept
+{
+    return { pass.peak, std::isfinite (pass.peak) && pass.poison == 0.0f };
+}
+
+// One sample of the voice: striker, BODY A, the wire and BODY B, the blockers and the clip.
+void Voice::sample (Pass& pass, int t) noexcept
+{
+    const VoiceControls& k = pass.k;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (strikerSounding)
     {
-        float x = 0.0f;
-        float y = 0.0f;
-        if (strikerSounding)
-        {
-            strike (bodyA.out, x, y);
-            // Only the rubbed and blown strikers have a continuous drive, and only while they sound:
-            // once the striker stops, its drive is exactly nothing.
-            if (continuous)
-                y = driveBlock.process (y, pole);
-        }
-
-        float a;
-        if (k.bodyAOn)
-        {
-            a = bodyA.count > 0 ? bodyA.advance (x, y + wireFeedback) : 0.0f;
-            bodyA.out = a;
-        }
-        else
-        {
-            a = (x + y) * 0.5f;
-        }
-
-        float signal = a;
-        if (k.wireOn)
-        {
-            float b = 0.0f;
-            bool advanced = true;
-            switch (k.wireType)
-            {
-                case 0:
-                    b = bodyB.count > 0 ? bodyB.advance<false, true> (0.0f, 3.0f * amount * a) : 0.0f;
-                    break;
-                case 1:
-                    b = bodyB.count > 0 ? bodyB.advance (0.7f * amount * x, 2.0f * amount * a) : 0.0f;
-                    break;
-                case 2:
-                {
-                    const float e = std::abs (a) - k.buzzThreshold;
-                    float drive = 0.0f;
-                    if (e > 0.0f)
-                        drive = 3.0f * (2.0f * wireNoise.nextFloat() - 1.0f) * e * (a < 0.0f ? -1.0f : 1.0f);
-                    b = bodyB.count > 0 ? bodyB.advance<true, false> (drive, 0.0f) : 0.0f;
-                    break;
-                }
-                default:
-                    advanced = false;
-                    break;
-            }
-            if (advanced)
-                bodyB.out = b;
-
-            const float w = softClip (k.wireBack * b * 0.8f);
-            wireFeedback = 0.3f * w;
-            signal = a + k.bLevel * b;
-        }
-        else
-        {
-            wireFeedback = 0.0f;
-        }
-
-        // The bare striker (BODY A off) is left exact: its only lasting drive was blocked above.
-        if (k.bodyAOn)
-            signal = outBlock.process (signal, pole);
-        const float v = softClip (signal * levelGain);
-        dest[t] = v;
-        peak = std::max (peak, std::abs (v));
-        poison += (signal + v) * 0.0f;
+        strike (bodyA.out, x, y);
+        // Only the rubbed and blown strikers have a continuous drive, and only while they sound:
+        // once the striker stops, its drive is exactly nothing.
+        if (pass.continuous)
+            y = driveBlock.process (y, pass.pole);
     }
 
-    return { peak, std::isfinite (peak) && poison == 0.0f };
+    float a;
+    if (k.bodyAOn)
+    {
+        a = bodyA.count > 0 ? bodyA.advance (x, y + wireFeedback) : 0.0f;
+        bodyA.out = a;
+    }
+    else
+    {
+        a = (x + y) * 0.5f;
+    }
+
+    float signal = a;
+    if (k.wireOn)
+    {
+        const float amount = pass.amount;
+        float b = 0.0f;
+        bool advanced = true;
+        switch (k.wireType)
+        {
+            case 0:
+                b = bodyB.count > 0 ? bodyB.advance<false, true> (0.0f, 3.0f * amount * a) : 0.0f;
+                break;
+            case 1:
+                b = bodyB.count > 0 ? bodyB.advance (0.7f * amount * x, 2.0f * amount * a) : 0.0f;
+                break;
+            case 2:
+            {
+                const float e = std::abs (a) - k.buzzThreshold;
+                float drive = 0.0f;
+                if (e > 0.0f)
+                    drive = 3.0f * (2.0f * wireNoise.nextFloat() - 1.0f) * e * (a < 0.0f ? -1.0f : 1.0f);
+                b = bodyB.count > 0 ? bodyB.advance<true, false> (drive, 0.0f) : 0.0f;
+                break;
+            }
+            default:
+                advanced = false;
+                break;
+        }
+        if (advanced)
+            bodyB.out = b;
+
+        const float w = softClip (k.wireBack * b * 0.8f);
+        wireFeedback = 0.3f * w;
+        signal = a + k.bLevel * b;
+    }
+    else
+    {
+        wireFeedback = 0.0f;
+    }
+
+    // The bare striker (BODY A off) is left exact: its only lasting drive was blocked above.
+    if (k.bodyAOn)
+        signal = outBlock.process (signal, pass.pole);
+    const float v = softClip (signal * pass.levelGain);
+    pass.dest[t] = v;
+    pass.peak = std::max (pass.peak, std::abs (v));
+    pass.poison += (signal + v) * 0.0f;
+}
+
+// The variant number only keeps the two builds of the loop apart; the code is the same. Each voice's
+// numbers depend on its own state alone, so running two in one loop changes none of them.
+template <int variant>
+void Voice::renderJobs (Job* jobs, int count, int n) noexcept
+{
+    int j = 0;
+    for (; j + 1 < count; j += 2)
+    {
+        Voice& first = *jobs[j].voice;
+        Voice& second = *jobs[j + 1].voice;
+        Pass one = first.begin (*jobs[j].controls, jobs[j].dest);
+        Pass two = second.begin (*jobs[j + 1].controls, jobs[j + 1].dest);
+        for (int t = 0; t < n; ++t)
+        {
+            first.sample (one, t);
+            second.sample (two, t);
+        }
+        jobs[j].result = finish (one);
+        jobs[j + 1].result = finish (two);
+    }
+    if (j < count)
+    {
+        Voice& last = *jobs[j].voice;
+        Pass pass = last.begin (*jobs[j].controls, jobs[j].dest);
+        for (int t = 0; t < n; ++t)
+            last.sample (pass, t);
+        jobs[j].result = finish (pass);
+    }
 }
 
 bool Voice::wideRendererAvailable() noexcept { return wideAvailable; }
 void Voice::allowWideRenderer (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
 
-VoiceBlockResult Voice::render (const VoiceControls& k, float* dest, int n) noexcept
+void Voice::renderAll (Job* jobs, int count, int n) noexcept
 {
 #if VELK_WIDE_RENDERER
     if (wideAvailable && wideAllowed.load (std::memory_order_relaxed))
-        return renderWide (k, dest, n);
+        return renderJobsWide (jobs, count, n);
 #endif
-    return renderSamples<0> (k, dest, n);
+    renderJobs<0> (jobs, count, n);
+}
+
+VoiceBlockResult Voice::render (const VoiceControls& k, float* dest, int n) noexcept
+{
+    Job job { this, &k, dest, {} };
+    renderAll (&job, 1, n);
+    return job.result;
 }
 
 #if VELK_WIDE_RENDERER
 __attribute__ ((target ("avx2")))
 #endif
-VoiceBlockResult Voice::renderWide (const VoiceControls& k, float* dest, int n) noexcept
+void Voice::renderJobsWide (Job* jobs, int count, int n) noexcept
 {
-    return renderSamples<1> (k, dest, n);
+    renderJobs<1> (jobs, count, n);
 }
 
 } // namespace velk::morvast

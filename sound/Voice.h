@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 namespace velk::morvast
 {
 
@@ -104,6 +106,7 @@ struct Voice
     bool active = false;
     float gainL = 1.0f;
     float gainR = 1.0f;
+    float gainsPan = std::numeric_limits<float>::quiet_NaN();   // the PAN gainL/gainR were worked out for
     juce::Random wireNoise { 101 };
 
     // Gives the voice its index: the two noise generators are seeded from it, once.
@@ -115,6 +118,21 @@ struct Voice
     // used where the processor has it. Both give the same numbers (no fused multiply-adds are formed).
     VoiceBlockResult render (const VoiceControls& controls, float* dest, int n) noexcept;
 
+    // One voice's share of a sub-block rendered with others: its controls, where its samples go and
+    // what they came to.
+    struct Job
+    {
+        Voice* voice = nullptr;
+        const VoiceControls* controls = nullptr;
+        float* dest = nullptr;
+        VoiceBlockResult result;
+    };
+
+    // Renders every job's n samples, exactly as render() would one after the other. The voices run
+    // two at a time, sample by sample side by side: a wired voice spends most of each sample waiting
+    // on its loop (BODY A, the wire, BODY B and back), and the other voice's work fills that wait.
+    static void renderAll (Job* jobs, int count, int n) noexcept;
+
     // Whether this machine can run the wide build, and a switch to keep to the baseline one (for tests
     // that compare the two).
     static bool wideRendererAvailable() noexcept;
@@ -125,9 +143,24 @@ struct Voice
     void reset() noexcept;
 
 private:
+    // What a sub-block's loop reads once and what it gathers, for one voice.
+    struct Pass
+    {
+        const VoiceControls& k;
+        float* dest;
+        float levelGain, amount, pole;
+        bool continuous;
+        float peak = 0.0f;
+        float poison = 0.0f;   // stays 0 while every value is finite; anything else turns it into NaN
+    };
+
+    Pass begin (const VoiceControls& controls, float* dest) const noexcept;
+    __attribute__ ((always_inline)) inline void sample (Pass& pass, int t) noexcept;
+    static VoiceBlockResult finish (const Pass& pass) noexcept;
+
     template <int variant>
-    __attribute__ ((always_inline)) inline VoiceBlockResult renderSamples (const VoiceControls& controls, float* dest, int n) noexcept;
-    VoiceBlockResult renderWide (const VoiceControls& controls, float* dest, int n) noexcept;
+    __attribute__ ((always_inline)) inline static void renderJobs (Job* jobs, int count, int n) noexcept;
+    static void renderJobsWide (Job* jobs, int count, int n) noexcept;
 
     // One sample of the striker: the impulsive signal x and the continuous signal y.
     void strike (float bodyAOut, float& x, float& y) noexcept;
