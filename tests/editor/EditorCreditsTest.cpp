@@ -1,6 +1,7 @@
 // The logo's spot opens the credits page over the whole content; ESC's ladder hides it in its turn.
 
 #include "EditorRig.h"
+#include "support/MessagePump.h"
 
 #include "ui/HistoryPanel.h"
 
@@ -129,10 +130,7 @@ TEST (EditorCredits, FocusedPageClosesOnEscape)
         GTEST_SKIP() << "needs a display";
     rig.p().engineA.clockRunning = true;
     rig.e().showCredits();
-    // The window system hands the focus over later on a loaded machine: wait for it, five seconds at most.
-    for (int i = 0; i < 250 && ! rig.e().thanksPage.hasKeyboardFocus (false); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    ASSERT_TRUE (rig.e().thanksPage.hasKeyboardFocus (false));
+    ASSERT_TRUE (velk::test::pumpUntil ([&] { return rig.e().thanksPage.hasKeyboardFocus (false); }));
 
     peer->handleKeyPress (esc);
     EXPECT_FALSE (rig.e().thanksPage.isVisible());

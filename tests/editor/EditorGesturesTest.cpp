@@ -9,6 +9,7 @@
 using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
 using velk::test::EditorRig;
+using velk::test::OpenGestures;
 using velk::test::MenuCatcher;
 using velk::test::Pointer;
 
@@ -27,15 +28,6 @@ int steps (VelkMorvastProcessor& p)
     return p.undoManager.getUndoDescriptions().size();
 }
 
-// How many gestures are open on each parameter, as the host hears of them.
-struct OpenGestures : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++open[i]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { --open[i]; }
-    std::map<int, int> open;
-};
 
 // A stand-in for a view of the user's own gestures (the pad panel): its press notes the values, its
 // release changes what it is told to and records its own parameters into the editor's open gesture.

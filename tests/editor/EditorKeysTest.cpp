@@ -1,4 +1,5 @@
 #include "EditorRig.h"
+#include "support/MessagePump.h"
 
 #include "ui/HistoryPanel.h"
 
@@ -23,15 +24,6 @@ void settle()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
-// Runs the message loop until `done` holds, for at most five seconds: the window system hands focus
-// over, and posted calls run, later on a loaded machine.
-template <typename Done>
-bool settleUntil (Done done)
-{
-    for (int i = 0; i < 250 && ! done(); ++i)
-        settle();
-    return done();
-}
 
 // What the ESC ladder can find open or pending.
 struct Open
@@ -108,14 +100,14 @@ TEST (EditorKeys, EscapeWithHistoryFocused)
         GTEST_SKIP() << "needs a display";
     setUp (rig, { true, true, false });
     rig.e().historyPanel->grabKeyboardFocus();
-    ASSERT_TRUE (settleUntil ([&] { return rig.e().historyPanel->hasKeyboardFocus (true); }));
+    ASSERT_TRUE (velk::test::pumpUntil ([&] { return rig.e().historyPanel->hasKeyboardFocus (true); }));
 
     peer->handleKeyPress (esc);
-    EXPECT_TRUE (settleUntil ([&] { return ! rig.p().midiMap->isLearning(); }));
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return ! rig.p().midiMap->isLearning(); }));
     settle();
     ASSERT_NE (rig.e().historyPanel, nullptr);
     peer->handleKeyPress (esc);
-    EXPECT_TRUE (settleUntil ([&] { return rig.e().historyPanel == nullptr; }));
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.e().historyPanel == nullptr; }));
     rig.e().removeFromDesktop();
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "EditorRig.h"
+#include "support/MessagePump.h"
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
 #include "ui/HistoryNames.h"
@@ -13,6 +14,7 @@
 using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
 using velk::test::EditorRig;
+using velk::test::pumpUntil;
 
 namespace
 {
@@ -54,19 +56,6 @@ int undoSteps (VelkMorvastProcessor& p) { return p.undoManager.getUndoDescriptio
 juce::Array<juce::File> partFolderFiles()
 {
     return getUserPartFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-}
-
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 20000)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() - start > timeoutMs)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
 }
 
 // A recording file (its content is never read: the analysis is stood in for).

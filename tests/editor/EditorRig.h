@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,16 @@ struct EditorRig
     juce::uint32 now = 1000;
     std::unique_ptr<VelkMorvastProcessor> processor;
     std::unique_ptr<VelkMorvastEditor> editor;
+};
+
+// How many gestures are open on each parameter, as the host hears of them.
+struct OpenGestures : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++open[i]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { --open[i]; }
+    std::map<int, int> open;
 };
 
 // Writes the editor's settings file before an editor opens it.

@@ -8,6 +8,7 @@
 using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
 using velk::test::EditorRig;
+using velk::test::OpenGestures;
 using velk::test::Pointer;
 
 namespace
@@ -27,15 +28,6 @@ juce::String textOf (VelkMorvastProcessor& p, int index, float plain)
     auto* param = p.params[(size_t) index];
     return param->getText (param->convertTo0to1 (plain), 24).trim();
 }
-// How many gestures are open on each parameter, as the host hears of them.
-struct OpenGestures : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++open[i]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { --open[i]; }
-    std::map<int, int> open;
-};
 } // namespace
 
 // A knob drag is one step named after the parameter, old and new value; undo takes it back. A

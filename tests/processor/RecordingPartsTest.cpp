@@ -3,6 +3,7 @@
 #include "sound/Analysis.h"
 #include "sound/PartFile.h"
 #include "sound/RecordingFixtures.h"
+#include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 #include "ui/HistoryNames.h"
 
@@ -15,19 +16,11 @@ using velk::test::makeProcessor;
 
 namespace
 {
-
-// Runs the message loop until the condition holds; false when it did not within the time.
+// Analyses run on the pool: a loaded machine may take long.
 template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 30000)
+bool pumpUntil (Condition condition)
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() - start > timeoutMs)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    return velk::test::pumpUntil (condition, 30000);
 }
 
 // A struck object ringing with the given modes, written as a 24-bit WAV into the fixture folder.
