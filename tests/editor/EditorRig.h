@@ -6,6 +6,7 @@
 
 #include "editor/VelkMorvastEditor.h"
 #include "processor/VelkMorvastProcessor.h"
+#include "support/GestureCounter.h"
 #include "support/ProcessorFixture.h"
 #include "ui/Skin.h"
 
@@ -52,15 +53,8 @@ struct EditorRig
     std::unique_ptr<VelkMorvastEditor> editor;
 };
 
-// How many gestures are open on each parameter, as the host hears of them.
-struct OpenGestures : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++open[i]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { --open[i]; }
-    std::map<int, int> open;
-};
+// The editor tests count open gestures with the shared counter.
+using OpenGestures = GestureCounter;
 
 // Writes the editor's settings file before an editor opens it.
 inline void writeSettings (const juce::StringPairArray& values)

@@ -2,6 +2,7 @@
 
 #include <map>
 #include "support/BareProcessor.h"
+#include "support/GestureCounter.h"
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -25,34 +26,7 @@ inline const std::vector<int>& rigTargets()
     return indices;
 }
 
-// Counts the change gestures still open on every parameter of a processor.
-struct GestureCounter : juce::AudioProcessorListener
-{
-    std::map<int, int> open;
-    int begun = 0;
-    bool doubleBegin = false, endWithoutBegin = false;
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        ++begun;
-        doubleBegin = doubleBegin || open[index] > 0;
-        ++open[index];
-    }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        endWithoutBegin = endWithoutBegin || open[index] <= 0;
-        --open[index];
-    }
-    int openCount() const
-    {
-        int n = 0;
-        for (const auto& [index, count] : open)
-            n += count;
-        return n;
-    }
-};
+using velk::test::GestureCounter;
 
 // A small processor with a real parameter tree state: a handful of table parameters with their
 // own ids and ranges, an integer one the pad may not move, and the four axis parameters.
