@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "PadTestRig.h"
+#include "support/MessagePump.h"
 
 namespace velk::pad::test
 {
@@ -243,8 +244,8 @@ TEST_F (PadEngine, TouchFromAutomationEndsByItselfOnTheRunningLoop)
     EXPECT_NEAR (rig.valueOf ("p1ASize"), 0.7f, 1e-6);
     EXPECT_TRUE (engine->touching || rig.gestures.begun == 4);
 
-    pump (900);
-    EXPECT_FALSE (engine->touching);
+    // The loop ends an idle touch by itself; a loaded machine runs its timer late, so wait for it.
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return ! engine->touching; }));
     EXPECT_EQ (rig.gestures.openCount(), 0);
     EXPECT_NEAR (rig.valueOf ("p1ASize"), 0.7f, 1e-6);
 }
