@@ -303,3 +303,14 @@ void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
                                           handler (result);
                                   });
 }
+
+void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component& target, juce::Point<int> at,
+                                  std::function<void (int)> handler)
+{
+    velk::morvast::ui::popUpMenu (std::move (menu), target, at,
+                                  [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
+                                   handler = std::move (handler)] (int result) {
+                                      if (safe != nullptr && handler)
+                                          handler (result);
+                                  });
+}

@@ -172,12 +172,7 @@ void VelkMorvastEditor::showBodyMenu (int body, juce::Point<int> where)
     const auto files = VelkMorvastProcessor::getUserPartFiles();
     auto menu = buildBodyMenu (pad, b, proc.held.parts[pad][b].name, files);
 
-    const auto at = benchView.localPointToGlobal (where);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }),
-                        [safe = juce::Component::SafePointer<VelkMorvastEditor> (this), pad, b, files] (int id) {
-                            if (safe != nullptr)
-                                safe->bodyMenuPicked (pad, b, files, id);
-                        });
+    showMenu (std::move (menu), benchView, where, [this, pad, b, files] (int id) { bodyMenuPicked (pad, b, files, id); });
 }
 
 void VelkMorvastEditor::bodyMenuPicked (int pad, int body, const juce::Array<juce::File>& userFiles, int id)

@@ -110,12 +110,7 @@ void VelkMorvastEditor::padMenuPicked (int pad, int id)
 
 void VelkMorvastEditor::showPadMenu (int pad, juce::Point<int> atInKit)
 {
-    const auto at = kitView.localPointToGlobal (atInKit);
-    auto options = juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 });
-    padMenu (pad).showMenuAsync (options, [safe = juce::Component::SafePointer<VelkMorvastEditor> (this), pad] (int id) {
-        if (safe != nullptr)
-            safe->padMenuPicked (pad, id);
-    });
+    showMenu (padMenu (pad), kitView, atInKit, [this, pad] (int id) { padMenuPicked (pad, id); });
 }
 
 // The step menu ------------------------------------------------------------------------------------------
@@ -177,13 +172,7 @@ void VelkMorvastEditor::stepMenuPicked (int pad, int step, int id)
 
 void VelkMorvastEditor::showStepMenu (int pad, int step, juce::Point<int> atInKit)
 {
-    const auto at = kitView.localPointToGlobal (atInKit);
-    auto options = juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 });
-    stepMenu (pad, step).showMenuAsync (options, [safe = juce::Component::SafePointer<VelkMorvastEditor> (this), pad,
-                                                  step] (int id) {
-        if (safe != nullptr)
-            safe->stepMenuPicked (pad, step, id);
-    });
+    showMenu (stepMenu (pad, step), kitView, atInKit, [this, pad, step] (int id) { stepMenuPicked (pad, step, id); });
 }
 
 // The CLEAR menu -----------------------------------------------------------------------------------------

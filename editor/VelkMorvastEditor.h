@@ -219,6 +219,8 @@ public:
     // Shows a menu built by a builder and hands the picked id to a handler that runs only while the
     // editor lives (0 when nothing was picked).
     void showMenu (juce::PopupMenu menu, juce::Component* target, std::function<void (int)> handler);
+    // The same, opening at a point of `target` (its own coordinates).
+    void showMenu (juce::PopupMenu menu, juce::Component& target, juce::Point<int> at, std::function<void (int)> handler);
 
     // Members, in the order that fixes construction and teardown -----------------------------------------
     VelkMorvastProcessor& proc;

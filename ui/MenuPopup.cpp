@@ -9,7 +9,9 @@ MenuStandIn& menuStandIn()
     return standIn;
 }
 
-void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> result)
+namespace
+{
+void popUp (juce::PopupMenu menu, juce::Component* anchor, const juce::Point<int>* at, std::function<void (int)> result)
 {
     auto guarded = [safe = juce::Component::SafePointer<juce::Component> (anchor), hadAnchor = anchor != nullptr,
                     result = std::move (result)] (int id) {
@@ -25,7 +27,23 @@ void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<voi
     auto options = juce::PopupMenu::Options();
     if (anchor != nullptr)
         options = options.withTargetComponent (anchor);
+    if (anchor != nullptr && at != nullptr)
+    {
+        const auto screen = anchor->localPointToGlobal (*at);
+        options = options.withTargetScreenArea ({ screen.x, screen.y, 1, 1 });
+    }
     menu.showMenuAsync (options, std::move (guarded));
+}
+} // namespace
+
+void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> result)
+{
+    popUp (std::move (menu), anchor, nullptr, std::move (result));
+}
+
+void popUpMenu (juce::PopupMenu menu, juce::Component& anchor, juce::Point<int> at, std::function<void (int)> result)
+{
+    popUp (std::move (menu), &anchor, &at, std::move (result));
 }
 
 } // namespace velk::morvast::ui

@@ -3,6 +3,7 @@
 // copy, the pad switch, strikes from the names) is whole and undoable in one step.
 
 #include "KitRig.h"
+#include "MenuRig.h"
 
 using namespace velk::morvast;
 using velk::test::KitRig;
@@ -417,4 +418,28 @@ TEST (EditorKit, ClosingMidDragKeepsTheStep)
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
     EXPECT_EQ (velk::morvast::ui::HistoryPanel::labelOf (p.undoManager.getUndoDescription()),
                "PATTERN  3 STEP 5 CHANCE 50%");
+}
+
+// The menus that open at a point (a pad's name, a step, a body on the bench) go through the window's one
+// menu route like every other menu: anchored to their view, and answered through their handler.
+TEST (EditorKit, PointMenusGoThroughTheWindowsMenuRoute)
+{
+    KitRig rig;
+    auto& e = rig.e();
+    velk::test::MenuCatcher menus;
+
+    e.showStepMenu (3, 9, { 40, 20 });
+    ASSERT_EQ (menus.shown.size(), 1u);
+    EXPECT_EQ (menus.shown[0].anchor, &e.kitView);
+    EXPECT_EQ (menus.lastHeader(), "PAD 4  |  STEP 10");
+    menus.shown[0].answer (1);
+    EXPECT_EQ (rig.pattern().velocity[3][9], 0.95f);
+
+    e.showPadMenu (2, { 10, 10 });
+    ASSERT_EQ (menus.shown.size(), 2u);
+    EXPECT_EQ (menus.shown[1].anchor, &e.kitView);
+
+    e.showBodyMenu (1, { 30, 30 });
+    ASSERT_EQ (menus.shown.size(), 3u);
+    EXPECT_EQ (menus.shown[2].anchor, &e.benchView);
 }
