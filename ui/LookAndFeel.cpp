@@ -208,6 +208,17 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
 
 juce::Font LookAndFeel::getPopupMenuFont() { return font (15.0f); }
 
+// The framework sets headers in a bold cut of the menu font; the embedded typeface has no bold cut, and
+// asking for one falls back to a system face. Headers keep the menu's own face, told apart by colour.
+void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                              const juce::String& sectionName)
+{
+    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+    g.setFont (getPopupMenuFont());
+    g.drawFittedText (sectionName, area.getX() + 12, area.getY(), area.getWidth() - 16,
+                      (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
+}
+
 int LookAndFeel::getPopupMenuBorderSize() { return 4; }
 
 void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,

@@ -39,6 +39,8 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
+                                     const juce::String& sectionName) override;
     int getPopupMenuBorderSize() override;
     void drawComboBox (juce::Graphics&, int width, int height, bool down, int, int, int, int,
                        juce::ComboBox&) override;

@@ -99,3 +99,35 @@ TEST (LookAndFeel, GivesUpBeingTheDefaultWhenDestroyed)
     }
     EXPECT_EQ (dynamic_cast<LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
+
+// A menu's section header is set in the menu's own typeface: asking the framework for a bold cut of an
+// embedded typeface finds none and falls back to a system face.
+TEST (LookAndFeel, MenuSectionHeaderKeepsTheMenuTypeface)
+{
+    velk::test::SkinScope scope (Skin::velk);
+    LookAndFeel lnf;
+    const juce::Rectangle<int> area (0, 0, 240, 24);
+    auto draw = [&] (auto paint) {
+        juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        juce::Graphics g (image);
+        paint (g);
+        return image;
+    };
+    auto header = draw ([&] (juce::Graphics& g) { lnf.drawPopupMenuSectionHeader (g, area, "KITS"); });
+    auto menuFace = draw ([&] (juce::Graphics& g) {
+        g.setColour (lnf.findColour (juce::PopupMenu::headerTextColourId));
+        g.setFont (lnf.getPopupMenuFont());
+        g.drawFittedText ("KITS", area.getX() + 12, area.getY(), area.getWidth() - 16,
+                          (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
+    });
+
+    int differing = 0, inked = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            inked += header.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            differing += header.getPixelAt (x, y) != menuFace.getPixelAt (x, y) ? 1 : 0;
+        }
+    EXPECT_GT (inked, 20);
+    EXPECT_EQ (differing, 0);
+}
