@@ -48,9 +48,15 @@ void LookAndFeel::drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float,
 
     if (text.isNotEmpty())
     {
+        // A narrow plate squeezes its heading a little rather than letting it run over the edge.
+        const float room = juce::jmin (300.0f, r.getRight() - 6.0f - headingX);
+        auto f = heading (10.5f);
+        const float width = f.getStringWidthFloat (text);
+        if (width > room && room > 0.0f)
+            f.setHorizontalScale (f.getHorizontalScale() * juce::jmax (0.6f, room / width));
         g.setColour (at (p.text, 0xCC));
-        g.setFont (heading (10.5f));
-        g.drawText (text, juce::Rectangle<float> (headingX, py - 1.0f, 300.0f, 15.0f),
+        g.setFont (f);
+        g.drawText (text, juce::Rectangle<float> (headingX, py - 1.0f, juce::jmax (0.0f, room), 15.0f),
                     juce::Justification::centredLeft, true);
     }
 }

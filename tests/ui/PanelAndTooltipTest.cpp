@@ -103,6 +103,27 @@ INSTANTIATE_TEST_SUITE_P (LookAndFeel, PanelTitles, ::testing::Values (
         return "title" + name.toStdString();
     });
 
+// A plate too narrow for its heading keeps it inside: squeezed, not cut short and not over the edge.
+TEST (LookAndFeel, NarrowPanelKeepsItsHeadingInside)
+{
+    velk::test::SkinScope scope (Skin::bench);
+    LookAndFeel lnf;
+    const auto& p = currentPalette();
+    constexpr int narrow = 90;
+    Drawn d { canvas (W, H, p.background), p.background.overlaidWith (p.panel.withAlpha ((juce::uint8) 0xF5)), {} };
+    {
+        juce::Graphics g (d.image);
+        lnf.drawPanel (g, { 0.5f, 0.5f, (float) narrow - 1.0f, (float) H - 1.0f }, 0.0f, "05  DAMPER");
+    }
+    int outside = 0;
+    for (int y = 9; y < 24; ++y)
+        for (int x = narrow + 1; x < W; ++x)
+            outside += near (d.image.getPixelAt (x, y), p.background, 8) ? 0 : 1;
+    EXPECT_EQ (outside, 0);
+    // The last letter is there: ink reaches the plate's last few columns before its margin.
+    EXPECT_GT (inkBetween (d, narrow - 16, narrow - 5), 0);
+}
+
 TEST (LookAndFeel, EmptyTitleDrawsOnlyThePanel)
 {
     velk::test::SkinScope scope (Skin::bench);
