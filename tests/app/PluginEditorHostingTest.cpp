@@ -1,11 +1,13 @@
 #include <atomic>
 #include <dlfcn.h>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "support/BuiltPlugins.h"
+#include "support/MessagePump.h"
 
 // A host opens and closes the built plug-ins' editor several times while the audio runs: nothing
 // fails, and the plug-in's own count of live editors is back at 0 after every close.
@@ -27,6 +29,20 @@ int liveEditorsIn (const juce::File& binary)
 }
 
 using velk::test::instantiate;
+
+// Runs the message loop until everything posted so far has run, then once more after the window system
+// has had a moment to deliver what it still owes.
+void settleMessages()
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        auto ran = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([ran] { ran->store (true); });
+        velk::test::pumpUntil ([&] { return ran->load(); });
+        if (pass == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+}
 
 void openAndCloseWhilePlaying (juce::AudioPluginFormat& format, const juce::String& fileOrId, const juce::File& binary)
 {
@@ -61,6 +77,10 @@ void openAndCloseWhilePlaying (juce::AudioPluginFormat& format, const juce::Stri
         editor->addToDesktop (0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);   // some ticks of its timer
         EXPECT_EQ (liveEditorsIn (binary), 1) << "round " << round;
+        // The framework's LV2 host answers some window events with a posted call that holds its embedding
+        // component and is not cancelled when that component goes: on a loaded machine such a call can
+        // still be queued here. Let every queued call run before the host's editor is destroyed.
+        settleMessages();
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_EQ (liveEditorsIn (binary), 0) << "round " << round;
