@@ -11,6 +11,12 @@ MenuStandIn& menuStandIn()
 
 void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> result)
 {
+    popUpMenu (std::move (menu), anchor, {}, std::move (result));
+}
+
+void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, juce::Rectangle<int> area,
+                std::function<void (int)> result)
+{
     auto guarded = [safe = juce::Component::SafePointer<juce::Component> (anchor), hadAnchor = anchor != nullptr,
                     result = std::move (result)] (int id) {
         if ((hadAnchor && safe == nullptr) || ! result)
@@ -23,7 +29,9 @@ void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<voi
         return;
     }
     auto options = juce::PopupMenu::Options();
-    if (anchor != nullptr)
+    if (anchor != nullptr && ! area.isEmpty())
+        options = options.withTargetScreenArea (anchor->localAreaToGlobal (area));
+    else if (anchor != nullptr)
         options = options.withTargetComponent (anchor);
     menu.showMenuAsync (options, std::move (guarded));
 }
