@@ -74,6 +74,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     wxyzKey.setEnabled (true);
     wxyzKey.setClickingTogglesState (false);
     wxyzKey.onClick = [this] { toggleWxyz(); };
+    installVaiven();
 
     buildControls();
     bindPad (proc.held.selectedPad);
@@ -115,6 +116,7 @@ VelkMorvastEditor::~VelkMorvastEditor()
     stopTimer();
     removeMouseListener (this);
     padPanel.reset();
+    vaivenDock.reset();
     historyPanel.reset();
 
     // A drag cut short by the window closing ends first, then becomes the user's step.

@@ -84,6 +84,11 @@ bool VelkMorvastEditor::escape()
         toggleWxyz();
         return true;
     }
+    if (vaivenDock != nullptr)
+    {
+        toggleVaiven();
+        return true;
+    }
     if (historyPanel != nullptr)
     {
         toggleHistory();

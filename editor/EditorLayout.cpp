@@ -58,6 +58,8 @@ void VelkMorvastEditor::layoutContent()
         historyPanel->setBounds (836, 64, 320, 400);
     if (padPanel != nullptr)
         padPanel->setBounds (240, 436, 700, 300);
+    if (vaivenDock != nullptr)
+        vaivenDock->setBounds (24, 468, 688, 268);
 
     // Zones, views and plates.
     plates.clear();

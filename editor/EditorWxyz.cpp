@@ -25,8 +25,9 @@ void VelkMorvastEditor::toggleWxyz()
     // before this one opens:
     //   RANDOM  - toggleRandomDock()
     //   RESET   - toggleResetPanel()
-    //   VAIVÉN  - toggleVaiven()
     // (HISTORY is a panel, not a dock: it stays open beside this one.)
+    if (vaivenDock != nullptr)
+        toggleVaiven();
 
     const auto skin = (velk::morvast::Skin) velk::morvast::currentSkin();
     const auto& palette = velk::morvast::getPalette (skin);

@@ -19,6 +19,7 @@
 #include "ui/NameSpot.h"
 #include "ui/SkinButton.h"
 #include "ui/ThanksPage.h"
+#include "ui/VaivenDock.h"
 
 namespace velk::morvast::ui
 {
@@ -185,6 +186,13 @@ public:
     // After a press on the pad: the targets the touch left where it let go become the gesture's step.
     void recordPadTouch();
     std::unique_ptr<velk::pad::Panel> padPanel;
+
+    // The VAIVÉN dock --------------------------------------------------------------------------------------
+    // Opens or closes the VAIVÉN dock; opening it first closes the other open docks. Closing it changes no
+    // parameter: the morph runs on. The header's VAIVÉN key opens it (installVaiven).
+    void toggleVaiven();
+    void installVaiven();
+    std::unique_ptr<velk::morvast::ui::VaivenDock> vaivenDock;
 
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();

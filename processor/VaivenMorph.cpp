@@ -1,4 +1,5 @@
 #include "processor/VaivenMorph.h"
+#include "processor/VaivenBlend.h"
 #include "sound/Pi.h"
 
 #include <algorithm>
@@ -156,10 +157,7 @@ float Morph::strip (const Ferry& ferry, const ParamValues& values, const Setting
 
     morphPosition = (float) p;
 
-    const float v = (float) last * clamp01 (morphPosition);
-    const int i = std::clamp ((int) std::floor (v), 0, last - 1);
-    const float g = clamp01 (v - (float) i);
-
+    const auto [i, g] = segmentAt (last, morphPosition);
     const float* lower = station (ferry, i);
     const float* upper = station (ferry, i + 1);
     // Engine A always carries the even-numbered station and engine B the odd one, so passing a station
@@ -168,22 +166,8 @@ float Morph::strip (const Ferry& ferry, const ParamValues& values, const Setting
     const float* even = lowerIsEven ? lower : upper;
     const float* odd = lowerIsEven ? upper : lower;
 
-    for (size_t j = 0; j < (size_t) numParams; ++j)
-    {
-        switch (ferry.kinds[j])
-        {
-            case stepped:
-                morphSideA[j] = even[j];
-                morphSideB[j] = odd[j];
-                break;
-            case blended:
-                morphSideA[j] = morphSideB[j] = lower[j] + (upper[j] - lower[j]) * g;
-                break;
-            default:
-                morphSideA[j] = morphSideB[j] = morphKnobs[j];
-                break;
-        }
-    }
+    blendSegment ({ ferry.kinds.data(), morphKnobs.data(), even, odd, morphSideA.data(), morphSideB.data() },
+                  lower, upper, g);
 
     return lowerIsEven ? g : 1.0f - g;
 }
@@ -198,8 +182,7 @@ float Morph::pad (const Ferry& ferry, const ParamValues& values, const Settings&
     else
         glideTowards (targetX, targetY, s);
 
-    const float x = morphX, y = morphY;
-    const float weights[] = { (1.0f - x) * (1.0f - y), x * (1.0f - y), (1.0f - x) * y, x * y };
+    const auto weights = cornerWeights (morphX, morphY);
 
     choosePair (weights);
     padSides (ferry, weights);
@@ -272,13 +255,10 @@ void Morph::glideTowards (float targetX, float targetY, const Settings& s) noexc
     }
 }
 
-void Morph::choosePair (const float (&weights)[4]) noexcept
+void Morph::choosePair (const CornerWeights& weights) noexcept
 {
     // The two strongest corners; ties go to the lower corner number.
-    int first = 0;
-    for (int k = 1; k < 4; ++k)
-        if (weights[k] > weights[first])
-            first = k;
+    const int first = dominantCorner (weights);
     int second = first == 0 ? 1 : 0;
     for (int k = 0; k < 4; ++k)
         if (k != first && weights[k] > weights[second])
@@ -312,29 +292,13 @@ void Morph::choosePair (const float (&weights)[4]) noexcept
     }
 }
 
-void Morph::padSides (const Ferry& ferry, const float (&weights)[4]) noexcept
+void Morph::padSides (const Ferry& ferry, const CornerWeights& weights) noexcept
 {
-    const float* corners[] = { station (ferry, 0), station (ferry, 1), station (ferry, 2), station (ferry, 3) };
-    const float* sideA = corners[morphPairA];
-    const float* sideB = corners[morphPairB];
-
-    for (size_t j = 0; j < (size_t) numParams; ++j)
-    {
-        switch (ferry.kinds[j])
-        {
-            case stepped:
-                morphSideA[j] = sideA[j];
-                morphSideB[j] = sideB[j];
-                break;
-            case blended:
-                morphSideA[j] = morphSideB[j] = weights[0] * corners[0][j] + weights[1] * corners[1][j]
-                                                + weights[2] * corners[2][j] + weights[3] * corners[3][j];
-                break;
-            default:
-                morphSideA[j] = morphSideB[j] = morphKnobs[j];
-                break;
-        }
-    }
+    const std::array<const float*, 4> corners { station (ferry, 0), station (ferry, 1), station (ferry, 2),
+                                                station (ferry, 3) };
+    blendCorners ({ ferry.kinds.data(), morphKnobs.data(), corners[(size_t) morphPairA], corners[(size_t) morphPairB],
+                    morphSideA.data(), morphSideB.data() },
+                  corners, weights);
 }
 
 } // namespace velk::vaiven

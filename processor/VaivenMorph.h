@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/VaivenBlend.h"
 #include "processor/VaivenFerry.h"
 #include "processor/VaivenRanges.h"
 #include "sound/ParamTable.h"
@@ -76,8 +77,8 @@ private:
     // corners the engines carry, and fill both sets from the corners.
     void tidePoint (float targetX, float targetY, const Settings& s) noexcept;
     void glideTowards (float targetX, float targetY, const Settings& s) noexcept;
-    void choosePair (const float (&weights)[4]) noexcept;
-    void padSides (const Ferry& ferry, const float (&weights)[4]) noexcept;
+    void choosePair (const CornerWeights& weights) noexcept;
+    void padSides (const Ferry& ferry, const CornerWeights& weights) noexcept;
     const float* station (const Ferry& ferry, int k) const noexcept;
 };
 

@@ -13,6 +13,12 @@ namespace
 {
 void popUp (juce::PopupMenu menu, juce::Component* anchor, const juce::Point<int>* at, std::function<void (int)> result)
 {
+    popUpMenu (std::move (menu), anchor, {}, std::move (result));
+}
+
+void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, juce::Rectangle<int> area,
+                std::function<void (int)> result)
+{
     auto guarded = [safe = juce::Component::SafePointer<juce::Component> (anchor), hadAnchor = anchor != nullptr,
                     result = std::move (result)] (int id) {
         if ((hadAnchor && safe == nullptr) || ! result)
@@ -25,7 +31,9 @@ void popUp (juce::PopupMenu menu, juce::Component* anchor, const juce::Point<int
         return;
     }
     auto options = juce::PopupMenu::Options();
-    if (anchor != nullptr)
+    if (anchor != nullptr && ! area.isEmpty())
+        options = options.withTargetScreenArea (anchor->localAreaToGlobal (area));
+    else if (anchor != nullptr)
         options = options.withTargetComponent (anchor);
     if (anchor != nullptr && at != nullptr)
     {

@@ -14,6 +14,10 @@ void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<voi
 // The same, opening at a point of the anchor (its own coordinates) rather than beside the whole anchor.
 void popUpMenu (juce::PopupMenu menu, juce::Component& anchor, juce::Point<int> at, std::function<void (int)> result);
 
+// The same, with the menu placed at an area of the anchor (in its own coordinates) instead of its bounds.
+void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, juce::Rectangle<int> area,
+                std::function<void (int)> result);
+
 // The stand-in a test installs: it receives the menu, its anchor and the guarded result handler.
 // Empty (the default) shows the framework's pop-up.
 using MenuStandIn = std::function<void (const juce::PopupMenu&, juce::Component* anchor, std::function<void (int)> result)>;

@@ -1,0 +1,83 @@
+#include "processor/VaivenBlend.h"
+
+#include "processor/VaivenFerry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velk::vaiven
+{
+
+using namespace velk::morvast;
+
+namespace
+{
+// 0..1, with NaN pinned to 0.
+float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+} // namespace
+
+Segment segmentAt (int lastStation, float position) noexcept
+{
+    const int last = std::max (lastStation, 1);
+    const float v = (float) last * clamp01 (position);
+    const int lower = std::clamp ((int) std::floor (v), 0, last - 1);
+    return { lower, clamp01 (v - (float) lower) };
+}
+
+CornerWeights cornerWeights (float x, float y) noexcept
+{
+    return { (1.0f - x) * (1.0f - y), x * (1.0f - y), (1.0f - x) * y, x * y };
+}
+
+int dominantCorner (const CornerWeights& weights) noexcept
+{
+    int best = 0;
+    for (int k = 1; k < 4; ++k)
+        if (weights[(size_t) k] > weights[(size_t) best])
+            best = k;
+    return best;
+}
+
+void blendSegment (const BlendSides& sides, const float* lower, const float* upper, float fraction) noexcept
+{
+    for (size_t j = 0; j < (size_t) numParams; ++j)
+    {
+        switch (sides.kinds[j])
+        {
+            case stepped:
+                sides.sideA[j] = sides.steppedA[j];
+                sides.sideB[j] = sides.steppedB[j];
+                break;
+            case blended:
+                sides.sideA[j] = sides.sideB[j] = lower[j] + (upper[j] - lower[j]) * fraction;
+                break;
+            default:
+                sides.sideA[j] = sides.sideB[j] = sides.knobs[j];
+                break;
+        }
+    }
+}
+
+void blendCorners (const BlendSides& sides, const std::array<const float*, 4>& corners,
+                   const CornerWeights& weights) noexcept
+{
+    for (size_t j = 0; j < (size_t) numParams; ++j)
+    {
+        switch (sides.kinds[j])
+        {
+            case stepped:
+                sides.sideA[j] = sides.steppedA[j];
+                sides.sideB[j] = sides.steppedB[j];
+                break;
+            case blended:
+                sides.sideA[j] = sides.sideB[j] = weights[0] * corners[0][j] + weights[1] * corners[1][j]
+                                                  + weights[2] * corners[2][j] + weights[3] * corners[3][j];
+                break;
+            default:
+                sides.sideA[j] = sides.sideB[j] = sides.knobs[j];
+                break;
+        }
+    }
+}
+
+} // namespace velk::vaiven

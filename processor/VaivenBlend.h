@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+
+#include "sound/ParamTable.h"
+
+namespace velk::vaiven
+{
+
+// The blend rules of the VAIVÉN morph, as pure functions over normalised station arrays (290 values
+// each). The audio thread's morph runs them every block; KEEP runs them once on the message thread over
+// its own copies, so what KEEP writes into the knobs is what the morph plays. None allocates or locks.
+
+// Where a strip position falls on a route whose stations are 0 .. lastStation: the lower station of
+// the segment it lies in, and how far it is towards the next one.
+struct Segment
+{
+    int lower = 0;
+    float fraction = 0.0f;
+};
+Segment segmentAt (int lastStation, float position) noexcept;
+
+// The pad's corner weights at a point, in corner order W (0, 0), X (1, 0), Y (0, 1), Z (1, 1).
+using CornerWeights = std::array<float, 4>;
+CornerWeights cornerWeights (float x, float y) noexcept;
+
+// The heaviest corner; a tie keeps the earlier corner.
+int dominantCorner (const CornerWeights& weights) noexcept;
+
+// What the blend reads and where it writes. Blended parameters are mixed from the stations, stepped ones
+// are taken whole from `steppedA` (into side A) and `steppedB` (into side B), and the rest keep the
+// knobs. Side A and side B may be the same array.
+struct BlendSides
+{
+    const int* kinds = nullptr;          // the morph kind of every parameter
+    const float* knobs = nullptr;        // station 0, and what parameters that are not morphed keep
+    const float* steppedA = nullptr;
+    const float* steppedB = nullptr;
+    float* sideA = nullptr;
+    float* sideB = nullptr;
+};
+
+// Blended parameters lie `fraction` of the way from `lower` to `upper`.
+void blendSegment (const BlendSides& sides, const float* lower, const float* upper, float fraction) noexcept;
+
+// Blended parameters are the corners weighted by `weights`, summed in corner order.
+void blendCorners (const BlendSides& sides, const std::array<const float*, 4>& corners,
+                   const CornerWeights& weights) noexcept;
+
+} // namespace velk::vaiven
