@@ -9,13 +9,6 @@ MenuStandIn& menuStandIn()
     return standIn;
 }
 
-namespace
-{
-void popUp (juce::PopupMenu menu, juce::Component* anchor, const juce::Point<int>* at, std::function<void (int)> result)
-{
-    popUpMenu (std::move (menu), anchor, {}, std::move (result));
-}
-
 void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, juce::Rectangle<int> area,
                 std::function<void (int)> result)
 {
@@ -31,27 +24,21 @@ void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, juce::Rectangle<i
         return;
     }
     auto options = juce::PopupMenu::Options();
+    if (anchor != nullptr)
+        options = options.withTargetComponent (anchor);   // the menu takes the anchor's scale
     if (anchor != nullptr && ! area.isEmpty())
         options = options.withTargetScreenArea (anchor->localAreaToGlobal (area));
-    else if (anchor != nullptr)
-        options = options.withTargetComponent (anchor);
-    if (anchor != nullptr && at != nullptr)
-    {
-        const auto screen = anchor->localPointToGlobal (*at);
-        options = options.withTargetScreenArea ({ screen.x, screen.y, 1, 1 });
-    }
     menu.showMenuAsync (options, std::move (guarded));
 }
-} // namespace
 
 void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> result)
 {
-    popUp (std::move (menu), anchor, nullptr, std::move (result));
+    popUpMenu (std::move (menu), anchor, juce::Rectangle<int>(), std::move (result));
 }
 
 void popUpMenu (juce::PopupMenu menu, juce::Component& anchor, juce::Point<int> at, std::function<void (int)> result)
 {
-    popUp (std::move (menu), &anchor, &at, std::move (result));
+    popUpMenu (std::move (menu), &anchor, juce::Rectangle<int> (at.x, at.y, 1, 1), std::move (result));
 }
 
 } // namespace velk::morvast::ui

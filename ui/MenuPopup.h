@@ -11,12 +11,11 @@ namespace velk::morvast::ui
 // `result` later on the message thread, only while the component still exists. Every menu of the
 // window goes through here, so a test can stand in for the pop-up and answer it.
 void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> result);
-// The same, opening at a point of the anchor (its own coordinates) rather than beside the whole anchor.
-void popUpMenu (juce::PopupMenu menu, juce::Component& anchor, juce::Point<int> at, std::function<void (int)> result);
-
 // The same, with the menu placed at an area of the anchor (in its own coordinates) instead of its bounds.
 void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, juce::Rectangle<int> area,
                 std::function<void (int)> result);
+// The same, opening at a point of the anchor (its own coordinates).
+void popUpMenu (juce::PopupMenu menu, juce::Component& anchor, juce::Point<int> at, std::function<void (int)> result);
 
 // The stand-in a test installs: it receives the menu, its anchor and the guarded result handler.
 // Empty (the default) shows the framework's pop-up.
