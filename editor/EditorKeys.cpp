@@ -79,11 +79,22 @@ bool VelkMorvastEditor::escape()
         showStatus ("MIDI LEARN CANCELLED");
         return true;
     }
+    if (randomDock != nullptr)
+    {
+        toggleRandomDock();
+        return true;
+    }
+    if (resetDock != nullptr)
+    {
+        toggleResetPanel();
+        return true;
+    }
     if (padPanel != nullptr)
     {
         toggleWxyz();
         return true;
     }
+    // VAIVÉN: toggleVaiven()
     if (historyPanel != nullptr)
     {
         toggleHistory();

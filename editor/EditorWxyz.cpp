@@ -22,11 +22,12 @@ void VelkMorvastEditor::toggleWxyz()
     }
 
     // Only one dock is open at a time. The RANDOM, RESET and VAIVÉN docks close here, in that order,
-    // before this one opens:
-    //   RANDOM  - toggleRandomDock()
-    //   RESET   - toggleResetPanel()
+    // before this one opens (HISTORY is a panel, not a dock: it stays open beside this one).
+    if (randomDock != nullptr)
+        toggleRandomDock();
+    if (resetDock != nullptr)
+        toggleResetPanel();
     //   VAIVÉN  - toggleVaiven()
-    // (HISTORY is a panel, not a dock: it stays open beside this one.)
 
     const auto skin = (velk::morvast::Skin) velk::morvast::currentSkin();
     const auto& palette = velk::morvast::getPalette (skin);
