@@ -71,6 +71,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     installKitView();
     wireBenchAndDrawer();
     installCredits();
+    installRandomDocks();
     wxyzKey.setEnabled (true);
     wxyzKey.setClickingTogglesState (false);
     wxyzKey.onClick = [this] { toggleWxyz(); };
@@ -112,6 +113,13 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
 
 VelkMorvastEditor::~VelkMorvastEditor()
 {
+    // An open RANDOM or RESET dock closes as its key would close it: a drag under way ends as its step,
+    // and its state is stored while the settings file is still there.
+    if (randomDock != nullptr)
+        toggleRandomDock();
+    if (resetDock != nullptr)
+        toggleResetPanel();
+
     proc.onStatus = nullptr;
     stopTimer();
     removeMouseListener (this);

@@ -113,7 +113,7 @@ void VelkMorvastEditor::beginGesture (juce::Component* pressed)
     gestureParam = parameterUnder (pressed);
     gestureRecorded.clear();
     ++gestureCount;
-    proc.undoManager.beginNewTransaction();
+    proc.beginStep ({});
 }
 
 void VelkMorvastEditor::finishGesture()
@@ -188,7 +188,7 @@ void VelkMorvastEditor::pickLanded (juce::ComboBox& box)
     if (gestureParam == i)
         gestureParam = -1;   // the press that opened the list is done: the pick is its step
 
-    proc.undoManager.beginNewTransaction();
+    proc.beginStep ({});
     auto before = proc.currentValues();
     before[(size_t) i] = pickStart[(size_t) i];
     gestureStart[(size_t) i] = pickStart[(size_t) i];

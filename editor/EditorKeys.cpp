@@ -79,6 +79,16 @@ bool VelkMorvastEditor::escape()
         showStatus ("MIDI LEARN CANCELLED");
         return true;
     }
+    if (randomDock != nullptr)
+    {
+        toggleRandomDock();
+        return true;
+    }
+    if (resetDock != nullptr)
+    {
+        toggleResetPanel();
+        return true;
+    }
     if (padPanel != nullptr)
     {
         toggleWxyz();

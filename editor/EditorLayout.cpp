@@ -58,6 +58,9 @@ void VelkMorvastEditor::layoutContent()
         historyPanel->setBounds (836, 64, 320, 400);
     if (padPanel != nullptr)
         padPanel->setBounds (240, 436, 700, 300);
+    for (auto* dock : { randomDock.get(), resetDock.get() })
+        if (dock != nullptr)
+            dock->setBounds (randomDockBounds ((int) dock->chipKeys.size(), ! dock->whereKeys.empty()));
     if (vaivenDock != nullptr)
         vaivenDock->setBounds (24, 468, 688, 268);
 

@@ -2,6 +2,8 @@
 
 #include "processor/VelkMorvastProcessor.h"
 
+#include <utility>
+
 // The editor polls: every 33 ms it brings the header up to date with the processor, rebinds the pad
 // controls when the selected pad moved elsewhere, repaints what shows live data, picks the hint line
 // and lets the status line expire. Everything is compared first, so an idle tick repaints only the
@@ -78,9 +80,18 @@ void VelkMorvastEditor::timerCallback()
         }
     }
 
-    // 4 and 5 (the RANDOM dock and its MIDI request) belong to the dock, which is not in this window yet:
-    // a request is consumed so it never piles up.
-    proc.randomRequested = false;
+    // 4. The RANDOM dock's ORIGINAL key follows the processor's two sides.
+    if (randomDock != nullptr)
+        randomDock->setOriginal (proc.randomOriginalValues.has_value(), proc.randomShowingOriginal);
+
+    // 5. A roll asked for by MIDI opens the RANDOM dock (with its stored state) and rolls what it shows.
+    if (std::exchange (proc.randomRequested, false))
+    {
+        if (randomDock == nullptr)
+            toggleRandomDock();
+        if (randomDock != nullptr)
+            randomDock->roll();
+    }
 
     // 6. Pad binding after a change that did not come through selectPad.
     if (p != boundPad)

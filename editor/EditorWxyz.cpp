@@ -22,10 +22,11 @@ void VelkMorvastEditor::toggleWxyz()
     }
 
     // Only one dock is open at a time. The RANDOM, RESET and VAIVÉN docks close here, in that order,
-    // before this one opens:
-    //   RANDOM  - toggleRandomDock()
-    //   RESET   - toggleResetPanel()
-    // (HISTORY is a panel, not a dock: it stays open beside this one.)
+    // before this one opens (HISTORY is a panel, not a dock: it stays open beside this one).
+    if (randomDock != nullptr)
+        toggleRandomDock();
+    if (resetDock != nullptr)
+        toggleResetPanel();
     if (vaivenDock != nullptr)
         toggleVaiven();
 

@@ -17,6 +17,7 @@
 #include "ui/Learnable.h"
 #include "ui/LookAndFeel.h"
 #include "ui/NameSpot.h"
+#include "ui/RandomDock.h"
 #include "ui/SkinButton.h"
 #include "ui/ThanksPage.h"
 #include "ui/VaivenDock.h"
@@ -186,6 +187,37 @@ public:
     // After a press on the pad: the targets the touch left where it let go become the gesture's step.
     void recordPadTouch();
     std::unique_ptr<velk::pad::Panel> padPanel;
+
+    // The RANDOM and RESET docks (EditorRandom.cpp) --------------------------------------------------------
+    // One dock class, two docks: what each is built from, and the settings key its state is kept under.
+    struct DockTable
+    {
+        std::vector<velk::morvast::ui::RandomDock::Chip> chips;
+        std::vector<velk::morvast::ui::RandomDock::Quick> quicks;
+        juce::StringArray ticked;
+        velk::morvast::ui::RandomDock::Words words;
+        juce::String settingsKey;
+    };
+    static DockTable randomTable();
+    static DockTable resetTable();
+    // A chip's tooltip by its id; an id not in the table is its own tooltip.
+    static juce::String partTip (const juce::String& id);
+    // The words with the two where keys, THIS PAD and EVERY PAD.
+    static velk::morvast::ui::RandomDock::Words withWhere (velk::morvast::ui::RandomDock::Words words);
+    // Each opens or closes its dock; opening first closes the other docks that share the area. Closing
+    // finishes an AMOUNT drag under way and keeps the dock's state in the settings file.
+    void toggleRandomDock();
+    void toggleResetPanel();
+    void installRandomDocks();
+    // The docks' callbacks.
+    void randomRolled (const juce::StringArray& chips, float amount);
+    void randomAmountStart();
+    void randomAmountDrag (float amount);
+    void randomAmountEnd (float amount);
+    void randomOriginal();
+    void resetRolled (const juce::StringArray& chips);
+    std::unique_ptr<velk::morvast::ui::RandomDock> randomDock;
+    std::unique_ptr<velk::morvast::ui::RandomDock> resetDock;
 
     // The VAIVÉN dock --------------------------------------------------------------------------------------
     // Opens or closes the VAIVÉN dock; opening it first closes the other open docks. Closing it changes no

@@ -32,7 +32,7 @@ void restoreKeepingPad (VelkMorvastProcessor::Held& live, const VelkMorvastProce
 
 void VelkMorvastProcessor::heldStep (const juce::String& label, const std::function<void (Held&)>& change)
 {
-    undoManager.beginNewTransaction (HistoryPanel::name (label));
+    beginStep (HistoryPanel::name (label));
     const Held before = held;
     change (held);
     heldChanged();
@@ -108,7 +108,7 @@ void VelkMorvastProcessor::setPart (int pad, int body, const NamedPart& part)
 
 void VelkMorvastProcessor::setValues (const std::array<float, numParams>& newValues, const juce::String& transactionName)
 {
-    undoManager.beginNewTransaction (transactionName);
+    beginStep (transactionName);
     const ParamValues before = currentValues();
 
     for (int i = 0; i < numParams; ++i)

@@ -184,6 +184,6 @@ void VelkMorvastProcessor::endStepDrag (const juce::String& label)
     // or analysis that landed during the drag is not undone with it.
     Held before = held;
     before.pattern = startPattern;
-    undoManager.beginNewTransaction (velk::morvast::ui::HistoryPanel::name (label));
+    beginStep (velk::morvast::ui::HistoryPanel::name (label));
     addHeldStep (before);
 }

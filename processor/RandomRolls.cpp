@@ -115,6 +115,8 @@ float finiteAmount (float amount)
 
 void VelkMorvastProcessor::roll (const juce::StringArray& scopes, float amount)
 {
+    if (amountDragStart.has_value())
+        closeAmountDrag();   // a roll landing mid-drag (a MIDI request) leaves the drag its own step
     amount = finiteAmount (amount);
     const ParamValues current = currentValues();
 
@@ -169,7 +171,7 @@ void VelkMorvastProcessor::roll (const juce::StringArray& scopes, float amount)
     for (auto& t : next.partThreshold)
         t = drawThreshold (random);
 
-    undoManager.beginNewTransaction (HistoryPanel::name ("RANDOM  " + scopes.joinIntoString (" ")
+    beginStep (HistoryPanel::name ("RANDOM  " + scopes.joinIntoString (" ")
                                                          + "  (" + amountWord (amount) + ")"));
     const Held before = held;
 
@@ -303,6 +305,8 @@ void VelkMorvastProcessor::swapRandomSide (const juce::String& transactionName)
     if (! randomOriginalValues.has_value() || ! randomOriginalHeld.has_value())
         return;
 
+    if (amountDragStart.has_value())
+        closeAmountDrag();   // while the roll it blends is still there
     liveRoll.reset();
     const Held before = held;
     const int pad = held.selectedPad;
@@ -326,27 +330,60 @@ void VelkMorvastProcessor::swapRandomSide (const juce::String& transactionName)
     randomShowingOriginal = ! randomShowingOriginal;
 }
 
+void VelkMorvastProcessor::beginStep (const juce::String& transactionName)
+{
+    if (amountDragStart.has_value())
+        closeAmountDrag();
+    undoManager.beginNewTransaction (transactionName);
+}
+
+juce::String VelkMorvastProcessor::amountLabel (float amount)
+{
+    const float a = finiteAmount (amount);
+    return "RANDOM AMOUNT  " + juce::String (juce::roundToInt (a * 100.0f)) + "%" + (a <= 0.001f ? "  (YOURS BACK)" : "");
+}
+
 void VelkMorvastProcessor::beginAmountDrag()
 {
     if (! liveRoll.has_value())
         return;
-    undoManager.beginNewTransaction();
+    beginStep ({});
     amountDragStart = held;
+    amountDragging = true;
 }
 
-void VelkMorvastProcessor::endAmountDrag (const juce::String& transactionName)
+void VelkMorvastProcessor::dragAmount (float amount)
 {
-    // A preset that landed during the drag dropped the roll; the drag then leaves nothing behind.
     if (! liveRoll.has_value())
-    {
-        amountDragStart.reset();
         return;
+    // Another step cut the drag's own short: what the drag does from here is a step of its own again.
+    if (amountDragging && ! amountDragStart.has_value())
+    {
+        undoManager.beginNewTransaction();
+        amountDragStart = held;
     }
-    if (amountDragStart.has_value() && ! sameHeld (held, *amountDragStart))
-        addHeldStep (*amountDragStart);
+    amountDragValue = finiteAmount (amount);
+    blendLive (amount);
+}
+
+void VelkMorvastProcessor::endAmountDrag (float amount)
+{
+    amountDragValue = finiteAmount (amount);
+    amountDragging = false;
+    if (amountDragStart.has_value())
+        closeAmountDrag();
+}
+
+void VelkMorvastProcessor::closeAmountDrag()
+{
+    const Held start = *amountDragStart;
     amountDragStart.reset();
-    if (transactionName.isNotEmpty())
-        undoManager.setCurrentTransactionName (transactionName);
+    // Without a live roll the drag blended nothing since it went; its transaction is no longer its own.
+    if (! liveRoll.has_value())
+        return;
+    if (! sameHeld (held, start))
+        addHeldStep (start);
+    undoManager.setCurrentTransactionName (HistoryPanel::name (amountLabel (amountDragValue)));
     randomResultValues = currentValues();
     randomResultHeld = held;
 }

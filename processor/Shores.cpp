@@ -17,7 +17,7 @@ void VelkMorvastProcessor::changeShores (const Shores& newShores, const juce::St
     };
 
     if (label.isNotEmpty())
-        undoManager.beginNewTransaction (velk::morvast::ui::HistoryPanel::name (label));
+        beginStep (velk::morvast::ui::HistoryPanel::name (label));
     undoManager.perform (new ShoresSwap (*this, shores, newShores));
 }
 

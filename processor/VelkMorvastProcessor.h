@@ -190,11 +190,26 @@ public:
     void rollHeld (Held& target, const velk::morvast::ParamValues& rolled, const juce::StringArray& scopes, float amount);
     // The ORIGINAL / BACK TO RANDOM key: swaps the sound to the other side as one step of that name.
     void swapRandomSide (const juce::String& transactionName);
-    // A drag of the AMOUNT control: an unnamed transaction at its start, its name and the bench step at its end.
+    // A drag of the AMOUNT control is one step of its own: an unnamed transaction at its start, the
+    // blends into it as the control moves, then its bench step and its name "RANDOM AMOUNT  n%" at its
+    // end. Another step that begins meanwhile (a part from a recording, a program change, a preset)
+    // first closes the drag's step, so neither takes the other along; moves after it open a new one.
     void beginAmountDrag();
-    void endAmountDrag (const juce::String& transactionName);
+    void dragAmount (float amount);
+    void endAmountDrag (float amount);
+    static juce::String amountLabel (float amount);
     // Forgets the ORIGINAL side and the live roll (a new sound was loaded).
     void dropRandomState();
+
+    // Every undo step of the processor begins here (an empty name for one its maker names later): an
+    // AMOUNT drag still open is closed first.
+    void beginStep (const juce::String& transactionName);
+
+    // RESET: the scope words' parameters back to their defaults (the selected pad's, or every pad's
+    // with "EVERY PAD"; globals always), and with "SHORES", "PARTS" and "PATTERN" the shores emptied,
+    // the first factory part on both bodies and empty 16-step rows. One step named "RESET  " and the
+    // words; none when nothing changed. The live roll is dropped.
+    void resetScopes (const juce::StringArray& scopes);
 
     // RANDOM state
     std::optional<velk::morvast::ParamValues> randomOriginalValues;
@@ -203,7 +218,10 @@ public:
     Held randomResultHeld;
     bool randomShowingOriginal = false;
     std::optional<LiveRoll> liveRoll;
+    // The bench when the AMOUNT drag's own step opened; present exactly while that step is the open one.
     std::optional<Held> amountDragStart;
+    bool amountDragging = false;   // between beginAmountDrag and endAmountDrag
+    float amountDragValue = 0.0f;  // the drag's last amount, which names a step cut short
     juce::Random random;   // default construction seeds it from the system; tests may reseed it
 
     // State tree, plug-in state and preset, kit and sequence files (processor/StateTree.cpp, PresetFiles.cpp)
@@ -259,6 +277,8 @@ private:
     int ticksSinceMidi = 0;
 
     void timerCallback() override;
+    // Ends the open AMOUNT drag's step: its bench step (while the roll is live) and its name.
+    void closeAmountDrag();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkMorvastProcessor)
 };

@@ -661,10 +661,10 @@ TEST (RandomRolls, AmountDragIsOneStepAndUpdatesTheRandomSide)
 
     p->beginAmountDrag();
     for (float a : { 0.2f, 0.5f, 0.95f })
-        p->blendLive (a);
-    p->endAmountDrag (HistoryPanel::name ("RANDOM  AMOUNT 95%"));
+        p->dragAmount (a);
+    p->endAmountDrag (0.95f);
     EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), steps + 1);
-    EXPECT_EQ (lastLabel (*p), "RANDOM  AMOUNT 95%");
+    EXPECT_EQ (lastLabel (*p), "RANDOM AMOUNT  95%");
     EXPECT_FALSE (p->amountDragStart.has_value());
     expectSameValues (p->randomResultValues, valuesOf (*p), "result after drag");
     EXPECT_TRUE (p->randomResultHeld.pattern == p->held.pattern);

@@ -1,0 +1,272 @@
+// The RANDOM and RESET docks' place in the window: their tables of chips, quick sets and words, the
+// header keys that open and close them (one dock in the area at a time), what their callbacks do to
+// the processor, and their state kept in the settings file between openings.
+
+#include "editor/VelkMorvastEditor.h"
+
+#include <utility>
+
+#include "processor/VelkMorvastProcessor.h"
+#include "ui/HistoryNames.h"
+
+using velk::morvast::ui::HistoryPanel;
+using velk::morvast::ui::RandomDock;
+
+namespace
+{
+std::vector<RandomDock::Chip> chipsOf (const juce::StringArray& ids)
+{
+    std::vector<RandomDock::Chip> chips;
+    for (const auto& id : ids)
+        chips.push_back ({ id, VelkMorvastEditor::partTip (id) });
+    return chips;
+}
+
+juce::String whereText (bool everyPad, int selectedPad)
+{
+    return everyPad ? juce::String ("  (EVERY PAD)") : "  (PAD " + juce::String (selectedPad + 1) + ")";
+}
+} // namespace
+
+juce::String VelkMorvastEditor::partTip (const juce::String& id)
+{
+    static const std::pair<const char*, const char*> tips[] = {
+        { "STRIKER", "STRIKER: its type, hardness, time and grit" },
+        { "BODY", "BODY: A's size, decay, material, position, bright, stretch; B's size, decay, material" },
+        { "WIRE", "WIRE: its type, amount and back (it never switches the wire on)" },
+        { "DAMPER", "DAMPER: felt and hand" },
+        { "PAD", "PAD: tune and pan (RESET: level and sends too)" },
+        { "PARTS", "PARTS: other parts from the drawer for A, and for B where the wire is on. RESET: the cardboard box" },
+        { "PATTERN", "PATTERN: a new row of steps. RESET: an empty row, 16 long" },
+        { "CASE", "CASE: SPACE and ECHO: types, size, decay, time, feedback (their levels stay)" },
+        { "PLAY", "PLAY: KIT / KEYS, PATTERN on, rate and swing" },
+        { "VAIVEN", "VAIVEN: new shores from the factory presets and a route (wilder: the tide too); VAIV\xc3\x89N turns on" },
+        { "SHORES", "SHORES: VAIV\xc3\x89N's shores B .. H empty (A is always the knobs)" },
+    };
+    for (const auto& [key, tip] : tips)
+        if (id == key)
+            return juce::CharPointer_UTF8 (tip);
+    return id;
+}
+
+RandomDock::Words VelkMorvastEditor::withWhere (RandomDock::Words words)
+{
+    words.where = { "THIS PAD", "EVERY PAD" };
+    words.whereTips = { "THIS PAD: only the selected pad's build (and its row of steps)",
+                        "EVERY PAD: all eight builds, not only the selected one" };
+    return words;
+}
+
+VelkMorvastEditor::DockTable VelkMorvastEditor::randomTable()
+{
+    const juce::StringArray ids { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "PARTS", "PATTERN", "CASE", "VAIVEN" };
+    juce::StringArray all = ids;
+    all.removeString ("VAIVEN");
+    DockTable t;
+    t.chips = chipsOf (ids);
+    t.quicks = { { "THE BUILD", { "STRIKER", "BODY", "WIRE", "DAMPER" } },
+                 { "THE THING ITSELF", { "PARTS" } },
+                 { "ALL", all },
+                 { "EVERYTHING", ids } };
+    t.ticked = { "STRIKER", "BODY" };
+    t.words = withWhere ({});
+    t.settingsKey = "random";
+    return t;
+}
+
+VelkMorvastEditor::DockTable VelkMorvastEditor::resetTable()
+{
+    const juce::StringArray ids { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "CASE", "PLAY", "PARTS", "PATTERN", "SHORES" };
+    DockTable t;
+    t.chips = chipsOf (ids);
+    t.quicks = { { "SOUND ONLY", { "STRIKER", "BODY", "WIRE", "DAMPER", "CASE" } },
+                 { "ALL BUT THE PARTS AND PATTERN", { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "CASE", "PLAY" } },
+                 { "EVERYTHING", ids } };
+    t.ticked = { "STRIKER", "BODY", "WIRE", "DAMPER" };
+    RandomDock::Words w;
+    w.title = "RESET";
+    w.action = "RESET";
+    w.close = "CANCEL";
+    w.actionTip = "RESET (RETURN): what is ticked goes back to the start, as one undo step";
+    w.closeTip = "CANCEL (ESC): nothing changes. The RESET key opens it again";
+    w.hint = "EVERYTHING ELSE STAYS (TEMPO, MY PARTS, MY PRESETS, THE MIDI MAP, SKIN, SIZE). UNDO TAKES IT BACK.";
+    w.showAmount = false;
+    t.words = withWhere (std::move (w));
+    t.settingsKey = "reset";
+    return t;
+}
+
+void VelkMorvastEditor::installRandomDocks()
+{
+    randomKey.setEnabled (true);
+    randomKey.setClickingTogglesState (false);
+    randomKey.onClick = [this] { toggleRandomDock(); };
+    resetKey.setEnabled (true);
+    resetKey.setClickingTogglesState (false);
+    resetKey.onClick = [this] { toggleResetPanel(); };
+}
+
+namespace
+{
+// The steps both toggles share. Closing: an AMOUNT drag still under way ends first (its step is then
+// whole and named), the state goes to the settings file, the dock goes. Opening: built from its table
+// with the stored state, placed, lit and given the keyboard; `install` puts in its callbacks.
+void toggleDock (VelkMorvastEditor& e, std::unique_ptr<RandomDock>& dock, juce::Button& key,
+                 VelkMorvastEditor::DockTable table, const std::function<void (RandomDock&)>& install)
+{
+    if (dock != nullptr)
+    {
+        dock->finishAmountDrag();
+        if (e.settings != nullptr)
+            e.writeSetting (table.settingsKey, dock->getState());
+        dock.reset();
+        key.setToggleState (false, juce::dontSendNotification);
+        return;
+    }
+
+    dock = std::make_unique<RandomDock> (table.chips, table.quicks, table.ticked, std::move (table.words));
+    if (e.settings != nullptr)
+        dock->setState (e.settings->getValue (table.settingsKey, {}));
+    install (*dock);
+    e.content.addAndMakeVisible (*dock);
+    key.setToggleState (true, juce::dontSendNotification);
+    e.layoutContent();
+    if (dock->isShowing())   // a window not on screen has no keyboard to give
+        dock->grabKeyboardFocus();
+}
+
+// Neither closing nor ESC acts inside the dock's own handlers: the call is posted, and runs only while
+// the editor and this very dock still exist, so a stale close cannot shut a dock opened since.
+void postCloseAndEscape (VelkMorvastEditor& e, RandomDock& dock, void (VelkMorvastEditor::*toggle)(),
+                         std::unique_ptr<RandomDock> VelkMorvastEditor::*member)
+{
+    using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
+    using Dock = juce::Component::SafePointer<RandomDock>;
+    dock.onClose = [editor = Editor (&e), d = Dock (&dock), toggle, member] {
+        juce::MessageManager::callAsync ([editor, d, toggle, member] {
+            auto* ed = editor.getComponent();
+            if (ed != nullptr && d != nullptr && (ed->*member).get() == d.getComponent())
+                (ed->*toggle)();
+        });
+    };
+    dock.onEscape = [editor = Editor (&e), d = Dock (&dock)] {
+        juce::MessageManager::callAsync ([editor, d] {
+            if (editor != nullptr && d != nullptr)
+                editor->escape();
+        });
+    };
+}
+} // namespace
+
+void VelkMorvastEditor::toggleRandomDock()
+{
+    if (randomDock == nullptr)
+    {
+        // One dock in the area: RESET, WXYZ and VAIVÉN close, in that order, before this one opens.
+        if (resetDock != nullptr)
+            toggleResetPanel();
+        if (padPanel != nullptr)
+            toggleWxyz();
+        if (vaivenDock != nullptr)
+            toggleVaiven();
+    }
+    toggleDock (*this, randomDock, randomKey, randomTable(), [this] (RandomDock& dock) {
+        dock.onRoll = [this] (const juce::StringArray& chips, float amount) { randomRolled (chips, amount); };
+        dock.onAmountStart = [this] { randomAmountStart(); };
+        dock.onAmountDrag = [this] (float v) { randomAmountDrag (v); };
+        dock.onAmountEnd = [this] (float v) { randomAmountEnd (v); };
+        dock.onOriginal = [this] { randomOriginal(); };
+        postCloseAndEscape (*this, dock, &VelkMorvastEditor::toggleRandomDock, &VelkMorvastEditor::randomDock);
+        dock.setOriginal (proc.randomOriginalValues.has_value(), proc.randomShowingOriginal);
+    });
+}
+
+void VelkMorvastEditor::toggleResetPanel()
+{
+    if (resetDock == nullptr)
+    {
+        // One dock in the area: RANDOM, WXYZ and VAIVÉN close, in that order, before this one opens.
+        if (randomDock != nullptr)
+            toggleRandomDock();
+        if (padPanel != nullptr)
+            toggleWxyz();
+        if (vaivenDock != nullptr)
+            toggleVaiven();
+    }
+    toggleDock (*this, resetDock, resetKey, resetTable(), [this] (RandomDock& dock) {
+        dock.onRoll = [this] (const juce::StringArray& chips, float) { resetRolled (chips); };
+        postCloseAndEscape (*this, dock, &VelkMorvastEditor::toggleResetPanel, &VelkMorvastEditor::resetDock);
+    });
+}
+
+void VelkMorvastEditor::randomRolled (const juce::StringArray& chips, float amount)
+{
+    const bool everyPad = randomDock->whereIndex == 1;
+    auto scopes = chips;
+    if (everyPad)
+        scopes.add ("EVERY PAD");
+    proc.roll (scopes, amount);
+
+    randomDock->note = "RANDOM  " + chips.joinIntoString (" ") + whereText (everyPad, proc.held.selectedPad)
+                       + "   AMOUNT IS LIVE: DRAG IT, ALL THE WAY LEFT IS YOURS BACK";
+    randomDock->repaint();
+    randomDock->setOriginal (true, false);
+    drawerView.repaint();
+}
+
+void VelkMorvastEditor::randomAmountStart()
+{
+    proc.beginAmountDrag();
+}
+
+void VelkMorvastEditor::randomAmountDrag (float amount)
+{
+    if (! proc.liveRoll.has_value())
+        return;
+    proc.dragAmount (amount);
+    drawerView.repaint();
+}
+
+void VelkMorvastEditor::randomAmountEnd (float amount)
+{
+    const bool live = proc.liveRoll.has_value();
+    proc.endAmountDrag (amount);
+    if (! live || randomDock == nullptr)
+        return;
+    randomDock->note = "RANDOM  AMOUNT " + juce::String (juce::roundToInt (amount * 100.0f)) + "%"
+                       + (amount > 0.001f ? "  (ALL THE WAY LEFT: YOURS BACK)" : "  (YOURS BACK)");
+    randomDock->repaint();
+}
+
+void VelkMorvastEditor::randomOriginal()
+{
+    if (proc.randomOriginalValues.has_value())
+        proc.swapRandomSide (HistoryPanel::name (proc.randomShowingOriginal ? "BACK TO RANDOM" : "ORIGINAL"));
+
+    if (randomDock == nullptr)
+        return;
+    randomDock->setOriginal (proc.randomOriginalValues.has_value(), proc.randomShowingOriginal);
+    randomDock->note = proc.randomShowingOriginal ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
+    randomDock->repaint();
+    drawerView.repaint();
+}
+
+void VelkMorvastEditor::resetRolled (const juce::StringArray& chips)
+{
+    if (chips.isEmpty())
+    {
+        resetDock->note = "NOTHING TICKED";
+        resetDock->repaint();
+        return;
+    }
+    const bool everyPad = resetDock->whereIndex == 1;
+    auto scopes = chips;
+    if (everyPad)
+        scopes.add ("EVERY PAD");
+    proc.resetScopes (scopes);
+
+    resetDock->note = "RESET  " + chips.joinIntoString (" ") + whereText (everyPad, proc.held.selectedPad)
+                      + "  (UNDO takes it back)";
+    resetDock->repaint();
+    drawerView.repaint();
+}

@@ -1,0 +1,72 @@
+// RESET: chosen groups of the sound back to where a fresh instrument starts, as one undo step.
+
+#include "processor/VelkMorvastProcessor.h"
+
+#include <algorithm>
+
+#include "sound/FactoryParts.h"
+#include "ui/HistoryNames.h"
+
+using namespace velk::morvast;
+using velk::morvast::ui::HistoryPanel;
+
+void VelkMorvastProcessor::resetScopes (const juce::StringArray& scopes)
+{
+    // A drag of AMOUNT still open keeps its own step, taken while the roll it blends is still there.
+    if (amountDragStart.has_value())
+        closeAmountDrag();
+    liveRoll.reset();
+
+    const bool everyPad = scopes.contains ("EVERY PAD");
+    const int pad = juce::jlimit (0, numPads - 1, held.selectedPad);
+
+    // Parameters: through setValues, which begins the step and records only what moved.
+    ParamValues next = currentValues();
+    for (int j = 0; j < numParams; ++j)
+    {
+        const bool inReach = j >= numPads * paramsPerPad || everyPad || j / paramsPerPad == pad;
+        const auto word = partOf (j);
+        if (inReach && word.isNotEmpty() && scopes.contains (word))
+            next[(size_t) j] = getParamSpec (j).defaultValue;
+    }
+    setValues (next, HistoryPanel::name ("RESET  " + scopes.joinIntoString (" ")));
+
+    // Shores: all empty, in the same step (A is always the knobs and is never stored).
+    if (scopes.contains ("SHORES") && std::any_of (shores.begin(), shores.end(), [] (const auto& s) { return s.has_value(); }))
+        changeShores (Shores {}, {});
+
+    // Parts and pattern: one bench step joining the same transaction.
+    const bool parts = scopes.contains ("PARTS");
+    const bool pattern = scopes.contains ("PATTERN");
+    if (! parts && ! pattern)
+        return;
+
+    const Held before = held;
+    const auto& box = getFactoryParts().front();
+    const Pattern empty;
+    for (int p = 0; p < numPads; ++p)
+    {
+        if (! everyPad && p != pad)
+            continue;
+        if (parts)
+            held.parts[p][0] = held.parts[p][1] = box;
+        if (pattern)
+        {
+            for (int s = 0; s < Pattern::numSteps; ++s)
+            {
+                held.pattern.velocity[p][s] = empty.velocity[p][s];
+                held.pattern.position[p][s] = empty.position[p][s];
+                held.pattern.chance[p][s] = empty.chance[p][s];
+                held.pattern.pitch[p][s] = empty.pitch[p][s];
+            }
+            held.pattern.rowLength[p] = empty.rowLength[p];
+        }
+    }
+    if (sameHeld (held, before))
+    {
+        held = before;   // already at the start: no step
+        return;
+    }
+    heldChanged();
+    addHeldStep (before);
+}

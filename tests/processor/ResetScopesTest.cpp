@@ -1,0 +1,253 @@
+// RESET without a window: which parameters go back to their defaults for each scope and pad choice,
+// the shores, parts and pattern, the one undo step that takes it all back; and the AMOUNT drag's own
+// step when another step lands in the middle of it.
+
+#include <functional>
+#include <set>
+#include <gtest/gtest.h>
+
+#include "sound/FactoryParts.h"
+#include "support/ProcessorFixture.h"
+#include "ui/HistoryNames.h"
+
+using namespace velk::morvast;
+using velk::morvast::ui::HistoryPanel;
+using velk::test::makeProcessor;
+using Held = VelkMorvastProcessor::Held;
+
+namespace
+{
+constexpr int selected = 2;
+
+void setPlain (VelkMorvastProcessor& p, int index, float value)
+{
+    p.params[(size_t) index]->setValueNotifyingHost (p.params[(size_t) index]->convertTo0to1 (value));
+}
+
+bool near (float a, float b)
+{
+    return std::abs (a - b) <= 2e-6f * std::max (1.0f, std::abs (b));
+}
+
+juce::String lastLabel (VelkMorvastProcessor& p)
+{
+    return HistoryPanel::labelOf (p.undoManager.getUndoDescription());
+}
+
+juce::StringArray labels (VelkMorvastProcessor& p)
+{
+    juce::StringArray out;
+    for (auto& d : p.undoManager.getUndoDescriptions())
+        out.insert (0, HistoryPanel::labelOf (d));   // oldest first
+    return out;
+}
+
+// Every parameter away from its default, every bench row and part away from a fresh one, shores stored.
+void dress (VelkMorvastProcessor& p)
+{
+    for (int i = 0; i < numParams; ++i)
+    {
+        const auto& spec = getParamSpec (i);
+        const float off = spec.defaultValue == spec.max ? spec.min : spec.max;
+        setPlain (p, i, spec.kind == ParamSpec::Float ? spec.defaultValue + 0.5f * (off - spec.defaultValue) : off);
+    }
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        p.held.parts[pad][0] = getFactoryParts()[(size_t) (pad + 3)];
+        p.held.parts[pad][1] = getFactoryParts()[(size_t) (pad + 12)];
+        p.held.pattern.rowLength[pad] = 5 + pad;
+        for (int s = 0; s < 16; s += 3)
+        {
+            p.held.pattern.velocity[pad][s] = 0.7f;
+            p.held.pattern.position[pad][s] = 0.25f;
+            p.held.pattern.chance[pad][s] = 0.5f;
+            p.held.pattern.pitch[pad][s] = 5.0f;
+        }
+    }
+    p.held.selectedPad = selected;
+    p.heldChanged();
+    p.putShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() }, std::nullopt,
+                   VelkMorvastProcessor::Shore { "THREE", p.currentValues() } });
+}
+
+bool freshRow (const Pattern& t, int pad)
+{
+    const Pattern fresh;
+    for (int s = 0; s < 16; ++s)
+        if (t.velocity[pad][s] != 0.0f || t.position[pad][s] != -1.0f || t.chance[pad][s] != 1.0f || t.pitch[pad][s] != 0.0f)
+            return false;
+    return t.rowLength[pad] == fresh.rowLength[pad];
+}
+
+bool sameRow (const Pattern& a, const Pattern& b, int pad)
+{
+    for (int s = 0; s < 16; ++s)
+        if (a.velocity[pad][s] != b.velocity[pad][s] || a.position[pad][s] != b.position[pad][s]
+            || a.chance[pad][s] != b.chance[pad][s] || a.pitch[pad][s] != b.pitch[pad][s])
+            return false;
+    return a.rowLength[pad] == b.rowLength[pad];
+}
+} // namespace
+
+// Each scope resets exactly its own parameters (the selected pad's, or all eight pads' with EVERY PAD;
+// globals whatever the choice), and PARTS, PATTERN and SHORES their part of the bench, as one step.
+TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
+{
+    struct Case
+    {
+        juce::StringArray scopes;
+        std::set<juce::String> words;   // parameter groups that go back
+        bool everyPad, parts, pattern, shores;
+    };
+    const Case cases[] = {
+        { { "STRIKER" }, { "STRIKER" }, false, false, false, false },
+        { { "STRIKER", "EVERY PAD" }, { "STRIKER" }, true, false, false, false },
+        { { "BODY", "WIRE", "DAMPER", "PAD" }, { "BODY", "WIRE", "DAMPER", "PAD" }, false, false, false, false },
+        { { "CASE" }, { "CASE" }, false, false, false, false },
+        { { "CASE", "EVERY PAD" }, { "CASE" }, true, false, false, false },
+        { { "PLAY" }, { "PLAY" }, false, false, false, false },
+        { { "PARTS" }, {}, false, true, false, false },
+        { { "PATTERN", "EVERY PAD" }, {}, true, false, true, false },
+        { { "SHORES" }, {}, false, false, false, true },
+        { { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "CASE", "PLAY", "PARTS", "PATTERN", "SHORES", "EVERY PAD" },
+          { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "CASE", "PLAY" }, true, true, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto label = c.scopes.joinIntoString (" ");
+        auto p = makeProcessor();
+        dress (*p);
+        p->roll ({ "BODY" }, 0.5f);
+        const auto before = p->currentValues();
+        const Held bench = p->held;
+        const auto shores = p->shores;
+        const int steps = p->undoManager.getUndoDescriptions().size();
+
+        p->resetScopes (c.scopes);
+
+        EXPECT_FALSE (p->liveRoll.has_value()) << label;
+        const auto after = p->currentValues();
+        for (int j = 0; j < numParams; ++j)
+        {
+            const bool reach = j >= numPads * paramsPerPad || c.everyPad || j / paramsPerPad == selected;
+            const bool back = reach && c.words.count (partOf (j)) == 1;
+            EXPECT_TRUE (near (after[(size_t) j], back ? getParamSpec (j).defaultValue : before[(size_t) j]))
+                << label << ": " << getParamSpec (j).id;
+        }
+        for (int pad = 0; pad < numPads; ++pad)
+        {
+            const bool reach = c.everyPad || pad == selected;
+            for (int body = 0; body < 2; ++body)
+                EXPECT_EQ (p->held.parts[pad][body].name,
+                           c.parts && reach ? getFactoryParts().front().name : bench.parts[pad][body].name) << label;
+            EXPECT_TRUE (c.pattern && reach ? freshRow (p->held.pattern, pad) : sameRow (p->held.pattern, bench.pattern, pad))
+                << label << " row " << pad;
+        }
+        for (size_t k = 0; k < shores.size(); ++k)
+            EXPECT_EQ (p->shores[k].has_value(), shores[k].has_value() && ! c.shores) << label << " shore " << k;
+        EXPECT_EQ (p->held.selectedPad, selected);
+
+        EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), steps + 1) << label;
+        EXPECT_EQ (lastLabel (*p), "RESET  " + label);
+
+        p->undoManager.undo();
+        const auto undone = p->currentValues();
+        for (int j = 0; j < numParams; ++j)
+            EXPECT_TRUE (near (undone[(size_t) j], before[(size_t) j])) << label << " undo: " << getParamSpec (j).id;
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->held, bench)) << label << " undo";
+        for (size_t k = 0; k < shores.size(); ++k)
+            EXPECT_EQ (p->shores[k].has_value(), shores[k].has_value()) << label << " undo shore " << k;
+    }
+}
+
+// What is already at its start makes no step: parameters at their defaults, the box on both bodies, an
+// empty row, no shore.
+TEST (ResetScopes, NothingToResetMakesNoStep)
+{
+    const juce::StringArray cases[] = { { "STRIKER", "CASE", "EVERY PAD" }, { "PARTS", "PATTERN" }, { "SHORES" },
+                                        { "NONSENSE" } };
+    for (const auto& scopes : cases)
+    {
+        auto p = makeProcessor();
+        for (int body = 0; body < 2; ++body)
+            p->held.parts[selected][body] = getFactoryParts().front();
+        p->held.selectedPad = selected;
+        p->resetScopes (scopes);
+        EXPECT_FALSE (p->undoManager.canUndo()) << scopes.joinIntoString (" ");
+    }
+}
+
+// A step that lands in the middle of an AMOUNT drag takes nothing of the drag, and the drag nothing of
+// it: the drag's moves so far are a named step of their own, the other step follows, and moves after it
+// (while the roll is still live) are a step again. Undo goes back through them one by one.
+TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (VelkMorvastProcessor&)> land;
+        const char* label;
+        bool rollSurvives;
+    };
+    const Case cases[] = {
+        { "a part from a recording", [] (VelkMorvastProcessor& p) { p.setPart (selected, 0, getFactoryParts()[20]); },
+          "PART  ", true },
+        { "a program change", [] (VelkMorvastProcessor& p) { p.loadFactoryPreset (5); }, "PRESET  ", false },
+        { "a reset", [] (VelkMorvastProcessor& p) { p.resetScopes ({ "PARTS" }); }, "RESET  PARTS", false },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        p->random.setSeed (1000003LL * 5 + 17);
+        p->held.selectedPad = selected;
+        p->roll ({ "BODY", "PATTERN", "PARTS" }, 0.0f);
+        const auto startValues = p->currentValues();
+        const Held start = p->held;
+
+        p->beginAmountDrag();
+        p->dragAmount (0.3f);
+        p->dragAmount (0.8f);
+        const auto midValues = p->currentValues();
+        const Held mid = p->held;
+        ASSERT_FALSE (VelkMorvastProcessor::sameHeld (mid, start)) << c.name << ": the drag moved the bench";
+
+        c.land (*p);
+        const auto landedValues = p->currentValues();
+        const Held landed = p->held;
+        p->dragAmount (1.0f);
+        p->dragAmount (0.9f);
+        p->endAmountDrag (0.9f);
+
+        auto l = labels (*p);
+        ASSERT_GE (l.size(), 2) << c.name;
+        const int landedAt = c.rollSurvives ? l.size() - 2 : l.size() - 1;
+        EXPECT_EQ (l[landedAt - 1], "RANDOM AMOUNT  80%") << c.name;
+        EXPECT_TRUE (l[landedAt].startsWith (c.label)) << c.name << ": " << l[landedAt];
+        if (c.rollSurvives)
+        {
+            EXPECT_EQ (l[l.size() - 1], "RANDOM AMOUNT  90%") << c.name;
+        }
+        else
+        {
+            EXPECT_FALSE (p->amountDragStart.has_value()) << c.name;
+        }
+
+        auto expectValues = [&] (const ParamValues& want, const char* when) {
+            const auto now = p->currentValues();
+            for (int j = 0; j < numParams; ++j)
+                EXPECT_TRUE (near (now[(size_t) j], want[(size_t) j])) << c.name << " " << when << ": " << getParamSpec (j).id;
+        };
+        if (c.rollSurvives)
+        {
+            p->undoManager.undo();
+            expectValues (landedValues, "after the later moves undone");
+            EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->held, landed)) << c.name;
+        }
+        p->undoManager.undo();
+        expectValues (midValues, "after the landed step undone");
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->held, mid)) << c.name;
+        p->undoManager.undo();
+        expectValues (startValues, "after the first moves undone");
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->held, start)) << c.name;
+    }
+}
