@@ -185,6 +185,7 @@ bool detectWide() noexcept { return false; }
 
 const bool wideAvailable = detectWide();
 std::atomic<bool> wideAllowed { true };
+std::atomic<bool> bodyByBodyAllowed { true };
 } // namespace
 
 Voice::Pass Voice::begin (const VoiceControls& k, float* dest) const noexcept
@@ -454,11 +455,12 @@ void Voice::renderJobs (Job* jobs, int count, int n) noexcept
     // Voices that can run body by body do so; the rest run two at a time, sample by sample.
     Job* paired[maxJobs];
     int pairedCount = 0;
+    const bool bodyByBody = bodyByBodyAllowed.load (std::memory_order_relaxed);
     for (int j = 0; j < count; ++j)
     {
         Voice& voice = *jobs[j].voice;
         Pass pass = voice.begin (*jobs[j].controls, jobs[j].dest);
-        if (voice.runsBodyByBody (pass))
+        if (bodyByBody && voice.runsBodyByBody (pass))
         {
             voice.renderBodyByBody (pass, n);
             finishOutput (pass, n);
@@ -500,6 +502,7 @@ void Voice::renderJobs (Job* jobs, int count, int n) noexcept
 
 bool Voice::wideRendererAvailable() noexcept { return wideAvailable; }
 void Voice::allowWideRenderer (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
+void Voice::allowBodyByBody (bool allowed) noexcept { bodyByBodyAllowed.store (allowed, std::memory_order_relaxed); }
 
 void Voice::renderAll (Job* jobs, int count, int n) noexcept
 {

@@ -130,15 +130,18 @@ struct Voice
         VoiceBlockResult result;
     };
 
-    // Renders every job's n samples, exactly as render() would one after the other. The voices run
-    // two at a time, sample by sample side by side: a wired voice spends most of each sample waiting
-    // on its loop (BODY A, the wire, BODY B and back), and the other voice's work fills that wait.
+    // Renders every job's n samples, exactly as render() would one after the other. A voice whose
+    // BODY B returns nothing runs body by body (runsBodyByBody). The others run two at a time, sample
+    // by sample side by side: a wired voice spends most of each sample waiting on its loop (BODY A,
+    // the wire, BODY B and back), and the other voice's work fills that wait.
     static void renderAll (Job* jobs, int count, int n) noexcept;
 
     // Whether this machine can run the wide build, and a switch to keep to the baseline one (for tests
     // that compare the two).
     static bool wideRendererAvailable() noexcept;
     static void allowWideRenderer (bool allowed) noexcept;
+    // A switch to run every voice sample by sample, for tests that compare the two ways.
+    static void allowBodyByBody (bool allowed) noexcept;
 
     // Silences the voice completely: inactive, striker stopped, bodies and every
     // per-sample memory (wire feedback, envelope, striker lowpass) at rest.
