@@ -344,6 +344,37 @@ struct VoiceOutput
         dest[t] = block.process (signal, pole);
     }
 };
+
+// What the body runs hand each sample to: they are built into the run's loop (a call there, from
+// the wide build into code built for the baseline, would cost more than the sample).
+struct KeepA
+{
+    float* a;
+    __attribute__ ((always_inline)) inline void operator() (int t, float out) noexcept { a[t] = out; }
+};
+
+struct FinishA
+{
+    float* a;
+    VoiceOutput* output;
+    __attribute__ ((always_inline)) inline void operator() (int t, float out) noexcept
+    {
+        a[t] = out;
+        (*output) (t, out, 0.0f);
+    }
+};
+
+struct FinishB
+{
+    const float* a;
+    VoiceOutput* output;
+    float lastB = 0.0f;
+    __attribute__ ((always_inline)) inline void operator() (int t, float b) noexcept
+    {
+        lastB = b;
+        (*output) (t, a[t], b);
+    }
+};
 } // namespace
 
 // The same numbers as n calls of sample(), in stages: the striker's drive for the whole sub-block,
@@ -377,12 +408,8 @@ void Voice::renderBodyByBody (Pass& pass, int n) noexcept
 
     // BODY A, finishing each sample at once when BODY B takes no part in it. Mostly it rings on its
     // own, and that run is built without the drive's tests.
-    const auto keepA = [&a] (int t, float out) noexcept { a[t] = out; };
-    const auto finishA = [&a, &output] (int t, float out) noexcept
-    {
-        a[t] = out;
-        output (t, out, 0.0f);
-    };
+    KeepA keepA { a };
+    FinishA finishA { a, &output };
     constexpr auto whenNonZero = Body::driveWhenNonZero;
     if (bodyA.count > 0)
     {
@@ -403,14 +430,9 @@ void Voice::renderBodyByBody (Pass& pass, int n) noexcept
                 output (t, 0.0f, 0.0f);
     }
 
-    float lastB = 0.0f;
+    FinishB finish { a, &output };
     if (bRuns)
     {
-        const auto finish = [&a, &output, &lastB] (int t, float b) noexcept
-        {
-            lastB = b;
-            output (t, a[t], b);
-        };
         switch (pass.wireType)
         {
             case 0:
@@ -442,8 +464,8 @@ void Voice::renderBodyByBody (Pass& pass, int n) noexcept
     // What the loop sample by sample would have left: the last outputs and the wire's last return.
     pass.aOut = a[n - 1];
     if (pass.wireOn && wireValid)
-        pass.bOut = lastB;
-    pass.wireFeedback = pass.wireOn ? 0.3f * softClip (pass.wireBack * lastB * 0.8f) : 0.0f;
+        pass.bOut = finish.lastB;
+    pass.wireFeedback = pass.wireOn ? 0.3f * softClip (pass.wireBack * finish.lastB * 0.8f) : 0.0f;
     pass.outBlock = output.block;
 }
 
