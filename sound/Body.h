@@ -80,6 +80,26 @@ struct Body
         return e != 0.0f ? advance<false, true> (x, e) : advance<false, false> (x, e);
     }
 
+    // How a run of samples takes a drive: never, only on the samples where it is not zero (as the
+    // dispatching advance does), or on every sample (as a fixed advance<..., true> does).
+    enum Drive : int { noDrive = 0, driveWhenNonZero, driveAlways };
+
+    // Advances every mode by n samples and hands each sample's output to sink (t, output), with the
+    // same numbers as n calls of advance with x[t] and e[t]. Each group of eight modes stays in
+    // registers for the whole run instead of going through memory every sample, and the sink's work
+    // for one sample overlaps the modes' for the next. Needs count > 0.
+    template <Drive xDrive, Drive eDrive, typename Sink>
+    __attribute__ ((always_inline)) inline void run (const float* x, const float* e, int n, Sink&& sink) noexcept
+    {
+        switch (activeGroups())
+        {
+            case 1: runGroups<1, xDrive, eDrive> (x, e, n, sink); break;
+            case 2: runGroups<2, xDrive, eDrive> (x, e, n, sink); break;
+            case 3: runGroups<3, xDrive, eDrive> (x, e, n, sink); break;
+            default: runGroups<4, xDrive, eDrive> (x, e, n, sink); break;
+        }
+    }
+
     __attribute__ ((always_inline)) static inline float sumLanes (const float* lane) noexcept
     {
         float half[4];
@@ -89,6 +109,63 @@ struct Body
     }
 
 private:
+    // Eight modes side by side; the compiler keeps it in one register where the target has 256-bit
+    // vectors and in two where it has 128-bit ones. Element by element, so the numbers are the scalar ones.
+    using Lanes = float __attribute__ ((vector_size (32)));
+
+    static_assert (maxModes == 4 * laneWidth);
+
+    template <int groups, Drive xDrive, Drive eDrive, typename Sink>
+    __attribute__ ((always_inline)) inline void runGroups (const float* x, const float* e, int n, Sink& sink) noexcept
+    {
+        Lanes r[groups], i[groups];
+        for (int g = 0; g < groups; ++g)
+        {
+            __builtin_memcpy (&r[g], re + g * laneWidth, sizeof (Lanes));
+            __builtin_memcpy (&i[g], im + g * laneWidth, sizeof (Lanes));
+        }
+        for (int t = 0; t < n; ++t)
+        {
+            const bool withImpulse = xDrive == driveAlways || (xDrive == driveWhenNonZero && x[t] != 0.0f);
+            const bool withContinuous = eDrive == driveAlways || (eDrive == driveWhenNonZero && e[t] != 0.0f);
+            const float xt = withImpulse ? x[t] : 0.0f;
+            const float et = withContinuous ? e[t] : 0.0f;
+            Lanes lane {};
+#pragma GCC unroll 4
+            for (int g = 0; g < groups; ++g)
+            {
+                Lanes cg, sg;
+                __builtin_memcpy (&cg, c + g * laneWidth, sizeof (Lanes));
+                __builtin_memcpy (&sg, s + g * laneWidth, sizeof (Lanes));
+                Lanes nextRe = cg * r[g] - sg * i[g];
+                if (withImpulse)
+                {
+                    Lanes gain;
+                    __builtin_memcpy (&gain, inGain + g * laneWidth, sizeof (Lanes));
+                    nextRe += gain * xt;
+                }
+                if (withContinuous)
+                {
+                    Lanes gain;
+                    __builtin_memcpy (&gain, outGain + g * laneWidth, sizeof (Lanes));
+                    nextRe += gain * et;
+                }
+                const Lanes nextIm = sg * r[g] + cg * i[g];
+                r[g] = nextRe;
+                i[g] = nextIm;
+                lane += nextIm;
+            }
+            float sums[laneWidth];
+            __builtin_memcpy (sums, &lane, sizeof (Lanes));
+            sink (t, sumLanes (sums));
+        }
+        for (int g = 0; g < groups; ++g)
+        {
+            __builtin_memcpy (re + g * laneWidth, &r[g], sizeof (Lanes));
+            __builtin_memcpy (im + g * laneWidth, &i[g], sizeof (Lanes));
+        }
+    }
+
     // The pad's controls a set() reshapes the part with.
     struct Shape
     {

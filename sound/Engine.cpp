@@ -211,13 +211,13 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
 
         renderVoices (values, outL, outR, len);
         if (spaceRuns || echoRuns)
-            mixEffects (outL, outR, len, spaceRuns, spaceParams, echoRuns, echoParams);
-
-        for (int t = 0; t < len; ++t)
-        {
-            outL[t] = softClip (outL[t] * outputGain);
-            outR[t] = softClip (outR[t] * outputGain);
-        }
+            mixEffects (outL, outR, len, spaceRuns, spaceParams, echoRuns, echoParams, outputGain);
+        else
+            for (int t = 0; t < len; ++t)
+            {
+                outL[t] = softClip (outL[t] * outputGain);
+                outR[t] = softClip (outR[t] * outputGain);
+            }
     }
 
     publishView (values, numSamples, startTicks);
@@ -293,9 +293,11 @@ void Engine::playTaken (const ParamValues& values, const Taken& taken) noexcept
         trigger (values, taken.auditionPad, taken.auditionVelocity, -1, false, -1.0f, true, 0.0f);
 }
 
-// SPACE and ECHO of one sub-block's sends, added to the mix through the wet DC blockers.
+// SPACE and ECHO of one sub-block's sends, added to the mix through the wet DC blockers, then the
+// output gain and clip. The blockers share the clip's loop: each is a chain of one sample waiting on the
+// one before, and the clip's independent work runs in that wait instead of after it.
 void Engine::mixEffects (float* outL, float* outR, int len, bool spaceRuns, const SpaceReverb::Params& spaceParams,
-                         bool echoRuns, const Echo::Params& echoParams) noexcept
+                         bool echoRuns, const Echo::Params& echoParams, float outputGain) noexcept
 {
     std::fill (wetL, wetL + len, 0.0f);
     std::fill (wetR, wetR + len, 0.0f);
@@ -306,8 +308,8 @@ void Engine::mixEffects (float* outL, float* outR, int len, bool spaceRuns, cons
     const float pole = wetPole;
     for (int t = 0; t < len; ++t)
     {
-        outL[t] += wetBlockL.process (wetL[t], pole);
-        outR[t] += wetBlockR.process (wetR[t], pole);
+        outL[t] = softClip ((outL[t] + wetBlockL.process (wetL[t], pole)) * outputGain);
+        outR[t] = softClip ((outR[t] + wetBlockR.process (wetR[t], pole)) * outputGain);
     }
 }
 

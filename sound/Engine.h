@@ -182,7 +182,7 @@ private:
     void chokeKeysOnChange (int shownPad, bool keysMode) noexcept;
     void playTaken (const ParamValues& values, const Taken& taken) noexcept;
     void mixEffects (float* outL, float* outR, int len, bool spaceRuns, const SpaceReverb::Params& spaceParams,
-                     bool echoRuns, const Echo::Params& echoParams) noexcept;
+                     bool echoRuns, const Echo::Params& echoParams, float outputGain) noexcept;
     ClockSource chooseClock (const ParamValues& values, const Transport& transport) const noexcept;
     void runPatternClock (const ParamValues& values, const ClockSource& clock, int numSamples) noexcept;
     void handleMidi (const ParamValues& values, const juce::MidiMessageMetadata& event, int shownPad, bool keysMode) noexcept;

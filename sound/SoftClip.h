@@ -7,7 +7,8 @@ namespace velk::morvast
 
 // Passes anything below 0.8 in magnitude untouched and bends the rest smoothly towards 1.
 // Used on each voice's output, the wire's feedback and the engine's output.
-inline float softClip (float x) noexcept
+// Always built into its caller: an out-of-line call from the wide voice loop costs more than the clip.
+__attribute__ ((always_inline)) inline float softClip (float x) noexcept
 {
     const float magnitude = std::abs (x);
     if (magnitude < 0.8f)

@@ -185,38 +185,47 @@ bool detectWide() noexcept { return false; }
 
 const bool wideAvailable = detectWide();
 std::atomic<bool> wideAllowed { true };
+std::atomic<bool> bodyByBodyAllowed { true };
 } // namespace
 
 Voice::Pass Voice::begin (const VoiceControls& k, float* dest) const noexcept
 {
-    return { k, dest, k.levelGain, k.wireAmount, dcPole, strikerType == scrape || strikerType == bow || strikerType == breath };
+    Pass p { dest, k.levelGain, dcPole, strikerType == scrape || strikerType == bow || strikerType == breath,
+             k.bodyAOn, k.wireOn, k.wireType, k.buzzThreshold, k.wireBack, k.bLevel,
+             3.0f * k.wireAmount, 0.7f * k.wireAmount, 2.0f * k.wireAmount,
+             wireFeedback, bodyA.out, bodyB.out, driveBlock, outBlock };
+    return p;
 }
 
-VoiceBlockResult Voice::finish (const Pass& pass) noexcept
+VoiceBlockResult Voice::end (const Pass& pass) noexcept
 {
+    wireFeedback = pass.wireFeedback;
+    bodyA.out = pass.aOut;
+    bodyB.out = pass.bOut;
+    driveBlock = pass.driveBlock;
+    outBlock = pass.outBlock;
     return { pass.peak, std::isfinite (pass.peak) && pass.poison == 0.0f };
 }
 
 // One sample of the voice: striker, BODY A, the wire and BODY B, the blockers and the clip.
 void Voice::sample (Pass& pass, int t) noexcept
 {
-    const VoiceControls& k = pass.k;
     float x = 0.0f;
     float y = 0.0f;
     if (strikerSounding)
     {
-        strike (bodyA.out, x, y);
+        strike (pass.aOut, x, y);
         // Only the rubbed and blown strikers have a continuous drive, and only while they sound:
         // once the striker stops, its drive is exactly nothing.
         if (pass.continuous)
-            y = driveBlock.process (y, pass.pole);
+            y = pass.driveBlock.process (y, pass.pole);
     }
 
     float a;
-    if (k.bodyAOn)
+    if (pass.bodyAOn)
     {
-        a = bodyA.count > 0 ? bodyA.advance (x, y + wireFeedback) : 0.0f;
-        bodyA.out = a;
+        a = bodyA.count > 0 ? bodyA.advance (x, y + pass.wireFeedback) : 0.0f;
+        pass.aOut = a;
     }
     else
     {
@@ -224,25 +233,21 @@ void Voice::sample (Pass& pass, int t) noexcept
     }
 
     float signal = a;
-    if (k.wireOn)
+    if (pass.wireOn)
     {
-        const float amount = pass.amount;
         float b = 0.0f;
         bool advanced = true;
-        switch (k.wireType)
+        switch (pass.wireType)
         {
             case 0:
-                b = bodyB.count > 0 ? bodyB.advance<false, true> (0.0f, 3.0f * amount * a) : 0.0f;
+                b = bodyB.count > 0 ? bodyB.advance<false, true> (0.0f, pass.leanGain * a) : 0.0f;
                 break;
             case 1:
-                b = bodyB.count > 0 ? bodyB.advance (0.7f * amount * x, 2.0f * amount * a) : 0.0f;
+                b = bodyB.count > 0 ? bodyB.advance (pass.sympathyStrike * x, pass.sympathyGain * a) : 0.0f;
                 break;
             case 2:
             {
-                const float e = std::abs (a) - k.buzzThreshold;
-                float drive = 0.0f;
-                if (e > 0.0f)
-                    drive = 3.0f * (2.0f * wireNoise.nextFloat() - 1.0f) * e * (a < 0.0f ? -1.0f : 1.0f);
+                const float drive = buzzDrive (a, pass.buzzThreshold);
                 b = bodyB.count > 0 ? bodyB.advance<true, false> (drive, 0.0f) : 0.0f;
                 break;
             }
@@ -251,24 +256,217 @@ void Voice::sample (Pass& pass, int t) noexcept
                 break;
         }
         if (advanced)
-            bodyB.out = b;
+            pass.bOut = b;
 
-        const float w = softClip (k.wireBack * b * 0.8f);
-        wireFeedback = 0.3f * w;
-        signal = a + k.bLevel * b;
+        const float w = softClip (pass.wireBack * b * 0.8f);
+        pass.wireFeedback = 0.3f * w;
+        signal = a + pass.bLevel * b;
     }
     else
     {
-        wireFeedback = 0.0f;
+        pass.wireFeedback = 0.0f;
     }
 
     // The bare striker (BODY A off) is left exact: its only lasting drive was blocked above.
-    if (k.bodyAOn)
-        signal = outBlock.process (signal, pass.pole);
-    const float v = softClip (signal * pass.levelGain);
-    pass.dest[t] = v;
-    pass.peak = std::max (pass.peak, std::abs (v));
-    pass.poison += (signal + v) * 0.0f;
+    if (pass.bodyAOn)
+        signal = pass.outBlock.process (signal, pass.pole);
+    pass.dest[t] = signal;
+}
+
+// The level and clip, the peak and the check for numbers that are not finite, over the sub-block's
+// signal in `dest`. Nothing of it feeds back, so it runs after the samples instead of inside their
+// loop, and a sub-block that never reaches the clip's bend (the usual one) runs eight samples at a time.
+// The numbers are those of softClip (signal * level) sample by sample, and so are the peak and the
+// verdict: below the bend the clip passes its input unchanged, every value is finite, and the largest
+// of a set of finite numbers does not depend on the order they are compared in.
+void Voice::finishOutput (Pass& pass, int n) noexcept
+{
+    float* const d = pass.dest;
+    const float g = pass.levelGain;
+    int calm = 0;
+    for (int t = 0; t < n; ++t)
+        calm += std::abs (d[t] * g) < 0.8f ? 1 : 0;
+
+    if (calm == n)
+    {
+        float lane[8] {};
+        int t = 0;
+        for (; t + 8 <= n; t += 8)
+            for (int l = 0; l < 8; ++l)
+            {
+                const float v = d[t + l] * g;
+                d[t + l] = v;
+                lane[l] = std::max (lane[l], std::abs (v));
+            }
+        for (; t < n; ++t)
+        {
+            const float v = d[t] * g;
+            d[t] = v;
+            lane[0] = std::max (lane[0], std::abs (v));
+        }
+        for (float m : lane)
+            pass.peak = std::max (pass.peak, m);
+        return;
+    }
+
+    for (int t = 0; t < n; ++t)
+    {
+        const float signal = d[t];
+        const float v = softClip (signal * g);
+        d[t] = v;
+        pass.peak = std::max (pass.peak, std::abs (v));
+        pass.poison += (signal + v) * 0.0f;
+    }
+}
+
+bool Voice::runsBodyByBody (const Pass& pass) const noexcept
+{
+    // With WIRE BACK at zero the return is 0.3 softClip (0 * b * 0.8), a zero, for any finite b (a b
+    // that is not finite spoils the voice's block either way). Only the bowed striker hears BODY A.
+    const bool oneWay = ! pass.wireOn || pass.wireBack == 0.0f || pass.wireType < 0 || pass.wireType > 2;
+    return pass.bodyAOn && oneWay && ! (strikerSounding && strikerType == bow);
+}
+
+namespace
+{
+// The end of a voice's sample that runs sample by sample: BODY B's share and the output blocker, into
+// `dest` for finishOutput. Kept in locals for the sub-block.
+struct VoiceOutput
+{
+    float* dest;
+    float pole, bLevel;
+    bool withB;
+    DcBlocker block;
+
+    __attribute__ ((always_inline)) inline void operator() (int t, float a, float b) noexcept
+    {
+        const float signal = withB ? a + bLevel * b : a;
+        dest[t] = block.process (signal, pole);
+    }
+};
+
+// What the body runs hand each sample to: they are built into the run's loop (a call there, from
+// the wide build into code built for the baseline, would cost more than the sample).
+struct KeepA
+{
+    float* a;
+    __attribute__ ((always_inline)) inline void operator() (int t, float out) noexcept { a[t] = out; }
+};
+
+struct FinishA
+{
+    float* a;
+    VoiceOutput* output;
+    __attribute__ ((always_inline)) inline void operator() (int t, float out) noexcept
+    {
+        a[t] = out;
+        (*output) (t, out, 0.0f);
+    }
+};
+
+struct FinishB
+{
+    const float* a;
+    VoiceOutput* output;
+    float lastB = 0.0f;
+    __attribute__ ((always_inline)) inline void operator() (int t, float b) noexcept
+    {
+        lastB = b;
+        (*output) (t, a[t], b);
+    }
+};
+} // namespace
+
+// The same numbers as n calls of sample(), in stages: the striker's drive for the whole sub-block,
+// then BODY A, then BODY B, each finishing its samples as it goes.
+void Voice::renderBodyByBody (Pass& pass, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    float x[maxSamples], e[maxSamples], a[maxSamples];
+    bool driven = false;
+    for (int t = 0; t < n; ++t)
+    {
+        float xt = 0.0f;
+        float yt = 0.0f;
+        if (strikerSounding)
+        {
+            strike (pass.aOut, xt, yt);
+            if (pass.continuous)
+                yt = pass.driveBlock.process (yt, pass.pole);
+        }
+        // The return held from before this sub-block reaches the first sample only; after it the
+        // return is a zero (see runsBodyByBody), which leaves any drive as it is.
+        x[t] = xt;
+        e[t] = t == 0 ? yt + pass.wireFeedback : yt;
+        driven = driven || xt != 0.0f || e[t] != 0.0f;
+    }
+
+    const bool wireValid = pass.wireType >= 0 && pass.wireType <= 2;
+    const bool bRuns = pass.wireOn && wireValid && bodyB.count > 0;
+    VoiceOutput output { pass.dest, pass.pole, pass.bLevel, pass.wireOn, pass.outBlock };
+
+    // BODY A, finishing each sample at once when BODY B takes no part in it. Mostly it rings on its
+    // own, and that run is built without the drive's tests.
+    KeepA keepA { a };
+    FinishA finishA { a, &output };
+    constexpr auto whenNonZero = Body::driveWhenNonZero;
+    if (bodyA.count > 0)
+    {
+        if (bRuns && driven)
+            bodyA.run<whenNonZero, whenNonZero> (x, e, n, keepA);
+        else if (bRuns)
+            bodyA.run<Body::noDrive, Body::noDrive> (x, e, n, keepA);
+        else if (driven)
+            bodyA.run<whenNonZero, whenNonZero> (x, e, n, finishA);
+        else
+            bodyA.run<Body::noDrive, Body::noDrive> (x, e, n, finishA);
+    }
+    else
+    {
+        std::fill (a, a + n, 0.0f);
+        if (! bRuns)
+            for (int t = 0; t < n; ++t)
+                output (t, 0.0f, 0.0f);
+    }
+
+    FinishB finish { a, &output };
+    if (bRuns)
+    {
+        switch (pass.wireType)
+        {
+            case 0:
+                for (int t = 0; t < n; ++t)
+                    e[t] = pass.leanGain * a[t];
+                bodyB.run<Body::noDrive, Body::driveAlways> (nullptr, e, n, finish);
+                break;
+            case 1:
+                for (int t = 0; t < n; ++t)
+                {
+                    x[t] = pass.sympathyStrike * x[t];
+                    e[t] = pass.sympathyGain * a[t];
+                }
+                bodyB.run<Body::driveWhenNonZero, Body::driveWhenNonZero> (x, e, n, finish);
+                break;
+            default:
+                for (int t = 0; t < n; ++t)
+                    x[t] = buzzDrive (a[t], pass.buzzThreshold);
+                bodyB.run<Body::driveAlways, Body::noDrive> (x, nullptr, n, finish);
+                break;
+        }
+    }
+    else if (pass.wireOn && wireValid && pass.wireType == 2)
+    {
+        for (int t = 0; t < n; ++t)
+            buzzDrive (a[t], pass.buzzThreshold);   // the buzz draws its noise even with no modes to drive
+    }
+
+    // What the loop sample by sample would have left: the last outputs and the wire's last return.
+    pass.aOut = a[n - 1];
+    if (pass.wireOn && wireValid)
+        pass.bOut = finish.lastB;
+    pass.wireFeedback = pass.wireOn ? 0.3f * softClip (pass.wireBack * finish.lastB * 0.8f) : 0.0f;
+    pass.outBlock = output.block;
 }
 
 // The variant number only keeps the two builds of the loop apart; the code is the same. Each voice's
@@ -276,36 +474,63 @@ void Voice::sample (Pass& pass, int t) noexcept
 template <int variant>
 void Voice::renderJobs (Job* jobs, int count, int n) noexcept
 {
-    int j = 0;
-    for (; j + 1 < count; j += 2)
+    // Voices that can run body by body do so; the rest run two at a time, sample by sample.
+    Job* paired[maxJobs];
+    int pairedCount = 0;
+    const bool bodyByBody = bodyByBodyAllowed.load (std::memory_order_relaxed);
+    for (int j = 0; j < count; ++j)
     {
-        Voice& first = *jobs[j].voice;
-        Voice& second = *jobs[j + 1].voice;
-        Pass one = first.begin (*jobs[j].controls, jobs[j].dest);
-        Pass two = second.begin (*jobs[j + 1].controls, jobs[j + 1].dest);
+        Voice& voice = *jobs[j].voice;
+        Pass pass = voice.begin (*jobs[j].controls, jobs[j].dest);
+        if (bodyByBody && voice.runsBodyByBody (pass))
+        {
+            voice.renderBodyByBody (pass, n);
+            finishOutput (pass, n);
+            jobs[j].result = voice.end (pass);
+        }
+        else
+        {
+            paired[pairedCount++] = jobs + j;
+        }
+    }
+
+    int j = 0;
+    for (; j + 1 < pairedCount; j += 2)
+    {
+        Voice& first = *paired[j]->voice;
+        Voice& second = *paired[j + 1]->voice;
+        Pass one = first.begin (*paired[j]->controls, paired[j]->dest);
+        Pass two = second.begin (*paired[j + 1]->controls, paired[j + 1]->dest);
         for (int t = 0; t < n; ++t)
         {
             first.sample (one, t);
             second.sample (two, t);
         }
-        jobs[j].result = finish (one);
-        jobs[j + 1].result = finish (two);
+        finishOutput (one, n);
+        finishOutput (two, n);
+        paired[j]->result = first.end (one);
+        paired[j + 1]->result = second.end (two);
     }
-    if (j < count)
+    if (j < pairedCount)
     {
-        Voice& last = *jobs[j].voice;
-        Pass pass = last.begin (*jobs[j].controls, jobs[j].dest);
+        Voice& last = *paired[j]->voice;
+        Pass pass = last.begin (*paired[j]->controls, paired[j]->dest);
         for (int t = 0; t < n; ++t)
             last.sample (pass, t);
-        jobs[j].result = finish (pass);
+        finishOutput (pass, n);
+        paired[j]->result = last.end (pass);
     }
 }
 
 bool Voice::wideRendererAvailable() noexcept { return wideAvailable; }
 void Voice::allowWideRenderer (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
+void Voice::allowBodyByBody (bool allowed) noexcept { bodyByBodyAllowed.store (allowed, std::memory_order_relaxed); }
 
 void Voice::renderAll (Job* jobs, int count, int n) noexcept
 {
+    for (; count > maxJobs; count -= maxJobs, jobs += maxJobs)
+        renderAll (jobs, maxJobs, n);
+
 #if VELK_WIDE_RENDERER
     if (wideAvailable && wideAllowed.load (std::memory_order_relaxed))
         return renderJobsWide (jobs, count, n);

@@ -66,6 +66,8 @@ struct DcBlocker
 struct Voice
 {
     static constexpr int maxAge = 1 << 30;
+    static constexpr int maxSamples = 64;   // the most one render call takes
+    static constexpr int maxJobs = 32;      // voices renderAll takes in one go (it splits longer lists)
 
     int pad = 0;
     int note = -1;
@@ -112,7 +114,7 @@ struct Voice
     // Gives the voice its index: the two noise generators are seeded from it, once.
     void seed (int index) noexcept;
 
-    // Renders n samples (n <= 64) of the voice's mono output after its level and clip into `dest`;
+    // Renders n samples (n <= maxSamples) of the voice's mono output after its level and clip into `dest`;
     // the caller pans and mixes it only once the result is known to be finite.
     // The loop is built twice, for baseline x86-64 and for machines with AVX2, and the wide build is
     // used where the processor has it. Both give the same numbers (no fused multiply-adds are formed).
@@ -128,35 +130,50 @@ struct Voice
         VoiceBlockResult result;
     };
 
-    // Renders every job's n samples, exactly as render() would one after the other. The voices run
-    // two at a time, sample by sample side by side: a wired voice spends most of each sample waiting
-    // on its loop (BODY A, the wire, BODY B and back), and the other voice's work fills that wait.
+    // Renders every job's n samples, exactly as render() would one after the other. A voice whose
+    // BODY B returns nothing runs body by body (runsBodyByBody). The others run two at a time, sample
+    // by sample side by side: a wired voice spends most of each sample waiting on its loop (BODY A,
+    // the wire, BODY B and back), and the other voice's work fills that wait.
     static void renderAll (Job* jobs, int count, int n) noexcept;
 
     // Whether this machine can run the wide build, and a switch to keep to the baseline one (for tests
     // that compare the two).
     static bool wideRendererAvailable() noexcept;
     static void allowWideRenderer (bool allowed) noexcept;
+    // A switch to run every voice sample by sample, for tests that compare the two ways.
+    static void allowBodyByBody (bool allowed) noexcept;
 
     // Silences the voice completely: inactive, striker stopped, bodies and every
     // per-sample memory (wire feedback, envelope, striker lowpass) at rest.
     void reset() noexcept;
 
 private:
-    // What a sub-block's loop reads once and what it gathers, for one voice.
+    // What a sub-block's loop reads once, the voice's running values it carries from sample to sample,
+    // and what it gathers, for one voice. The loop works on this copy and end() writes it back: held
+    // here, none of it has to be read again after each store into `dest`, which could alias a member.
     struct Pass
     {
-        const VoiceControls& k;
         float* dest;
-        float levelGain, amount, pole;
-        bool continuous;
+        float levelGain, pole;
+        bool continuous, bodyAOn, wireOn;
+        int wireType;
+        float buzzThreshold, wireBack, bLevel;
+        float leanGain, sympathyStrike, sympathyGain;   // WIRE AMOUNT times each wire's fixed scales
+        float wireFeedback, aOut, bOut;
+        DcBlocker driveBlock, outBlock;
         float peak = 0.0f;
         float poison = 0.0f;   // stays 0 while every value is finite; anything else turns it into NaN
     };
 
     Pass begin (const VoiceControls& controls, float* dest) const noexcept;
     __attribute__ ((always_inline)) inline void sample (Pass& pass, int t) noexcept;
-    static VoiceBlockResult finish (const Pass& pass) noexcept;
+    VoiceBlockResult end (const Pass& pass) noexcept;
+    __attribute__ ((always_inline)) inline static void finishOutput (Pass& pass, int n) noexcept;
+
+    // Whether nothing returns from BODY B into BODY A during this sub-block and the striker does not
+    // listen to BODY A: then the striker, BODY A and BODY B can each run the whole sub-block in turn.
+    bool runsBodyByBody (const Pass& pass) const noexcept;
+    __attribute__ ((always_inline)) inline void renderBodyByBody (Pass& pass, int n) noexcept;
 
     template <int variant>
     __attribute__ ((always_inline)) inline static void renderJobs (Job* jobs, int count, int n) noexcept;
@@ -175,6 +192,16 @@ private:
     __attribute__ ((always_inline)) inline float softenImpulse (float x) noexcept;
 
     float noiseSample() noexcept { return 2.0f * noise.nextFloat() - 1.0f; }
+
+    // BUZZ: BODY A's output above the threshold rattles BODY B with noise of its sign.
+    __attribute__ ((always_inline)) inline float buzzDrive (float a, float threshold) noexcept
+    {
+        const float e = std::abs (a) - threshold;
+        float drive = 0.0f;
+        if (e > 0.0f)
+            drive = 3.0f * (2.0f * wireNoise.nextFloat() - 1.0f) * e * (a < 0.0f ? -1.0f : 1.0f);
+        return drive;
+    }
 };
 
 } // namespace velk::morvast

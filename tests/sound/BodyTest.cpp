@@ -2,6 +2,8 @@
 #include "sound/SoftClip.h"
 #include "support/EngineHarness.h"
 
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -199,6 +201,62 @@ TEST (BodyResonators, VectorUpdateMatchesPlainLoopWithinRounding)
         }
         EXPECT_LT (worst, 32 * 6e-8) << modes << " modes";
     }
+}
+
+// A run of a sub-block, with the modes held in registers, against the same samples one advance at a
+// time: the same bits, for every count of groups and every way of taking the drives.
+TEST (BodyResonators, RunOfSamplesMatchesAdvanceSampleBySample)
+{
+    constexpr int n = 64;
+    for (int modes : { 3, 8, 13, 24, 32 })
+        for (int drives = 0; drives < 4; ++drives)
+        {
+            Body run;
+            run.set (makeRichPart (70.0f, modes), 48000.0, 70.0f, 1.0f, 0.5f, 0.3f, 0.2f, 0.1f, 32, 0.0f, 0.0f);
+            run.advance (1.0f, 0.0f);   // ringing from the start, so a run with no drive has work to do
+            Body step = run;
+
+            std::mt19937 rng ((unsigned) (modes * 4 + drives));
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+            for (int block = 0; block < 40; ++block)
+            {
+                // Drives with zeros among them (the dispatching advance skips those) and, in later
+                // blocks, none at all: the state then rings on its own.
+                float x[n], e[n], ran[n], stepped[n];
+                for (int t = 0; t < n; ++t)
+                {
+                    x[t] = block < 10 && t % 5 == 0 ? noise (rng) : 0.0f;
+                    e[t] = block < 20 && t % 3 != 0 ? 0.01f * noise (rng) : 0.0f;
+                }
+                const auto keep = [&ran] (int t, float out) { ran[t] = out; };
+                for (int t = 0; t < n; ++t)
+                {
+                    switch (drives)
+                    {
+                        case 0: stepped[t] = step.advance (x[t], e[t]); break;
+                        case 1: stepped[t] = step.advance<false, true> (0.0f, e[t]); break;
+                        case 2: stepped[t] = step.advance<true, false> (x[t], 0.0f); break;
+                        default: stepped[t] = step.advance<false, false> (0.0f, 0.0f); break;
+                    }
+                }
+                switch (drives)
+                {
+                    case 0: run.run<Body::driveWhenNonZero, Body::driveWhenNonZero> (x, e, n, keep); break;
+                    case 1: run.run<Body::noDrive, Body::driveAlways> (nullptr, e, n, keep); break;
+                    case 2: run.run<Body::driveAlways, Body::noDrive> (x, nullptr, n, keep); break;
+                    default: run.run<Body::noDrive, Body::noDrive> (nullptr, nullptr, n, keep); break;
+                }
+                for (int t = 0; t < n; ++t)
+                    ASSERT_EQ (std::bit_cast<uint32_t> (ran[t]), std::bit_cast<uint32_t> (stepped[t]))
+                        << modes << " modes, drives " << drives << ", block " << block << ", sample " << t;
+                for (int j = 0; j < Body::maxModes; ++j)
+                {
+                    ASSERT_EQ (std::bit_cast<uint32_t> (run.re[j]), std::bit_cast<uint32_t> (step.re[j]));
+                    ASSERT_EQ (std::bit_cast<uint32_t> (run.im[j]), std::bit_cast<uint32_t> (step.im[j]));
+                }
+            }
+            EXPECT_NE (run.im[0], 0.0f);
+        }
 }
 
 TEST (SoftClip, ExponentialFormAgreesWithTanhToFloatRounding)

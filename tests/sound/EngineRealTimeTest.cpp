@@ -3,6 +3,8 @@
 #include "support/AllocationCounter.h"
 #include "support/EngineHarness.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -156,4 +158,47 @@ TEST (EngineRealTime, WideAndBaselineVoiceLoopsAgree)
     EXPECT_GT (peakOf (results[0].left), 0.01f);
     EXPECT_EQ (results[0].left, results[1].left);
     EXPECT_EQ (results[0].right, results[1].right);
+}
+
+// Voices whose BODY B returns nothing run body by body; the same voices run sample by sample give the
+// same bits. Every striker, wire off and each wire type with WIRE BACK at zero, a wire whose WIRE BACK
+// falls to zero while it rings (its last return reaches BODY A once more), loud pads in the clip,
+// and BODY A off.
+TEST (EngineRealTime, BodyByBodyAndSampleBySampleAgree)
+{
+    Stereo results[2];
+    for (int byBody = 0; byBody < 2; ++byBody)
+    {
+        velk::morvast::Voice::allowBodyByBody (byBody == 1);
+        EngineHarness h;
+        buildBusyScene (h);
+        for (int p = 0; p < 8; ++p)
+        {
+            h.set (p, PadParam::wireOn, p == 0 ? 0.0f : 1.0f);
+            h.set (p, PadParam::wireBack, p < 4 ? 0.0f : 0.6f);
+            h.set (p, PadParam::level, p % 2 == 0 ? 1.0f : 0.6f);
+        }
+        h.set (7, PadParam::aOn, 0.0f);
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < 120; ++block)
+        {
+            if (block == 40)
+                for (int p = 4; p < 7; ++p)
+                    h.set (p, PadParam::wireBack, 0.0f);
+            h.engine->process (h.values, buffer, {}, h.transport);
+            for (int t = 0; t < 512; ++t)
+            {
+                results[byBody].left.push_back (buffer.getSample (0, t));
+                results[byBody].right.push_back (buffer.getSample (1, t));
+            }
+        }
+    }
+    velk::morvast::Voice::allowBodyByBody (true);
+    EXPECT_GT (peakOf (results[0].left), 0.5f);
+    ASSERT_EQ (results[0].left.size(), results[1].left.size());
+    for (size_t i = 0; i < results[0].left.size(); ++i)
+    {
+        ASSERT_EQ (std::bit_cast<uint32_t> (results[0].left[i]), std::bit_cast<uint32_t> (results[1].left[i])) << i;
+        ASSERT_EQ (std::bit_cast<uint32_t> (results[0].right[i]), std::bit_cast<uint32_t> (results[1].right[i])) << i;
+    }
 }

@@ -1,6 +1,9 @@
 #include "support/EngineHarness.h"
+#include "sound/SoftClip.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using velk::morvast::Voice;
@@ -70,4 +73,66 @@ TEST (VoiceRendering, VoicesRenderedTogetherMatchEachAlone)
         ASSERT_EQ (sharedOut, aloneOut) << "block " << block;
     }
     EXPECT_GT (loudest, 0.01f);
+}
+
+// The level and the clip act on the voice's signal and on nothing else: a voice at a quiet level
+// (a quarter, which scales exactly) shows the signal, and the same voice at loud levels gives, bit for
+// bit, softClip (signal * level), with the peak of what it gave. Loud blocks bend in the clip, later
+// ones stay below it; voices that run body by body and voices that run sample by sample.
+TEST (VoiceRendering, LevelAndClipActOnTheVoiceSignal)
+{
+    EngineHarness h;
+    for (int p = 0; p < 4; ++p)
+    {
+        h.setPart (p, 0, makeRichPart (70.0f + 23.0f * (float) p, 32));
+        h.setPart (p, 1, makeRichPart (110.0f + 9.0f * (float) p, 20));
+        h.set (p, PadParam::striker, (float) (p % 2));
+        h.engine->queueHit (p, 1.0f, true);
+    }
+    h.render (64, 64);
+
+    constexpr int n = Engine::subBlockSize;
+    int bent = 0, calm = 0;
+    for (float level : { 2.0f, 6.0f })
+    {
+        int i = 0;
+        for (const auto& v : h.engine->voices)
+        {
+            if (! v.active)
+                continue;
+            VoiceControls k;
+            k.wireOn = i >= 2;           // off, then wired with and without a return
+            k.wireType = 1;
+            k.wireAmount = 0.7f;
+            k.wireBack = i == 3 ? 0.5f : 0.0f;
+            k.bLevel = 0.6f;
+            VoiceControls quiet = k, loud = k;
+            quiet.levelGain = 0.25f;
+            loud.levelGain = level;
+            Voice q = v, l = v;
+            float qOut[n], lOut[n];
+            for (int block = 0; block < 80; ++block)
+            {
+                const VoiceBlockResult qr = q.render (quiet, qOut, n);
+                const VoiceBlockResult lr = l.render (loud, lOut, n);
+                ASSERT_TRUE (qr.finite && lr.finite);
+                float peak = 0.0f;
+                bool bends = false;
+                for (int t = 0; t < n; ++t)
+                {
+                    const float signal = qOut[t] * 4.0f;
+                    const float expected = velk::morvast::softClip (signal * level);
+                    ASSERT_EQ (lOut[t], expected) << "voice " << i << " block " << block << " sample " << t;
+                    peak = std::max (peak, std::abs (expected));
+                    bends = bends || std::abs (signal * level) >= 0.8f;
+                }
+                EXPECT_EQ (lr.peak, peak);
+                (bends ? bent : calm) += 1;
+            }
+            ++i;
+        }
+        ASSERT_EQ (i, 4);
+    }
+    EXPECT_GT (bent, 10);
+    EXPECT_GT (calm, 10);
 }
