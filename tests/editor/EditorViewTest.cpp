@@ -290,6 +290,8 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
     const bool hold = rig.p().padEngine->isHold();
     const auto* oldPanel = e.padPanel.get();
     const auto* history = e.historyPanel.get();
+    // The RANDOM and RESET docks, once they exist: a switch with one of them open (in place of WXYZ) leaves
+    // that same dock open.
     pick (e, 2);
     ASSERT_NE (e.padPanel, nullptr);
     EXPECT_NE (e.padPanel.get(), oldPanel) << "built again";

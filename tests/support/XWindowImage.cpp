@@ -134,6 +134,15 @@ juce::Rectangle<int> screenBounds (unsigned long window)
     return { x, y, a.width, a.height };
 }
 
+void moveWindow (unsigned long window, juce::Point<int> to)
+{
+    Connection c;
+    if (c.display == nullptr || window == 0)
+        return;
+    XMoveWindow (c.display, (Window) window, to.x, to.y);
+    XSync (c.display, False);
+}
+
 bool canFakeInput()
 {
     Connection c;
@@ -158,7 +167,7 @@ void fakeClick (juce::Point<int> at, juce::Point<int> rest)
     XTestFakeButtonEvent (c.display, 1, True, CurrentTime);
     step (60);
     XTestFakeButtonEvent (c.display, 1, False, CurrentTime);
-    step (100);
+    step (400);
     XTestFakeMotionEvent (c.display, screen, rest.x, rest.y, CurrentTime);
     step (50);
 }

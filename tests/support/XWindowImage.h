@@ -23,6 +23,9 @@ std::vector<unsigned long> topLevelWindows();
 // Where a window lies on the screen.
 juce::Rectangle<int> screenBounds (unsigned long window);
 
+// Moves a window to a point of the screen (there is no window manager to ask).
+void moveWindow (unsigned long window, juce::Point<int> to);
+
 // True when the X server takes synthetic input (the XTEST extension).
 bool canFakeInput();
 
