@@ -1,5 +1,6 @@
 // The SKIN key's view menu: the two skins and the seven window sizes, both kept in the settings file so
-// the next window opens as this one was left; and the skin switch, which recolours the whole window at once.
+// the next window opens in the skin and at the size last picked; and the skin switch, which recolours the
+// whole window at once.
 
 #include "editor/VelkMorvastEditor.h"
 
