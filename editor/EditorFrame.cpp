@@ -59,6 +59,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     redoKey.onClick = [this] { proc.undoManager.redo(); };
     skinKey.setName ("skin");
     skinKey.setTooltip ("SKIN (BENCH / VELK) and SIZE (70 to 175 %). You can also drag the bottom-right corner.");
+    skinKey.onClick = [this] { showViewMenu(); };
     content.addAndMakeVisible (skinKey);
 
     openSettings();
@@ -208,7 +209,7 @@ void VelkMorvastEditor::configureHeader()
 
     // Keys whose feature is not in this window yet are shown but cannot be pressed.
     for (juce::Component* key : std::initializer_list<juce::Component*> {
-             &prevKey, &nextKey, &presetBox, &saveKey, &kitKey, &seqKey, &vaivenKey, &midiKey, &skinKey,
+             &prevKey, &nextKey, &presetBox, &saveKey, &kitKey, &seqKey, &vaivenKey, &midiKey,
              &randomKey, &historyKey, &resetKey, &wxyzKey })
         key->setEnabled (false);
 

@@ -18,6 +18,7 @@
 #include "ui/LookAndFeel.h"
 #include "ui/NameSpot.h"
 #include "ui/RandomDock.h"
+#include "ui/Skin.h"
 #include "ui/SkinButton.h"
 #include "ui/ThanksPage.h"
 #include "ui/VaivenDock.h"
@@ -225,6 +226,20 @@ public:
     void toggleVaiven();
     void installVaiven();
     std::unique_ptr<velk::morvast::ui::VaivenDock> vaivenDock;
+
+    // View menu, size and skin (EditorView.cpp) ----------------------------------------------------------
+    // The seven window sizes, as factors of the design size, in the menu's order; they travel with the
+    // menu's result handler.
+    using SizeFactors = std::array<float, 7>;
+    static constexpr SizeFactors sizeFactors { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f };
+    static constexpr int firstSizeId = 10;   // size items: firstSizeId + index into the factors
+    // The SKIN key's menu: the two skins, then the seven sizes, ticked for what is in use.
+    juce::PopupMenu viewMenu() const;
+    // The menu's answer: 1 BENCH, 2 VELK, 10 .. 16 a size; anything else (0 dismissed) does nothing.
+    void viewMenuPicked (const SizeFactors& factors, int id);
+    void showViewMenu();
+    // Switches the whole window to a skin and stores it, also when it is the skin in use.
+    void applySkin (velk::morvast::Skin skin);
 
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();

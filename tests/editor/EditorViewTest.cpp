@@ -1,0 +1,337 @@
+// The SKIN key's view menu: its rows and ticks, the seven sizes and the two skins it sets and stores,
+// what the next editor opens at, and the whole window after a skin switch.
+
+#include <cmath>
+
+#include "EditorRig.h"
+#include "MenuRig.h"
+
+#include "pad/PadEngine.h"
+#include "pad/PadPanel.h"
+#include "ui/HistoryPanel.h"
+#include "support/XWindowImage.h"
+
+using namespace velk::morvast;
+using velk::test::EditorRig;
+using velk::test::MenuRow;
+using R = juce::Rectangle<int>;
+
+namespace
+{
+// What the settings file on disk holds, read as the next editor would read it.
+std::unique_ptr<juce::PropertiesFile> storedSettings()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return std::make_unique<juce::PropertiesFile> (VelkMorvastEditor::settingsFile(), options);
+}
+
+void pick (VelkMorvastEditor& e, int id)
+{
+    e.viewMenuPicked (VelkMorvastEditor::sizeFactors, id);
+}
+
+// The header follows the logo: every key after the one before it.
+void expectHeaderChain (VelkMorvastEditor& e, const char* when)
+{
+    const int L = e.logoWidth();
+    EXPECT_EQ (e.nameSpot.getBounds(), R (20, 12, L + 8, 32)) << when;
+    EXPECT_EQ (e.prevKey.getBounds(), R (L + 38, 16, 24, 26)) << when;
+    EXPECT_EQ (e.presetBox.getBounds(), R (e.prevKey.getRight() + 26, 14, 210, 30)) << when;
+    EXPECT_EQ (e.nextKey.getBounds(), R (e.presetBox.getRight() + 2, 16, 24, 26)) << when;
+    EXPECT_EQ (e.saveKey.getBounds(), R (e.nextKey.getRight() + 8, 17, 46, 24)) << when;
+    EXPECT_EQ (e.kitKey.getBounds(), R (e.saveKey.getRight() + 6, 17, 38, 24)) << when;
+    EXPECT_EQ (e.seqKey.getBounds(), R (e.kitKey.getRight() + 4, 17, 38, 24)) << when;
+    EXPECT_EQ (e.vaivenKey.getBounds(), R (e.seqKey.getRight() + 6, 17, 62, 24)) << when;
+    EXPECT_EQ (e.playKey.getBounds(), R (e.vaivenKey.getRight() + 14, 17, 48, 24)) << when;
+    EXPECT_EQ (e.tempoKnob.getBounds(), R (e.playKey.getRight() + 8, 14, 30, 30)) << when;
+}
+
+// The rightmost column left of "<" where the logo's second word is drawn in the skin's text colour.
+int logoInkRight (const juce::Image& image, int before)
+{
+    const auto text = velk::test::palette().text;
+    for (int x = before - 1; x >= 20; --x)
+        if (velk::test::pixelsNear (image, R (x, 14, 1, 28), text, 40) > 0)
+            return x;
+    return -1;
+}
+
+struct SkinReset
+{
+    ~SkinReset() { currentSkin() = (int) Skin::bench; }
+};
+} // namespace
+
+// The menu, item by item: two section headers, the two skins, the seven sizes; every item enabled; the
+// current skin ticked, and the size whose factor is within 0.02 of the window's.
+TEST (EditorView, MenuRowsAndTicks)
+{
+    SkinReset reset;
+    struct Row
+    {
+        int width;
+        Skin skin;
+        int tickedSize;   // 0 for none
+    };
+    const Row rows[] = {
+        { 1180, Skin::bench, 12 },
+        { 1003, Skin::velk, 11 },
+        { 1100, Skin::bench, 0 },
+        { 826, Skin::velk, 10 },
+        { 2065, Skin::bench, 16 },
+    };
+    const char* const sizeTexts[] = { "70 %", "85 %", "100 %", "115 %", "130 %", "150 %", "175 %" };
+    for (const auto& row : rows)
+    {
+        EditorRig rig;
+        rig.e().setSize (row.width, juce::roundToInt (row.width * 760.0 / 1180.0));
+        currentSkin() = (int) row.skin;
+
+        const auto rows = velk::test::rowsOf (rig.e().viewMenu());
+        ASSERT_EQ (rows.size(), 11u) << row.width;
+        EXPECT_TRUE (rows[0].header);
+        EXPECT_EQ (rows[0].text, "SKIN");
+        EXPECT_EQ (rows[1].id, 1);
+        EXPECT_EQ (rows[1].text, "BENCH");
+        EXPECT_EQ (rows[1].ticked, row.skin == Skin::bench);
+        EXPECT_EQ (rows[2].id, 2);
+        EXPECT_EQ (rows[2].text, "VELK");
+        EXPECT_EQ (rows[2].ticked, row.skin == Skin::velk);
+        EXPECT_TRUE (rows[3].header);
+        EXPECT_EQ (rows[3].text, "SIZE  (or drag the bottom-right corner)");
+        for (int i = 0; i < 7; ++i)
+        {
+            const auto& r = rows[(size_t) (4 + i)];
+            EXPECT_EQ (r.id, 10 + i);
+            EXPECT_EQ (r.text, sizeTexts[i]);
+            EXPECT_EQ (r.ticked, r.id == row.tickedSize) << row.width << " " << r.text;
+        }
+        for (const auto& r : rows)
+            EXPECT_TRUE (r.header || r.enabled) << r.text;
+    }
+}
+
+// The SKIN key opens the menu at itself; its answer goes to the handler while the editor lives and is
+// dropped once it is gone.
+TEST (EditorView, SkinKeyShowsTheMenuAndALateAnswerDoesNothing)
+{
+    SkinReset reset;
+    velk::test::MenuCatcher menus;
+    auto rig = std::make_unique<EditorRig>();
+    EXPECT_TRUE (rig->e().skinKey.isEnabled());
+    {
+        velk::test::Pointer pointer (rig->e());
+        pointer.click (rig->e().skinKey);
+    }
+    ASSERT_EQ (menus.shown.size(), 1u);
+    EXPECT_EQ (menus.shown[0].anchor, &rig->e().skinKey);
+    EXPECT_EQ (velk::test::rowsOf (menus.shown[0].menu).size(), 11u);
+    menus.shown[0].answer (14);
+    EXPECT_EQ (rig->e().getWidth(), 1534);
+
+    {
+        velk::test::Pointer pointer (rig->e());
+        pointer.click (rig->e().skinKey);
+    }
+    ASSERT_EQ (menus.shown.size(), 2u);
+    auto late = menus.shown[1].answer;
+    rig.reset();
+    VelkMorvastEditor::settingsFile().deleteFile();
+    late (2);
+    late (10);
+    EXPECT_EQ (currentSkin(), (int) Skin::bench);
+    EXPECT_FALSE (VelkMorvastEditor::settingsFile().exists());
+}
+
+// Each size item sets the window to that size where it stands and stores the chosen float factor as a
+// double; the next editor opens at it.
+TEST (EditorView, Sizes)
+{
+    struct Row
+    {
+        int id, w, h;
+        float factor;
+    };
+    const Row rows[] = {
+        { 10, 826, 532, 0.7f },   { 11, 1003, 646, 0.85f }, { 12, 1180, 760, 1.0f }, { 13, 1357, 874, 1.15f },
+        { 14, 1534, 988, 1.3f },  { 15, 1770, 1140, 1.5f }, { 16, 2065, 1330, 1.75f },
+    };
+    for (const auto& row : rows)
+    {
+        {
+            EditorRig rig;
+            rig.e().setTopLeftPosition (37, 53);
+            pick (rig.e(), row.id);
+            EXPECT_EQ (rig.e().getBounds(), R (37, 53, row.w, row.h)) << row.id;
+            EXPECT_NEAR (rig.e().content.getTransform().mat00, (float) row.w / 1180.0f, 1e-6) << row.id;
+            EXPECT_EQ (storedSettings()->getDoubleValue ("scale"), (double) row.factor) << row.id;
+        }
+        EditorRig next;
+        EXPECT_EQ (next.e().getWidth(), row.w) << row.id;
+        EXPECT_EQ (next.e().getHeight(), row.h) << row.id;
+    }
+}
+
+// A skin item switches the skin and stores it, also when it is the skin in use; the next editor opens
+// in the stored skin and at the stored size, and a corner drag after that stores nothing.
+TEST (EditorView, SkinPicksAndTheNextEditor)
+{
+    SkinReset reset;
+    struct Row
+    {
+        Skin before;
+        int id;
+        Skin after;
+        int stored;
+    };
+    const Row rows[] = {
+        { Skin::bench, 2, Skin::velk, 0 },
+        { Skin::velk, 2, Skin::velk, 0 },
+        { Skin::velk, 1, Skin::bench, 1 },
+        { Skin::bench, 1, Skin::bench, 1 },
+    };
+    for (const auto& row : rows)
+    {
+        VelkMorvastEditor::settingsFile().deleteFile();
+        {
+            EditorRig rig;
+            currentSkin() = (int) row.before;
+            pick (rig.e(), row.id);
+            EXPECT_EQ (currentSkin(), (int) row.after) << row.id;
+            ASSERT_TRUE (storedSettings()->containsKey ("skin")) << row.id;
+            EXPECT_EQ (storedSettings()->getValue ("skin"), juce::String (row.stored)) << row.id;
+            pick (rig.e(), 11);
+        }
+        currentSkin() = (int) (row.after == Skin::bench ? Skin::velk : Skin::bench);
+        EditorRig next;
+        EXPECT_EQ (currentSkin(), (int) row.after) << row.id;
+        EXPECT_EQ (next.e().getBounds().getWidth(), 1003) << row.id;
+    }
+
+    // The corner: the window follows the drag, the settings file does not.
+    EditorRig rig;
+    juce::ResizableCornerComponent* corner = nullptr;
+    for (auto* c : rig.e().getChildren())
+        if (auto* found = dynamic_cast<juce::ResizableCornerComponent*> (c))
+            corner = found;
+    ASSERT_NE (corner, nullptr);
+    const auto before = VelkMorvastEditor::settingsFile().loadFileAsString();
+    {
+        velk::test::Pointer pointer (rig.e());
+        const juce::Point<float> at (5.0f, 5.0f);
+        pointer.press (*corner, at);
+        pointer.drag (*corner, at.translated (97.0f, 62.0f));
+        pointer.release (*corner, at.translated (97.0f, 62.0f));
+    }
+    EXPECT_NEAR (rig.e().getWidth(), 1100, 2);
+    for (const auto& r : velk::test::rowsOf (rig.e().viewMenu()))
+        EXPECT_TRUE (r.id < 10 || ! r.ticked) << r.text;
+    rig.editor.reset();
+    EXPECT_EQ (VelkMorvastEditor::settingsFile().loadFileAsString(), before);
+    EditorRig after;
+    EXPECT_EQ (after.e().getWidth(), 1003);
+}
+
+// A dismissed menu and ids that name no item change nothing: not the size, not the skin, not the file.
+TEST (EditorView, NothingPickedChangesNothing)
+{
+    SkinReset reset;
+    for (int id : { 0, -1, 3, 9, 17, 100 })
+    {
+        VelkMorvastEditor::settingsFile().deleteFile();
+        EditorRig rig;
+        currentSkin() = (int) Skin::velk;
+        rig.e().setTopLeftPosition (11, 12);
+        pick (rig.e(), id);
+        EXPECT_EQ (rig.e().getBounds(), R (11, 12, 1180, 760)) << id;
+        EXPECT_EQ (currentSkin(), (int) Skin::velk) << id;
+        rig.editor.reset();
+        EXPECT_FALSE (VelkMorvastEditor::settingsFile().exists()) << id;
+    }
+}
+
+// After each switch the header follows the new skin's logo, and the painted logo ends clear of "<"
+// without leaving a hole; open panels stay open, and an open WXYZ dock comes back drawn in the new skin
+// over the same pad.
+TEST (EditorView, SwitchingKeepsTheWindowWhole)
+{
+    SkinReset reset;
+    int widths[2] = {};
+    // Each way, from an editor laid out for the other skin: the logo grows or shrinks under the header.
+    for (auto [from, to] : { std::pair { Skin::bench, Skin::velk }, std::pair { Skin::velk, Skin::bench } })
+    {
+        juce::StringPairArray stored;
+        stored.set ("skin", from == Skin::bench ? "1" : "0");
+        velk::test::writeSettings (stored);
+        EditorRig rig;
+        auto& e = rig.e();
+        ASSERT_EQ (currentSkin(), (int) from);
+        pick (e, to == Skin::bench ? 1 : 2);
+        const char* name = to == Skin::bench ? "to BENCH" : "to VELK";
+        widths[to == Skin::bench ? 0 : 1] = e.logoWidth();
+        expectHeaderChain (e, name);
+
+        const auto image = rig.render();
+        const int ink = logoInkRight (image, e.prevKey.getX());
+        EXPECT_LT (ink, e.prevKey.getX() - 4) << name << ": the logo runs into \"<\"";
+        EXPECT_GT (ink, e.prevKey.getX() - 30) << name << ": a hole between the logo and \"<\"";
+        velk::test::saveScreenshot (image, juce::String ("view-") + (to == Skin::bench ? "bench" : "velk") + ".png");
+    }
+    EXPECT_NE (widths[0], widths[1]) << "the two skins' logos should differ for this test to mean anything";
+
+    EditorRig rig;
+    auto& e = rig.e();
+    // Panels and the dock across a switch.
+    e.toggleHistory();
+    e.toggleWxyz();
+    ASSERT_NE (e.padPanel, nullptr);
+    rig.p().padEngine->set ("hold", ! rig.p().padEngine->isHold());
+    const bool hold = rig.p().padEngine->isHold();
+    const auto* oldPanel = e.padPanel.get();
+    const auto* history = e.historyPanel.get();
+    pick (e, 2);
+    ASSERT_NE (e.padPanel, nullptr);
+    EXPECT_NE (e.padPanel.get(), oldPanel) << "built again";
+    EXPECT_EQ (e.padPanel->style.background, getPalette (Skin::velk).background);
+    EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
+    EXPECT_EQ (e.padPanel->getBounds(), R (240, 436, 700, 300));
+    EXPECT_TRUE (e.wxyzKey.getToggleState());
+    EXPECT_EQ (rig.p().padEngine->isHold(), hold);
+    EXPECT_EQ (e.historyPanel.get(), history);
+    EXPECT_TRUE (e.historyKey.getToggleState());
+    velk::test::saveScreenshot (rig.render(), "view-velk-docks.png");
+    pick (e, 1);
+    EXPECT_EQ (e.padPanel->style.background, getPalette (Skin::bench).background);
+    EXPECT_EQ (e.historyPanel.get(), history);
+    velk::test::saveScreenshot (rig.render(), "view-bench-docks.png");
+
+    // The other docks read the palette when they paint: a switch leaves the same dock open and in place.
+    struct Dock
+    {
+        const char* name;
+        std::function<void()> toggle;
+        std::function<juce::Component*()> get;
+    };
+    const Dock docks[] = {
+        { "RANDOM", [&] { e.toggleRandomDock(); }, [&]() -> juce::Component* { return e.randomDock.get(); } },
+        { "RESET", [&] { e.toggleResetPanel(); }, [&]() -> juce::Component* { return e.resetDock.get(); } },
+        { "VAIVEN", [&] { e.toggleVaiven(); }, [&]() -> juce::Component* { return e.vaivenDock.get(); } },
+    };
+    for (const auto& d : docks)
+    {
+        d.toggle();
+        auto* open = d.get();
+        ASSERT_NE (open, nullptr) << d.name;
+        const auto bounds = open->getBounds();
+        for (int id : { 2, 1 })
+        {
+            pick (e, id);
+            EXPECT_EQ (d.get(), open) << d.name;
+            EXPECT_EQ (open->getBounds(), bounds) << d.name;
+            EXPECT_EQ (e.padPanel, nullptr) << d.name;
+        }
+        velk::test::saveScreenshot (rig.render(), juce::String ("view-bench-") + d.name + ".png");
+        d.toggle();
+    }
+}

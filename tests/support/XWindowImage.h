@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace velk::test
+{
+
+// The X server the tests run on, seen from outside the framework: windows are native handles as
+// `ComponentPeer::getNativeHandle` or Xlib give them, points and bounds are in root (screen) pixels.
+
+// What the X server shows of a window, read back as an image; invalid when there is no display or no
+// such window.
+juce::Image grabWindow (unsigned long window);
+
+// The viewable top-level window with this name, or 0.
+unsigned long findWindow (const char* name);
+
+// The viewable windows directly under the root, in stacking order.
+std::vector<unsigned long> topLevelWindows();
+
+// Where a window lies on the screen.
+juce::Rectangle<int> screenBounds (unsigned long window);
+
+// Moves a window to a point of the screen (there is no window manager to ask).
+void moveWindow (unsigned long window, juce::Point<int> to);
+
+// True when the X server takes synthetic input (the XTEST extension).
+bool canFakeInput();
+
+// A left click at a screen point through XTEST, as a user's hand would give it, then the pointer
+// moves on to `rest`.
+void fakeClick (juce::Point<int> at, juce::Point<int> rest);
+
+// Writes a picture as PNG into the folder named by VELK_SCREENSHOTS; nothing when it names none.
+void saveScreenshot (const juce::Image& image, const juce::String& fileName);
+
+} // namespace velk::test
