@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "support/XWindowImage.h"
 #include "ui/Skin.h"
 
 // Last: Xlib's macros would clash with the framework's names.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 // The standalone application opens its editor at the size and in the skin its settings file names. The
 // app runs as its own process on the tests' virtual display; the window it shows is read back from the
@@ -16,64 +16,15 @@
 
 namespace
 {
-// The top-level window of that name, or 0.
-Window findWindow (Display* display, Window parent, const char* name)
+// The bounding box of the pixels that are exactly `colour` in a picture of a window.
+juce::Rectangle<int> areaOf (const juce::Image& picture, juce::Colour colour)
 {
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (display, parent, &root, &up, &children, &count) == 0)
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-    {
-        // The framework names its windows in UTF-8, which XFetchName does not read.
-        XTextProperty title {};
-        if (XGetWMName (display, children[i], &title) != 0 && title.value != nullptr)
+    int left = picture.getWidth(), top = picture.getHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
         {
-            if (std::string (reinterpret_cast<const char*> (title.value), title.nitems) == name)
-            {
-                XWindowAttributes a {};
-                if (XGetWindowAttributes (display, children[i], &a) != 0 && a.map_state == IsViewable)
-                    found = children[i];
-            }
-            XFree (title.value);
-        }
-        if (found == 0)
-            found = findWindow (display, children[i], name);
-    }
-    if (children != nullptr)
-        XFree (children);
-    return found;
-}
-
-int channel (unsigned long pixel, unsigned long mask)
-{
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (((mask >> shift) & 1) == 0)
-        ++shift;
-    return (int) ((pixel & mask) >> shift);
-}
-
-// The bounding box, in the window, of the pixels that are exactly `colour`.
-juce::Rectangle<int> areaOf (Display* display, Window window, juce::Colour colour, juce::Point<int>& windowSize,
-                             juce::Colour& sample)
-{
-    XWindowAttributes a {};
-    if (XGetWindowAttributes (display, window, &a) == 0)
-        return {};
-    windowSize = { a.width, a.height };
-    XImage* image = XGetImage (display, window, 0, 0, (unsigned) a.width, (unsigned) a.height, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return {};
-    int left = a.width, top = a.height, right = -1, bottom = -1;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-        {
-            const auto p = XGetPixel (image, x, y);
-            if (channel (p, image->red_mask) == colour.getRed() && channel (p, image->green_mask) == colour.getGreen()
-                && channel (p, image->blue_mask) == colour.getBlue())
+            const auto p = picture.getPixelAt (x, y);
+            if (p.getRed() == colour.getRed() && p.getGreen() == colour.getGreen() && p.getBlue() == colour.getBlue())
             {
                 left = std::min (left, x);
                 top = std::min (top, y);
@@ -81,12 +32,6 @@ juce::Rectangle<int> areaOf (Display* display, Window window, juce::Colour colou
                 bottom = std::max (bottom, y);
             }
         }
-    {
-        const auto p = XGetPixel (image, 10, a.height / 2);
-        sample = juce::Colour ((juce::uint8) channel (p, image->red_mask), (juce::uint8) channel (p, image->green_mask),
-                               (juce::uint8) channel (p, image->blue_mask));
-    }
-    XDestroyImage (image);
     if (right < 0)
         return {};
     return { left, top, right - left + 1, bottom - top + 1 };
@@ -125,9 +70,14 @@ TEST (StandaloneWindow, OpensAtTheSavedScaleAndSkin)
     for (int attempt = 0; attempt < 600 && app.isRunning(); ++attempt)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        if (const auto window = findWindow (display, DefaultRootWindow (display), "VELK MORVAST"))
+        if (const auto window = velk::test::findWindow ("VELK MORVAST"))
         {
-            editor = areaOf (display, window, velkBackground, windowSize, sample);
+            const auto picture = velk::test::grabWindow (window);
+            if (! picture.isValid())
+                continue;
+            editor = areaOf (picture, velkBackground);
+            windowSize = { picture.getWidth(), picture.getHeight() };
+            sample = picture.getPixelAt (10, picture.getHeight() / 2);
             if (editor.getWidth() == 1534 && editor.getHeight() == 988)
                 break;
         }

@@ -185,7 +185,9 @@ TEST (EditorRandom, DocksCloseEachOther)
         EXPECT_EQ (e.wxyzKey.getToggleState(), s.wxyz) << s.name;
         EXPECT_NE (e.historyPanel, nullptr) << s.name;
         if (juce::String (s.name) == "VAIVEN after RANDOM")
+        {
             EXPECT_EQ (stored ("random"), "44|DAMPER|1") << "closing RANDOM for VAIVEN keeps its state";
+        }
     }
     EXPECT_EQ (stored ("random"), "44|DAMPER|1");
     EXPECT_EQ (e.resetDock, nullptr);
