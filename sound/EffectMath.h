@@ -44,6 +44,8 @@ inline float softSaturate (float v) noexcept
 // x86-64) and splits into scalars where it has none.
 using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = int32_t __attribute__ ((vector_size (16)));
+// Four doubles: one register with AVX, two with SSE2.
+using Double4 = double __attribute__ ((vector_size (32)));
 
 // e^x of four values, each in -87 <= x <= 0 (the caller keeps them in range).
 inline Float4 expNonPositive (Float4 x) noexcept

@@ -199,8 +199,11 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
                 trigger (values, ph.pad, ph.velocity, -1, false, ph.position, false, ph.pitch);
         }
 
-        spaceSend.clear();
-        echoSend.clear();
+        // Only the sends of effects that run are written (see renderVoices).
+        if (spaceRuns)
+            spaceSend.clear();
+        if (echoRuns)
+            echoSend.clear();
 
         float* outL = left != nullptr ? left + offset : scratchL;
         float* outR = right != nullptr ? right + offset : scratchR;
@@ -209,7 +212,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
         if (right == nullptr)
             std::fill (scratchR, scratchR + subBlockSize, 0.0f);
 
-        renderVoices (values, outL, outR, len);
+        renderVoices (values, outL, outR, len, spaceRuns, echoRuns);
         if (spaceRuns || echoRuns)
             mixEffects (outL, outR, len, spaceRuns, spaceParams, echoRuns, echoParams, outputGain);
         else

@@ -188,7 +188,7 @@ private:
     void handleMidi (const ParamValues& values, const juce::MidiMessageMetadata& event, int shownPad, bool keysMode) noexcept;
     void releaseNote (int note, bool keysMode) noexcept;
     VoiceControls controlsFor (const Voice& voice, const ParamValues& values) const noexcept;
-    void renderVoices (const ParamValues& values, float* outL, float* outR, int n) noexcept;
+    void renderVoices (const ParamValues& values, float* outL, float* outR, int n, bool toSpace, bool toEcho) noexcept;
     void publishView (const ParamValues& values, int numSamples, double startTicks) noexcept;
 
     // Scratch of one sub-block: each voice's controls and mono output before it is checked, and the

@@ -219,7 +219,7 @@ VoiceControls Engine::controlsFor (const Voice& v, const ParamValues& values) co
     return k;
 }
 
-void Engine::renderVoices (const ParamValues& values, float* outL, float* outR, int n) noexcept
+void Engine::renderVoices (const ParamValues& values, float* outL, float* outR, int n, bool toSpace, bool toEcho) noexcept
 {
     float* spaceL = spaceSend.getWritePointer (0);
     float* spaceR = spaceSend.getWritePointer (1);
@@ -256,19 +256,30 @@ void Engine::renderVoices (const ParamValues& values, float* outL, float* outR, 
             continue;
         }
 
+        // A send that nothing listens to, or that adds only zeros, is left out: the sends start each
+        // sub-block at +0, and adding a zero to them changes nothing.
         const float gainL = v.gainL, gainR = v.gainR;
-        const float toSpace = k.spaceSend, toEcho = k.echoSend;
+        const float spaceGain = k.spaceSend, echoGain = k.echoSend;
+        const bool space = toSpace && spaceGain != 0.0f, echo = toEcho && echoGain != 0.0f;
         for (int t = 0; t < n; ++t)
         {
             const float left = voiceOut[t] * gainL;
             const float right = voiceOut[t] * gainR;
             outL[t] += left;
             outR[t] += right;
-            spaceL[t] += left * toSpace;
-            spaceR[t] += right * toSpace;
-            echoL[t] += left * toEcho;
-            echoR[t] += right * toEcho;
         }
+        if (space)
+            for (int t = 0; t < n; ++t)
+            {
+                spaceL[t] += voiceOut[t] * gainL * spaceGain;
+                spaceR[t] += voiceOut[t] * gainR * spaceGain;
+            }
+        if (echo)
+            for (int t = 0; t < n; ++t)
+            {
+                echoL[t] += voiceOut[t] * gainL * echoGain;
+                echoR[t] += voiceOut[t] * gainR * echoGain;
+            }
 
         const float peak = result.peak;
         v.level = peak;

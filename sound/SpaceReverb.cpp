@@ -2,6 +2,7 @@
 
 #include "sound/EffectMath.h"
 #include "sound/Pi.h"
+#include "sound/WideBuild.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,11 +174,14 @@ struct SpaceReverb::Block
     double lfoStep = 0.0;
     double gainPerSample = 0.0;   // each line's gain is exp (delay × gainPerSample)
 
-    // Per line: samples per unit of room scale, how much of each LFO moves it, and how far it may reach.
-    double samplesPerScale[8] {};
-    double lfo1Depth[8] {};
-    double lfo2Depth[8] {};
-    double longestDelay[8] {};
+    // Per line, four lines to a vector (lines 0..3, then 4..7): samples per unit of room scale, how much
+    // of each LFO moves it, how far it may reach, and its length.
+    Double4 samplesPerScale[2] {};
+    Double4 lfo1Depth[2] {};
+    Double4 lfo2Depth[2] {};
+    Double4 longestDelay[2] {};
+    Double4 lengthAsDouble[2] {};
+    Int4 length[2] {};
     int lineLength[8] {};
     float* line[8] {};
 };
@@ -205,7 +209,25 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     followType (params.type);
     const Block block = blockFor (params);
     Cursor cursor = takeCursor();
+#if VELK_WIDE_BUILD
+    if (wideBuildRuns())
+        renderWide (inL, inR, outL, outR, n, block, cursor);
+    else
+#endif
+        render<false> (inL, inR, outL, outR, n, block, cursor);
+    keepCursor (cursor);
+}
 
+VELK_WIDE_TARGET void SpaceReverb::renderWide (const float* inL, const float* inR, float* outL, float* outR, int n,
+                                               const Block& block, Cursor& cursor) noexcept
+{
+    render<true> (inL, inR, outL, outR, n, block, cursor);
+}
+
+template <bool wide>
+void SpaceReverb::render (const float* inL, const float* inR, float* outL, float* outR, int n, const Block& block,
+                          Cursor& cursor) noexcept
+{
     for (int i = 0; i < n; ++i)
     {
         float x = ((inL != nullptr ? inL[i] : 0.0f) + (inR != nullptr ? inR[i] : 0.0f)) * 0.5f;
@@ -216,14 +238,12 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         x = predelayAndDiffuse (x, block, cursor);
 
         float left, right;
-        recirculate (x, block, cursor, left, right);
+        recirculate<wide> (x, block, cursor, left, right);
         finishOutput (block, left, right);
 
         outL[i] += left * block.level;
         outR[i] += right * block.level;
     }
-
-    keepCursor (cursor);
 }
 
 void SpaceReverb::followType (int requestedType) noexcept
@@ -268,18 +288,21 @@ SpaceReverb::Block SpaceReverb::blockFor (const Params& params) noexcept
 
     for (int j = 0; j < 8; ++j)
     {
-        b.samplesPerScale[j] = lineMs[j] * sampleRate / 1000.0;
-        b.lfo1Depth[j] = b.lfo2Depth[j] = 0.0;
+        const int half = j / 4, k = j % 4;
+        b.samplesPerScale[half][k] = lineMs[j] * sampleRate / 1000.0;
+        b.lfo1Depth[half][k] = b.lfo2Depth[half][k] = 0.0;
         if (type == cloud)
-            ((j & 1) != 0 ? b.lfo1Depth[j] : b.lfo2Depth[j]) = (0.6 + 0.08 * j) * shape.modulation;
+            ((j & 1) != 0 ? b.lfo1Depth[half][k] : b.lfo2Depth[half][k]) = (0.6 + 0.08 * j) * shape.modulation;
         b.lineLength[j] = (int) lines[(size_t) j].size();
-        b.longestDelay[j] = (double) b.lineLength[j] - 4.0;
+        b.length[half][k] = b.lineLength[j];
+        b.lengthAsDouble[half][k] = (double) b.lineLength[j];
+        b.longestDelay[half][k] = (double) b.lineLength[j] - 4.0;
         b.line[j] = lines[(size_t) j].data();
     }
     if (type != cloud)
     {
-        b.lfo1Depth[0] = shape.modulation;
-        b.lfo2Depth[5] = shape.modulation;
+        b.lfo1Depth[0][0] = shape.modulation;
+        b.lfo2Depth[1][1] = shape.modulation;
     }
 
     // Each line loses 60 dB in decaySeconds: gain = 10^(-3 D / (rate T)) = exp(D × gainPerSample).
@@ -356,6 +379,55 @@ float SpaceReverb::predelayAndDiffuse (float x, const Block& b, Cursor& c) noexc
     return x;
 }
 
+// Four lines' reads and gain exponents. The wide build works on the four side by side, with the same
+// operations in the same order on each line as the baseline build's loop: the numbers are the same.
+template <bool wide>
+void SpaceReverb::readLines (const Block& b, const Cursor& c, int half, double scale, double lfo1, double lfo2,
+                             Float4& value, Float4& exponent) noexcept
+{
+    if constexpr (! wide)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const int j = 4 * half + k;
+            double delay = b.samplesPerScale[half][k] * scale + b.lfo1Depth[half][k] * lfo1 + b.lfo2Depth[half][k] * lfo2;
+            delay = std::clamp (delay, 2.0, b.longestDelay[half][k]);
+            value[k] = readBehind (b.line[j], b.lineLength[j], c.write[j], delay);
+            exponent[k] = (float) std::max (delay * b.gainPerSample, -87.0);
+        }
+        return;
+    }
+
+    Double4 delay = b.samplesPerScale[half] * scale + b.lfo1Depth[half] * lfo1 + b.lfo2Depth[half] * lfo2;
+    const Double4 shortest = { 2.0, 2.0, 2.0, 2.0 };
+    const Double4 longest = b.longestDelay[half];
+    delay = delay < shortest ? shortest : (longest < delay ? longest : delay);   // std::clamp's order
+
+    Int4 write;
+    std::memcpy (&write, c.write + 4 * half, sizeof (write));
+    Double4 position = __builtin_convertvector (write, Double4) - delay;
+    position = position < 0.0 ? position + b.lengthAsDouble[half] : position;
+    Int4 i0 = __builtin_convertvector (position, Int4);
+    const Float4 t = __builtin_convertvector (position - __builtin_convertvector (i0, Double4), Float4);
+    const Int4 length = b.length[half];
+    i0 = i0 >= length ? i0 - length : i0;
+    const Int4 i1 = i0 + 1 == length ? 0 : i0 + 1;
+
+    Float4 at0, at1;
+    for (int k = 0; k < 4; ++k)
+    {
+        const float* line = b.line[4 * half + k];
+        at0[k] = line[i0[k]];
+        at1[k] = line[i1[k]];
+    }
+    value = at0 + (at1 - at0) * t;
+
+    const Double4 e = delay * b.gainPerSample;
+    const Double4 floor = { -87.0, -87.0, -87.0, -87.0 };
+    exponent = __builtin_convertvector (e < floor ? floor : e, Float4);   // std::max's order
+}
+
+template <bool wide>
 void SpaceReverb::recirculate (float x, const Block& b, Cursor& c, float& left, float& right) noexcept
 {
     c.smoothedSize += (b.sizeTarget - c.smoothedSize) * b.sizeCoefficient;
@@ -368,21 +440,10 @@ void SpaceReverb::recirculate (float x, const Block& b, Cursor& c, float& left, 
     c.phase = wrapPhase (c.phase + b.lfoStep);
     c.phase2 = wrapPhase (c.phase2 + b.lfoStep * 1.53);
 
-    // Reads first, then the damping and the gains four lines at a time.
-    alignas (16) float value[8], gainExponent[8];
-    for (int j = 0; j < 8; ++j)
-    {
-        double delay = b.samplesPerScale[j] * scale + b.lfo1Depth[j] * lfo1 + b.lfo2Depth[j] * lfo2;
-        delay = std::clamp (delay, 2.0, b.longestDelay[j]);
-        value[j] = readBehind (b.line[j], b.lineLength[j], c.write[j], delay);
-        gainExponent[j] = (float) std::max (delay * b.gainPerSample, -87.0);
-    }
-
+    // Reads first, then the damping and the gains, four lines at a time.
     Float4 valueLow, valueHigh, exponentLow, exponentHigh;
-    std::memcpy (&valueLow, value, sizeof (valueLow));
-    std::memcpy (&valueHigh, value + 4, sizeof (valueHigh));
-    std::memcpy (&exponentLow, gainExponent, sizeof (exponentLow));
-    std::memcpy (&exponentHigh, gainExponent + 4, sizeof (exponentHigh));
+    readLines<wide> (b, c, 0, scale, lfo1, lfo2, valueLow, exponentLow);
+    readLines<wide> (b, c, 1, scale, lfo1, lfo2, valueHigh, exponentHigh);
     c.dampLow += (valueLow - c.dampLow) * b.dampCoefficient;
     c.dampHigh += (valueHigh - c.dampHigh) * b.dampCoefficient;
     const Float4 tLow = c.dampLow * expNonPositive (exponentLow);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/EffectMath.h"
+
 #include <array>
 #include <vector>
 
@@ -47,6 +49,17 @@ private:
     // Per sample, so built into the loop.
     __attribute__ ((always_inline)) inline float colourSend (float x, const Block& block) noexcept;
     __attribute__ ((always_inline)) inline float predelayAndDiffuse (float x, const Block& block, Cursor& cursor) noexcept;
+    // The loop over the block's samples, built for the baseline and for the wide build.
+    template <bool wide>
+    __attribute__ ((always_inline)) inline void render (const float* inL, const float* inR, float* outL, float* outR,
+                                                        int n, const Block& block, Cursor& cursor) noexcept;
+    void renderWide (const float* inL, const float* inR, float* outL, float* outR, int n, const Block& block,
+                     Cursor& cursor) noexcept;
+    template <bool wide>
+    __attribute__ ((always_inline)) inline static void readLines (const Block& block, const Cursor& cursor, int half,
+                                                                  double scale, double lfo1, double lfo2,
+                                                                  Float4& value, Float4& exponent) noexcept;
+    template <bool wide>
     __attribute__ ((always_inline)) inline void recirculate (float x, const Block& block, Cursor& cursor,
                                                              float& left, float& right) noexcept;
     __attribute__ ((always_inline)) inline void finishOutput (const Block& block, float& left, float& right) noexcept;

@@ -2,6 +2,7 @@
 
 #include "sound/Pi.h"
 #include "sound/SoftClip.h"
+#include "sound/WideBuild.h"
 
 #include <algorithm>
 #include <atomic>
@@ -171,20 +172,6 @@ float Voice::softenImpulse (float x) noexcept
 
 namespace
 {
-#if defined(__x86_64__) && defined(__GNUC__)
- #define VELK_WIDE_RENDERER 1
-bool detectWide() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}
-#else
- #define VELK_WIDE_RENDERER 0
-bool detectWide() noexcept { return false; }
-#endif
-
-const bool wideAvailable = detectWide();
-std::atomic<bool> wideAllowed { true };
 std::atomic<bool> bodyByBodyAllowed { true };
 } // namespace
 
@@ -210,8 +197,16 @@ VoiceBlockResult Voice::end (const Pass& pass) noexcept
 // One sample of the voice: striker, BODY A, the wire and BODY B, the blockers and the clip.
 void Voice::sample (Pass& pass, int t) noexcept
 {
-    float x = 0.0f;
-    float y = 0.0f;
+    float x, y;
+    drive (pass, x, y);
+    sampleDriven (pass, t, x, y);
+}
+
+// The striker's impulsive drive x and continuous drive y for one sample.
+void Voice::drive (Pass& pass, float& x, float& y) noexcept
+{
+    x = 0.0f;
+    y = 0.0f;
     if (strikerSounding)
     {
         strike (pass.aOut, x, y);
@@ -220,7 +215,16 @@ void Voice::sample (Pass& pass, int t) noexcept
         if (pass.continuous)
             y = pass.driveBlock.process (y, pass.pole);
     }
+}
 
+bool Voice::drivesAhead() const noexcept
+{
+    return ! (strikerSounding && strikerType == bow);
+}
+
+// The rest of a sample, from the striker's drives on.
+void Voice::sampleDriven (Pass& pass, int t, float x, float y) noexcept
+{
     float a;
     if (pass.bodyAOn)
     {
@@ -501,10 +505,28 @@ void Voice::renderJobs (Job* jobs, int count, int n) noexcept
         Voice& second = *paired[j + 1]->voice;
         Pass one = first.begin (*paired[j]->controls, paired[j]->dest);
         Pass two = second.begin (*paired[j + 1]->controls, paired[j + 1]->dest);
-        for (int t = 0; t < n; ++t)
+        if (first.drivesAhead() && second.drivesAhead())
         {
-            first.sample (one, t);
-            second.sample (two, t);
+            // Neither striker listens to its BODY A: their drives for the sub-block come first, and
+            // the loop that waits on the wires is left with no calls in it.
+            float x1[maxSamples], y1[maxSamples], x2[maxSamples], y2[maxSamples];
+            for (int t = 0; t < n; ++t)
+                first.drive (one, x1[t], y1[t]);
+            for (int t = 0; t < n; ++t)
+                second.drive (two, x2[t], y2[t]);
+            for (int t = 0; t < n; ++t)
+            {
+                first.sampleDriven (one, t, x1[t], y1[t]);
+                second.sampleDriven (two, t, x2[t], y2[t]);
+            }
+        }
+        else
+        {
+            for (int t = 0; t < n; ++t)
+            {
+                first.sample (one, t);
+                second.sample (two, t);
+            }
         }
         finishOutput (one, n);
         finishOutput (two, n);
@@ -522,8 +544,8 @@ void Voice::renderJobs (Job* jobs, int count, int n) noexcept
     }
 }
 
-bool Voice::wideRendererAvailable() noexcept { return wideAvailable; }
-void Voice::allowWideRenderer (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
+bool Voice::wideRendererAvailable() noexcept { return wideBuildAvailable(); }
+void Voice::allowWideRenderer (bool allowed) noexcept { allowWideBuild (allowed); }
 void Voice::allowBodyByBody (bool allowed) noexcept { bodyByBodyAllowed.store (allowed, std::memory_order_relaxed); }
 
 void Voice::renderAll (Job* jobs, int count, int n) noexcept
@@ -531,8 +553,8 @@ void Voice::renderAll (Job* jobs, int count, int n) noexcept
     for (; count > maxJobs; count -= maxJobs, jobs += maxJobs)
         renderAll (jobs, maxJobs, n);
 
-#if VELK_WIDE_RENDERER
-    if (wideAvailable && wideAllowed.load (std::memory_order_relaxed))
+#if VELK_WIDE_BUILD
+    if (wideBuildRuns())
         return renderJobsWide (jobs, count, n);
 #endif
     renderJobs<0> (jobs, count, n);
@@ -545,10 +567,7 @@ VoiceBlockResult Voice::render (const VoiceControls& k, float* dest, int n) noex
     return job.result;
 }
 
-#if VELK_WIDE_RENDERER
-__attribute__ ((target ("avx2")))
-#endif
-void Voice::renderJobsWide (Job* jobs, int count, int n) noexcept
+VELK_WIDE_TARGET void Voice::renderJobsWide (Job* jobs, int count, int n) noexcept
 {
     renderJobs<1> (jobs, count, n);
 }

@@ -137,7 +137,7 @@ struct Voice
     static void renderAll (Job* jobs, int count, int n) noexcept;
 
     // Whether this machine can run the wide build, and a switch to keep to the baseline one (for tests
-    // that compare the two).
+    // that compare the two; it holds for every loop built twice, see WideBuild.h).
     static bool wideRendererAvailable() noexcept;
     static void allowWideRenderer (bool allowed) noexcept;
     // A switch to run every voice sample by sample, for tests that compare the two ways.
@@ -167,6 +167,11 @@ private:
 
     Pass begin (const VoiceControls& controls, float* dest) const noexcept;
     __attribute__ ((always_inline)) inline void sample (Pass& pass, int t) noexcept;
+    __attribute__ ((always_inline)) inline void drive (Pass& pass, float& x, float& y) noexcept;
+    __attribute__ ((always_inline)) inline void sampleDriven (Pass& pass, int t, float x, float y) noexcept;
+    // Whether the striker's drives for the sub-block can be worked out before its samples: all but a
+    // sounding bow, which listens to BODY A.
+    bool drivesAhead() const noexcept;
     VoiceBlockResult end (const Pass& pass) noexcept;
     __attribute__ ((always_inline)) inline static void finishOutput (Pass& pass, int n) noexcept;
 

@@ -1,4 +1,5 @@
 #include "sound/SpaceReverb.h"
+#include "sound/WideBuild.h"
 #include "sound/SpaceEchoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +273,44 @@ TEST (SpaceReverb, ProcessDoesNotAllocate)
     for (int block = 0; block < 600; ++block)
         reverb.process (in, in, outL, outR, 64, spaceParams (block / 100, (float) block * 0.02f, (float) (block % 3) * 0.5f));
     EXPECT_EQ (scope.allocations(), 0);
+}
+
+// The wide (AVX2) build of the loop and the baseline one give the same samples: every character, the
+// size gliding both ways, the decay moving, a loud send that drives the shimmer into its saturation,
+// at three rates.
+TEST (SpaceReverb, WideAndBaselineBuildsAgree)
+{
+    if (! velk::wideBuildAvailable())
+        GTEST_SKIP() << "no AVX2 on this machine";
+
+    Stereo send (30000);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < send.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = (float) (seed >> 8) / 8388608.0f - 1.0f;
+        const float burst = (i % 7000) < 900 ? 3.0f : 0.02f;
+        send.left[i] = noise * burst;
+        send.right[i] = -0.5f * noise * burst;
+    }
+
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+        for (int type = 0; type < 6; ++type)
+        {
+            SCOPED_TRACE (testing::Message() << typeNames[type] << " at " << sampleRate);
+            Stereo out[2];
+            for (int wide = 0; wide < 2; ++wide)
+            {
+                velk::allowWideBuild (wide == 1);
+                SpaceReverb reverb;
+                reverb.prepare (sampleRate);
+                out[wide] = renderBlocks (reverb, send, 40000, [&] (size_t start) {
+                    const float phase = (float) start / 40000.0f;
+                    return spaceParams (type, 0.5f + 8.0f * phase, phase < 0.5f ? 1.0f : 0.1f);
+                });
+            }
+            velk::allowWideBuild (true);
+            EXPECT_GT (peak (out[0]), 0.01f);
+            EXPECT_TRUE (identical (out[0], out[1]));
+        }
 }
