@@ -505,7 +505,17 @@ void Voice::renderJobs (Job* jobs, int count, int n) noexcept
         Voice& second = *paired[j + 1]->voice;
         Pass one = first.begin (*paired[j]->controls, paired[j]->dest);
         Pass two = second.begin (*paired[j + 1]->controls, paired[j + 1]->dest);
-        if (first.drivesAhead() && second.drivesAhead())
+        if (bodyByBody && ! first.strikerSounding && ! second.strikerSounding)
+        {
+            // Both strikers are silent for the whole sub-block: their drives are exactly nothing,
+            // and the loop is built knowing it.
+            for (int t = 0; t < n; ++t)
+            {
+                first.sampleDriven (one, t, 0.0f, 0.0f);
+                second.sampleDriven (two, t, 0.0f, 0.0f);
+            }
+        }
+        else if (bodyByBody && first.drivesAhead() && second.drivesAhead())
         {
             // Neither striker listens to its BODY A: their drives for the sub-block come first, and
             // the loop that waits on the wires is left with no calls in it.
@@ -537,8 +547,24 @@ void Voice::renderJobs (Job* jobs, int count, int n) noexcept
     {
         Voice& last = *paired[j]->voice;
         Pass pass = last.begin (*paired[j]->controls, paired[j]->dest);
-        for (int t = 0; t < n; ++t)
-            last.sample (pass, t);
+        if (bodyByBody && ! last.strikerSounding)
+        {
+            for (int t = 0; t < n; ++t)
+                last.sampleDriven (pass, t, 0.0f, 0.0f);
+        }
+        else if (bodyByBody && last.drivesAhead())
+        {
+            float x[maxSamples], y[maxSamples];
+            for (int t = 0; t < n; ++t)
+                last.drive (pass, x[t], y[t]);
+            for (int t = 0; t < n; ++t)
+                last.sampleDriven (pass, t, x[t], y[t]);
+        }
+        else
+        {
+            for (int t = 0; t < n; ++t)
+                last.sample (pass, t);
+        }
         finishOutput (pass, n);
         paired[j]->result = last.end (pass);
     }

@@ -140,7 +140,8 @@ struct Voice
     // that compare the two; it holds for every loop built twice, see WideBuild.h).
     static bool wideRendererAvailable() noexcept;
     static void allowWideRenderer (bool allowed) noexcept;
-    // A switch to run every voice sample by sample, for tests that compare the two ways.
+    // A switch to run every voice plainly sample by sample, striker included (no body-by-body runs, no
+    // drives worked out ahead), for tests that compare the ways.
     static void allowBodyByBody (bool allowed) noexcept;
 
     // Silences the voice completely: inactive, striker stopped, bodies and every

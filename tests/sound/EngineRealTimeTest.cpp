@@ -160,10 +160,11 @@ TEST (EngineRealTime, WideAndBaselineVoiceLoopsAgree)
     EXPECT_EQ (results[0].right, results[1].right);
 }
 
-// Voices whose BODY B returns nothing run body by body; the same voices run sample by sample give the
-// same bits. Every striker, wire off and each wire type with WIRE BACK at zero, a wire whose WIRE BACK
-// falls to zero while it rings (its last return reaches BODY A once more), loud pads in the clip,
-// and BODY A off.
+// Voices whose BODY B returns nothing run body by body, fed-back voices with their strikers' drives
+// worked out ahead (or known silent); the same voices run plainly sample by sample give the same bits.
+// Every striker, wire off and each wire type with WIRE BACK at zero, each wire type fed back (a bowed
+// one too), a wire whose WIRE BACK falls to zero while it rings (its last return reaches BODY A once
+// more), loud pads in the clip, and BODY A off.
 TEST (EngineRealTime, BodyByBodyAndSampleBySampleAgree)
 {
     Stereo results[2];
@@ -175,7 +176,7 @@ TEST (EngineRealTime, BodyByBodyAndSampleBySampleAgree)
         for (int p = 0; p < 8; ++p)
         {
             h.set (p, PadParam::wireOn, p == 0 ? 0.0f : 1.0f);
-            h.set (p, PadParam::wireBack, p < 4 ? 0.0f : 0.6f);
+            h.set (p, PadParam::wireBack, p < 3 ? 0.0f : 0.6f);
             h.set (p, PadParam::level, p % 2 == 0 ? 1.0f : 0.6f);
         }
         h.set (7, PadParam::aOn, 0.0f);
