@@ -2,6 +2,7 @@
 // sequence files, the user's presets), each pick taking only that half, and the half's SAVE.
 
 #include "editor/VelkMorvastEditor.h"
+#include "ui/MenuPopup.h"
 
 #include "processor/FactoryPresets.h"
 #include "processor/PresetFiles.h"
@@ -57,10 +58,7 @@ VelkMorvastEditor::FileMenu VelkMorvastEditor::kitMenu (bool sequence) const
     const auto addSubMenu = [&] (const char* title, int first, int count) {
         if (count == 0)
             return;
-        juce::PopupMenu sub;
-        for (int j = first; j < first + count; ++j)
-            sub.addItem (firstFileId + j, m.files[j].getFileNameWithoutExtension());
-        m.menu.addSubMenu (title, sub);
+        m.menu.addSubMenu (title, velk::morvast::ui::fileItems (m.files, firstFileId, first, count));
     };
     addSubMenu (half.myFiles, 0, halfFiles.size());
     addSubMenu (half.fromPresets, halfFiles.size(), presetFiles.size());

@@ -3,6 +3,7 @@
 // a recording).
 
 #include "editor/VelkMorvastEditor.h"
+#include "ui/MenuPopup.h"
 
 #include <algorithm>
 #include <iterator>
@@ -153,10 +154,7 @@ juce::PopupMenu VelkMorvastEditor::buildBodyMenu (int pad, int body, const juce:
     for (auto& [title, sub] : categories)
         menu.addSubMenu (title, sub);
 
-    juce::PopupMenu mine;
-    for (int j = 0; j < userFiles.size(); ++j)
-        mine.addItem (userIdBase + j, userFiles[j].getFileNameWithoutExtension());
-    menu.addSubMenu ("MY PARTS", mine, ! userFiles.isEmpty());
+    menu.addSubMenu ("MY PARTS", velk::morvast::ui::fileItems (userFiles, userIdBase), ! userFiles.isEmpty());
 
     menu.addSeparator();
     menu.addItem (1, "MAKE A PART FROM A RECORDING ...");

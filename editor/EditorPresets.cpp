@@ -3,6 +3,7 @@
 // section and the save dialog (EditorKits.cpp).
 
 #include "editor/VelkMorvastEditor.h"
+#include "ui/MenuPopup.h"
 
 #include "processor/FactoryPresets.h"
 #include "processor/PresetFiles.h"
@@ -49,12 +50,7 @@ VelkMorvastEditor::FileMenu VelkMorvastEditor::presetMenu() const
 
     m.files = VelkMorvastProcessor::getUserPresetFiles();
     if (! m.files.isEmpty())
-    {
-        juce::PopupMenu mine;
-        for (int j = 0; j < m.files.size(); ++j)
-            mine.addItem (firstFileId + j, m.files[j].getFileNameWithoutExtension());
-        m.menu.addSubMenu ("MY PRESETS", mine);
-    }
+        m.menu.addSubMenu ("MY PRESETS", velk::morvast::ui::fileItems (m.files, firstFileId));
     return m;
 }
 

@@ -41,4 +41,13 @@ void popUpMenu (juce::PopupMenu menu, juce::Component& anchor, juce::Point<int> 
     popUpMenu (std::move (menu), &anchor, juce::Rectangle<int> (at.x, at.y, 1, 1), std::move (result));
 }
 
+juce::PopupMenu fileItems (const juce::Array<juce::File>& files, int firstId, int from, int count)
+{
+    const int end = count < 0 ? files.size() : juce::jmin (files.size(), from + count);
+    juce::PopupMenu menu;
+    for (int j = juce::jmax (0, from); j < end; ++j)
+        menu.addItem (firstId + j, files[j].getFileNameWithoutExtension());
+    return menu;
+}
+
 } // namespace velk::morvast::ui

@@ -17,6 +17,11 @@ void popUpMenu (juce::PopupMenu menu, juce::Component* anchor, juce::Rectangle<i
 // The same, opening at a point of the anchor (its own coordinates).
 void popUpMenu (juce::PopupMenu menu, juce::Component& anchor, juce::Point<int> at, std::function<void (int)> result);
 
+// A submenu of files named as the user named them (no extension): item firstId + i for files[i], for the
+// `count` files from `from` on (all when count is negative). The id names an index into the same list the
+// result handler keeps, so a pick always means the file that was shown.
+juce::PopupMenu fileItems (const juce::Array<juce::File>& files, int firstId, int from = 0, int count = -1);
+
 // The stand-in a test installs: it receives the menu, its anchor and the guarded result handler.
 // Empty (the default) shows the framework's pop-up.
 using MenuStandIn = std::function<void (const juce::PopupMenu&, juce::Component* anchor, std::function<void (int)> result)>;

@@ -46,12 +46,7 @@ VaivenStrip::ShoreMenu VaivenStrip::shoreMenu (int shore) const
 
     m.files = VelkMorvastProcessor::getUserPresetFiles();
     if (! m.files.isEmpty())
-    {
-        juce::PopupMenu mine;
-        for (int j = 0; j < m.files.size(); ++j)
-            mine.addItem (firstFileId + j, m.files[j].getFileNameWithoutExtension());
-        m.menu.addSubMenu ("MY PRESETS", mine);
-    }
+        m.menu.addSubMenu ("MY PRESETS", velk::morvast::ui::fileItems (m.files, firstFileId));
 
     m.menu.addSeparator();
     m.menu.addItem (emptyId, "EMPTY", filled (shore));
