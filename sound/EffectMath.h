@@ -16,8 +16,9 @@ namespace velk
 // Keeps a non-negative phase in 0..1; the floor is paid only on the rare sample that wraps.
 inline double wrapPhase (double x) noexcept { return x >= 1.0 ? x - std::floor (x) : x; }
 
-// sin(2π × turns) for turns >= 0.
-inline double sinTurns (double turns) noexcept
+// sin(2π × turns) for turns >= 0. Always built into its caller: the effects' wide builds call it every
+// sample, and a call there would cost more than the series.
+__attribute__ ((always_inline)) inline double sinTurns (double turns) noexcept
 {
     // Reduce to r in [-0.5, 0.5], then fold into [-0.25, 0.25] where the odd series converges fast.
     double r = turns - (double) (int64_t) (turns + 0.5);
