@@ -30,17 +30,17 @@ int liveEditorsIn (const juce::File& binary)
 
 using velk::test::instantiate;
 
-// Runs the message loop until everything posted so far has run, then once more after the window system
-// has had a moment to deliver what it still owes.
+// Runs the message loop until everything posted so far has run, several times over with moments between
+// for the window system to deliver what it still owes: a window event handled in the same turn as the
+// last marker can post a call behind it, so the last passes must find nothing more to deliver.
 void settleMessages()
 {
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 5; ++pass)
     {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (pass == 0 ? 100 : 30);
         auto ran = std::make_shared<std::atomic<bool>> (false);
         juce::MessageManager::callAsync ([ran] { ran->store (true); });
         velk::test::pumpUntil ([&] { return ran->load(); });
-        if (pass == 0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
 }
 
