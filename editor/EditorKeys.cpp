@@ -79,26 +79,8 @@ bool VelkMorvastEditor::escape()
         showStatus ("MIDI LEARN CANCELLED");
         return true;
     }
-    if (randomDock != nullptr)
-    {
-        toggleRandomDock();
+    if (closeOpenDock())
         return true;
-    }
-    if (resetDock != nullptr)
-    {
-        toggleResetPanel();
-        return true;
-    }
-    if (padPanel != nullptr)
-    {
-        toggleWxyz();
-        return true;
-    }
-    if (vaivenDock != nullptr)
-    {
-        toggleVaiven();
-        return true;
-    }
     if (historyPanel != nullptr)
     {
         toggleHistory();

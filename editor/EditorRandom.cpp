@@ -158,17 +158,31 @@ void postCloseAndEscape (VelkMorvastEditor& e, RandomDock& dock, void (VelkMorva
 }
 } // namespace
 
+bool VelkMorvastEditor::closeOpenDock (Dock keep)
+{
+    const std::pair<Dock, bool> open[] { { Dock::random, randomDock != nullptr }, { Dock::reset, resetDock != nullptr },
+                                         { Dock::wxyz, padPanel != nullptr }, { Dock::vaiven, vaivenDock != nullptr } };
+    for (const auto& [dock, isOpen] : open)
+    {
+        if (! isOpen || dock == keep)
+            continue;
+        switch (dock)
+        {
+            case Dock::random: toggleRandomDock(); break;
+            case Dock::reset:  toggleResetPanel(); break;
+            case Dock::wxyz:   toggleWxyz(); break;
+            default:           toggleVaiven(); break;
+        }
+        return true;
+    }
+    return false;
+}
+
 void VelkMorvastEditor::toggleRandomDock()
 {
     if (randomDock == nullptr)
     {
-        // One dock in the area: RESET, WXYZ and VAIVÉN close, in that order, before this one opens.
-        if (resetDock != nullptr)
-            toggleResetPanel();
-        if (padPanel != nullptr)
-            toggleWxyz();
-        if (vaivenDock != nullptr)
-            toggleVaiven();
+        closeOpenDock (Dock::random);
     }
     toggleDock (*this, randomDock, randomKey, randomTable(), [this] (RandomDock& dock) {
         dock.onRoll = [this] (const juce::StringArray& chips, float amount) { randomRolled (chips, amount); };
@@ -185,13 +199,7 @@ void VelkMorvastEditor::toggleResetPanel()
 {
     if (resetDock == nullptr)
     {
-        // One dock in the area: RANDOM, WXYZ and VAIVÉN close, in that order, before this one opens.
-        if (randomDock != nullptr)
-            toggleRandomDock();
-        if (padPanel != nullptr)
-            toggleWxyz();
-        if (vaivenDock != nullptr)
-            toggleVaiven();
+        closeOpenDock (Dock::reset);
     }
     toggleDock (*this, resetDock, resetKey, resetTable(), [this] (RandomDock& dock) {
         dock.onRoll = [this] (const juce::StringArray& chips, float) { resetRolled (chips); };

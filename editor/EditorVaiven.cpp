@@ -22,14 +22,8 @@ void VelkMorvastEditor::toggleVaiven()
         return;
     }
 
-    // Only one dock is open at a time. The RANDOM, RESET and WXYZ docks close here, in that order,
-    // before this one opens (HISTORY is a panel, not a dock: it stays open beside this one).
-    if (randomDock != nullptr)
-        toggleRandomDock();
-    if (resetDock != nullptr)
-        toggleResetPanel();
-    if (padPanel != nullptr)
-        toggleWxyz();
+    // HISTORY is a panel, not a dock: it stays open beside this one.
+    closeOpenDock (Dock::vaiven);
 
     vaivenDock = std::make_unique<velk::morvast::ui::VaivenDock> (proc);
 

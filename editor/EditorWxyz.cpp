@@ -21,14 +21,8 @@ void VelkMorvastEditor::toggleWxyz()
         return;
     }
 
-    // Only one dock is open at a time. The RANDOM, RESET and VAIVÉN docks close here, in that order,
-    // before this one opens (HISTORY is a panel, not a dock: it stays open beside this one).
-    if (randomDock != nullptr)
-        toggleRandomDock();
-    if (resetDock != nullptr)
-        toggleResetPanel();
-    if (vaivenDock != nullptr)
-        toggleVaiven();
+    // HISTORY is a panel, not a dock: it stays open beside this one.
+    closeOpenDock (Dock::wxyz);
 
     const auto skin = (velk::morvast::Skin) velk::morvast::currentSkin();
     const auto& palette = velk::morvast::getPalette (skin);

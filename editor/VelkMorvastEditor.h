@@ -182,6 +182,12 @@ public:
     void chooseRecording (int body);
     void makePartFrom (int body, const juce::File& recording);
 
+    // The docks that share one area: RANDOM, RESET, WXYZ and VAIVÉN; at most one is open. closeOpenDock
+    // closes it (through its own toggle, so its state is kept) unless it is `keep`, and answers whether one
+    // closed; the order RANDOM, RESET, WXYZ, VAIVÉN is the ESC ladder's too.
+    enum class Dock { none, random, reset, wxyz, vaiven };
+    bool closeOpenDock (Dock keep = Dock::none);
+
     // The WXYZ dock -----------------------------------------------------------------------------------------
     // Opens or closes the pad panel; opening it first closes the other open docks.
     void toggleWxyz();
