@@ -65,7 +65,8 @@ void VelkMorvastEditor::midiLinksResult (int id)
     if (id == 1)
     {
         proc.midiMap->forgetAll();
-        showStatus (velk::MidiMap::allForgottenStatus (proc.midiMap->saveDefault()));
+        const bool saved = proc.midiMap->saveDefault();
+        showStatus (velk::MidiMap::allForgottenStatus (saved) + proc.midiMap->takeKeptNote());
     }
     else if (id == 2)
     {

@@ -37,7 +37,7 @@ void forget (VelkMorvastProcessor& processor, int target, const juce::String& na
 {
     processor.midiMap->forgetTarget (target);
     const bool saved = processor.midiMap->saveDefault();
-    say (status, velk::MidiMap::forgottenStatus (name, saved));
+    say (status, velk::MidiMap::forgottenStatus (name, saved) + processor.midiMap->takeKeptNote());
 }
 
 void cancel (VelkMorvastProcessor& processor, const StatusCallback& status)

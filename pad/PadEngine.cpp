@@ -164,9 +164,9 @@ std::vector<Template> Engine::userTemplates() const
     return readTemplateFile (setup.userFile);
 }
 
-bool Engine::writeUserTemplates (const std::vector<Template>& templates)
+bool Engine::writeUserTemplates (const std::vector<Template>& templates, juce::File* keptAs)
 {
-    return writeTemplateFile (setup.userFile, templates);
+    return writeTemplateFile (setup.userFile, templates, keptAs);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -74,7 +74,7 @@ public:
     // ---- User templates ----
     std::vector<Template> userTemplates() const;
     // Rewrites the user file whole; false when it could not be written (the old file is then kept).
-    bool writeUserTemplates (const std::vector<Template>& templates);
+    bool writeUserTemplates (const std::vector<Template>& templates, juce::File* keptAs = nullptr);
 
     // ---- Touch and pointer ----
     void beginTouch();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "sound/SafeFileName.h"
 #include "ui/MenuPopup.h"
 
 namespace velk::pad
@@ -195,9 +196,11 @@ void Panel::templateResult (const std::vector<Template>& yours, int id)
         auto list = engine.userTemplates();
         list.erase (std::remove_if (list.begin(), list.end(), [&name] (const Template& t) { return t.name == name; }),
                     list.end());
-        const bool written = engine.writeUserTemplates (list);
+        juce::File kept;
+        const bool written = engine.writeUserTemplates (list, &kept);
         if (onStatus)
-            onStatus (written ? juce::String ("PAD  |  TEMPLATE DELETED") : juce::String (notSaved));
+            onStatus ((written ? juce::String ("PAD  |  TEMPLATE DELETED") : juce::String (notSaved))
+                      + velk::morvast::keptCopyNote (kept));
         refresh();
         return;
     }
@@ -250,15 +253,16 @@ void Panel::saveTemplate (const juce::String& typed)
     list.push_back (t);
 
     // A write that failed (a full list, a folder that cannot be made) changes nothing and says so.
-    if (! engine.writeUserTemplates (list))
+    juce::File kept;
+    if (! engine.writeUserTemplates (list, &kept))
     {
         if (onStatus)
-            onStatus (notSaved);
+            onStatus (notSaved + velk::morvast::keptCopyNote (kept));
         return;
     }
     engine.set ("template", name);
     if (onStatus)
-        onStatus ("PAD  |  SAVED AS " + name);
+        onStatus ("PAD  |  SAVED AS " + name + velk::morvast::keptCopyNote (kept));
     refresh();
 }
 

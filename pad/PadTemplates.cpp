@@ -119,17 +119,11 @@ std::vector<Template> parseTemplates (const juce::String& xmlText)
 
 std::vector<Template> readTemplateFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    // A regular file only: a FIFO standing in its place would block the message thread for good.
+    juce::String text;
+    if (! morvast::readTextCapped (file, maxTemplateFileBytes, text))
         return {};
-
-    // Read one byte past the cap, so a file that grows while it is read is caught too.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxTemplateFileBytes + 1);
-    if (in.getStatus().failed() || (juce::int64) data.getSize() > maxTemplateFileBytes)
-        return {};
-
-    return parseTemplates (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    return parseTemplates (text);
 }
 
 juce::String templatesToXml (const std::vector<Template>& templates)
@@ -137,7 +131,7 @@ juce::String templatesToXml (const std::vector<Template>& templates)
     return templatesToElement (templates)->toString();
 }
 
-bool writeTemplateFile (const juce::File& file, const std::vector<Template>& templates)
+bool writeTemplateFile (const juce::File& file, const std::vector<Template>& templates, juce::File* keptAs)
 {
     if ((int) templates.size() > maxUserTemplates || file == juce::File())
         return false;
@@ -145,7 +139,26 @@ bool writeTemplateFile (const juce::File& file, const std::vector<Template>& tem
     if (! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
+    // The list written was made from what could be read: a file that could not be read (cut short,
+    // damaged by hand, too large) still holds the user's templates, so it is kept aside first.
+    if (isDamagedTemplateFile (file))
+    {
+        const auto kept = morvast::keepDamagedCopy (file);
+        if (kept == juce::File())
+            return false;
+        if (keptAs != nullptr)
+            *keptAs = kept;
+    }
+
     return morvast::replaceFileWithText (file, templatesToXml (templates));
+}
+
+bool isDamagedTemplateFile (const juce::File& file)
+{
+    if (file == juce::File() || ! morvast::isNonEmptyRegularFile (file))
+        return false;
+    juce::String text;
+    return ! morvast::readTextCapped (file, maxTemplateFileBytes, text) || morvast::parseXmlText (text) == nullptr;
 }
 
 } // namespace velk::pad

@@ -45,8 +45,13 @@ std::vector<Template> readTemplateFile (const juce::File& file);
 juce::String templatesToXml (const std::vector<Template>& templates);
 
 // Writes the whole file through a temporary file beside it, so the old file stays intact unless
-// the new one is complete. False when the folder cannot be made, the write fails, or the list is
-// longer than maxUserTemplates (a template that could never be listed would be lost from sight).
-bool writeTemplateFile (const juce::File& file, const std::vector<Template>& templates);
+// the new one is complete. A file there that cannot be read is kept beside itself first (see
+// morvast::keepDamagedCopy); keptAs, when given, receives the kept copy. False when the folder cannot
+// be made, a damaged file cannot be kept, the write fails, or the list is longer than
+// maxUserTemplates (a template that could never be listed would be lost from sight).
+bool writeTemplateFile (const juce::File& file, const std::vector<Template>& templates, juce::File* keptAs = nullptr);
+
+// A non-empty regular file that readTemplateFile cannot read: too large, unreadable, or no XML.
+bool isDamagedTemplateFile (const juce::File& file);
 
 } // namespace velk::pad

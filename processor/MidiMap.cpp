@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <filesystem>
 
 #include "sound/ParamTable.h"
@@ -391,6 +392,16 @@ bool MidiMap::saveDefault()
     if (! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
+    // The links in memory were made from what could be read: a map file that could not be read still
+    // holds the user's links, so it is kept beside itself before it is written over.
+    if (isDamagedMapFile (file))
+    {
+        const auto kept = morvast::keepDamagedCopy (file);
+        if (kept == juce::File())
+            return false;
+        keptCopy = kept;
+    }
+
     const auto links = getLinks();
     const auto xml = toTree().createXml();
     if (xml == nullptr || ! writeFileWhole (file, *xml))
@@ -435,6 +446,22 @@ std::optional<juce::String> MidiMap::readMapFile (const juce::File& file)
     if (! morvast::readTextCapped (file, maxFileBytes, text))
         return std::nullopt;
     return text;
+}
+
+bool MidiMap::isDamagedMapFile (const juce::File& file)
+{
+    if (file == juce::File() || ! morvast::isNonEmptyRegularFile (file))
+        return false;
+    const auto text = readMapFile (file);
+    if (! text.has_value())
+        return true;
+    const auto xml = parseMapText (*text);
+    return xml == nullptr || ! xml->hasTagName (mapType.toString());
+}
+
+juce::String MidiMap::takeKeptNote()
+{
+    return morvast::keptCopyNote (std::exchange (keptCopy, juce::File()));
 }
 
 bool MidiMap::writeFileWhole (const juce::File& file, const juce::XmlElement& xml)

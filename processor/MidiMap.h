@@ -120,8 +120,13 @@ public:
     juce::File defaultFile() const;
 
     // Writes the whole map to defaultFile, or nothing: false when the folder or the file could not be
-    // written (the bindings in memory stay).
+    // written (the bindings in memory stay). A map file there that cannot be read is kept beside
+    // itself first (see morvast::keepDamagedCopy), or nothing is written.
     bool saveDefault();
+
+    // What the status line adds once after a write that kept a damaged map file aside (empty when
+    // none was kept since the last call). Called on the thread that wrote.
+    juce::String takeKeptNote();
 
     // Writes the map only when its links differ from what the file was last read or written with (a
     // missing file holds none). False only when a needed write failed.
@@ -152,6 +157,9 @@ public:
 
     // The file's text, or nothing when it is missing, no regular file, or longer than maxFileBytes.
     static std::optional<juce::String> readMapFile (const juce::File& file);
+
+    // A non-empty regular file that holds no readable map: too large, unreadable, no XML, another root.
+    static bool isDamagedMapFile (const juce::File& file);
 
     // Writes the text beside the target and then replaces it: the file is whole or unchanged.
     static bool writeFileWhole (const juce::File& file, const juce::XmlElement& xml);
@@ -193,6 +201,7 @@ private:
     std::vector<juce::RangedAudioParameter*> targets;
     std::map<juce::String, int> targetByParamId;
     std::vector<Link> fileLinks;                       // what the map file holds, as far as this map knows
+    juce::File keptCopy;                               // a damaged map file kept aside, not yet said
 
     std::array<std::atomic<int>, numSlots> table {};  // 0 = free, else target + 1
     std::array<std::uint8_t, numSlots> lastValue {};   // audio thread only

@@ -266,10 +266,15 @@ void VelkMorvastProcessor::readMidiLinks (const juce::ValueTree& midiMapTree)
 {
     // The map file follows the links: written only when they differ from what it holds (a host restores
     // state often, mostly the same), and a write that failed is said instead of passing for saved.
-    if (! midiMap->fromTree (midiMapTree, false) || midiMap->saveIfChanged())
+    if (! midiMap->fromTree (midiMapTree, false))
+        return;
+    const bool saved = midiMap->saveIfChanged();
+    const auto kept = midiMap->takeKeptNote();
+    if (saved && kept.isEmpty())
         return;
 
-    const juce::String text (velk::MidiMap::linksNotSavedStatus);
+    const auto text = (saved ? juce::String ("MIDI LEARN  |  LINKS SAVED") : juce::String (velk::MidiMap::linksNotSavedStatus))
+                      + kept;
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         if (onStatus)

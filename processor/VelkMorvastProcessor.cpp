@@ -149,7 +149,8 @@ void VelkMorvastProcessor::runMidi()
 
     if (pending.learnedSlot >= 0)
         status (MidiMap::learnedStatus (MidiMap::describeTarget (pending.learnedTarget), pending.learnedSlot,
-                                        pending.learnSaved));
+                                        pending.learnSaved)
+                + midiMap->takeKeptNote());
 
     if (pending.program >= 0 && pending.program < getNumPrograms())
     {

@@ -1,7 +1,13 @@
 #include "sound/SafeFileName.h"
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velk::morvast
 {
@@ -80,6 +86,121 @@ juce::String reduce (const juce::String& name)
     return trimEdges (limitBytes (result, maxNameBytes));
 }
 
+// Bytes a temporary file may take while a test stands in for a nearly full disk; negative: no limit.
+std::atomic<juce::int64> diskRoom { -1 };
+
+// The temporary file's stream. The framework's file stream drops the count of a write that emptied
+// its buffer, and a nearly full disk takes only part of such a write without any error: that short
+// file would pass for complete. Here every write goes straight to the file and is repeated until all
+// of it is taken or the system refuses, and the furthest byte written is kept to check the size.
+class TemporaryFileStream final : public juce::OutputStream
+{
+public:
+    explicit TemporaryFileStream (const juce::File& file)
+        : fd (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644))
+    {
+    }
+
+    ~TemporaryFileStream() override { close(); }
+
+    bool openedOk() const noexcept { return fd >= 0; }
+    bool failed() const noexcept { return fault; }
+    juce::int64 end() const noexcept { return furthest; }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (fd < 0 || fault)
+            return false;
+        auto* bytes = static_cast<const char*> (data);
+        while (numBytes > 0)
+        {
+            const auto taken = writeSome (bytes, numBytes);
+            if (taken < 0 && errno == EINTR)
+                continue;
+            if (taken <= 0)
+            {
+                fault = true;
+                return false;
+            }
+            bytes += taken;
+            numBytes -= (size_t) taken;
+            position += taken;
+            furthest = std::max (furthest, position);
+        }
+        return true;
+    }
+
+    void flush() override
+    {
+        if (fd >= 0 && ::fsync (fd) != 0)
+            fault = true;
+    }
+
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (fd < 0 || newPosition < 0 || ::lseek (fd, (off_t) newPosition, SEEK_SET) != (off_t) newPosition)
+            return false;
+        position = newPosition;
+        return true;
+    }
+
+    // False when the file could not be closed cleanly (some file systems report a failed write only here).
+    bool close()
+    {
+        const int handle = std::exchange (fd, -1);
+        return handle >= 0 && ::close (handle) == 0;
+    }
+
+private:
+    ssize_t writeSome (const char* bytes, size_t numBytes)
+    {
+        if (const auto room = diskRoom.load (std::memory_order_relaxed); room >= 0)
+        {
+            const auto left = std::max<juce::int64> (0, room - furthest);
+            if (left == 0)
+            {
+                errno = ENOSPC;
+                return -1;
+            }
+            numBytes = (size_t) std::min<juce::int64> ((juce::int64) numBytes, left);
+        }
+        return ::write (fd, bytes, numBytes);
+    }
+
+    int fd = -1;
+    bool fault = false;
+    juce::int64 position = 0, furthest = 0;
+};
+
+juce::String nameOf (const std::filesystem::path& path)
+{
+    return juce::String (juce::CharPointer_UTF8 (path.filename().c_str()));
+}
+
+// A save that was killed leaves its hidden temporary file (the framework names it
+// ".NAME_tempHEX.EXT", with a number after the hex digits when that was taken). The next write of
+// the same target removes those, and nothing else: user files are never hidden.
+void removeStaleTemporaries (const juce::File& target)
+{
+    const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
+    const auto suffix = target.getFileExtension();
+    std::error_code error;
+    std::filesystem::directory_iterator it (target.getParentDirectory().getFullPathName().toStdString(), error);
+    for (; ! error && it != std::filesystem::directory_iterator(); it.increment (error))
+    {
+        const auto name = nameOf (it->path());
+        if (name.length() <= prefix.length() + suffix.length() || ! name.startsWith (prefix) || ! name.endsWith (suffix))
+            continue;
+        if (! name.substring (prefix.length(), name.length() - suffix.length()).containsOnly ("0123456789abcdef"))
+            continue;
+        std::error_code ignored;
+        if (it->symlink_status (ignored).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove (it->path(), ignored);
+    }
+}
+
 } // namespace
 
 juce::String legalFileName (juce::String name, juce::String fallback)
@@ -105,21 +226,29 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& name,
     return file;
 }
 
+ScopedDiskRoom::ScopedDiskRoom (juce::int64 bytes) : previous (diskRoom.exchange (bytes)) {}
+ScopedDiskRoom::~ScopedDiskRoom() { diskRoom.store (previous); }
+
 bool replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
     if (target == juce::File() || target.isDirectory() || ! write)
         return false;
 
+    removeStaleTemporaries (target);
+
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out (temp.getFile());
+        TemporaryFileStream out (temp.getFile());
         if (! out.openedOk())
             return false;
 
         const bool written = write (out);
         out.flush();   // forces the data to disk before the rename makes it the target
-        if (! written || out.getStatus().failed())
-            return false;   // the temporary file is removed by its owner
+        const auto end = out.end();
+        const bool closed = out.close();
+        // Only a temporary file holding every byte may replace anything; otherwise its owner removes it.
+        if (! written || out.failed() || ! closed || temp.getFile().getSize() != end)
+            return false;
     }
 
     // rename() replaces the target atomically; the framework's move would delete it first.
@@ -136,6 +265,54 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
         const auto utf8 = text.toUTF8();
         return out.write (utf8.getAddress(), utf8.sizeInBytes() - 1);
     });
+}
+
+juce::File keepDamagedCopy (const juce::File& file)
+{
+    if (! isNonEmptyRegularFile (file))
+        return {};
+    const auto source = file.getFullPathName().toStdString();
+    const auto sourceSize = file.getSize();
+    for (int n = 1; n < 1000; ++n)
+    {
+        const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + ".damaged"
+                                               + (n > 1 ? " " + juce::String (n) : juce::String())
+                                               + file.getFileExtension());
+        if (kept.exists() || kept.isSymbolicLink())
+            continue;
+        const auto keptPath = kept.getFullPathName().toStdString();
+
+        // A second name for the same bytes costs no room (the disk may be full) and is never made
+        // over an existing file. Where the file system has no such names, a copy that must be whole.
+        if (::link (source.c_str(), keptPath.c_str()) == 0)
+            return kept;
+        if (errno == EEXIST)
+            continue;
+
+        std::error_code error;
+        const bool copied = std::filesystem::copy_file (source, keptPath, std::filesystem::copy_options::none, error);
+        if (error == std::errc::file_exists)
+            continue;
+        if (copied && kept.getSize() == sourceSize)
+            return kept;
+        kept.deleteFile();   // a short copy is no kept copy
+        return {};
+    }
+    return {};
+}
+
+bool isNonEmptyRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
+    return ! error && status.type() == std::filesystem::file_type::regular && file.getSize() > 0;
+}
+
+juce::String keptCopyNote (const juce::File& kept)
+{
+    if (kept == juce::File())
+        return {};
+    return "  |  UNREADABLE FILE KEPT AS " + kept.getFileName().toUpperCase();
 }
 
 bool readTextCapped (const juce::File& file, juce::int64 maxBytes, juce::String& out)

@@ -23,10 +23,42 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& name,
                          const juce::String& extension, const juce::String& fallback);
 
 // The one way a file is written: `write` fills a temporary file beside the target, which is then
-// renamed over the target, so the target is replaced whole or not at all. On false (the target is
-// no file name or a folder, the temporary file cannot be made, `write` answers false, or a write
-// or the rename fails) the old target (if any) is as it was and no temporary file is left behind.
+// renamed over the target, so the target is replaced whole or not at all. The temporary file must
+// hold every byte written to it (a nearly full disk writes part of a buffer without an error, so the
+// bytes each write really took are counted and the size on disk is read back) before it may replace
+// anything. On false (the target is no file name or a folder, the temporary file cannot be made,
+// `write` answers false, a write falls short or fails, or the rename fails) the old target (if any)
+// is as it was and no temporary file is left behind. Temporaries an earlier, interrupted write of
+// the same target left are removed first.
 bool replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+
+// For tests: while one lives, every temporary file replaceFile writes takes at most `bytes` bytes,
+// the way a nearly full disk does (the write that reaches the limit is cut short, the next one fails
+// with "no space").
+class ScopedDiskRoom
+{
+public:
+    explicit ScopedDiskRoom (juce::int64 bytes);
+    ~ScopedDiskRoom();
+
+private:
+    juce::int64 previous;
+    JUCE_DECLARE_NON_COPYABLE (ScopedDiskRoom)
+};
+
+// Keeps a file that could not be read beside itself before anything rewrites it: "NAME.damaged.EXT",
+// or "NAME.damaged 2.EXT" and so on when that is taken (an earlier kept copy is never replaced).
+// Answers the kept copy, or a default juce::File when none could be made: the caller must then leave
+// the file as it is.
+juce::File keepDamagedCopy (const juce::File& file);
+
+// True for a regular file itself (not a link, a FIFO or a device) holding at least one byte: a file
+// that, when it cannot be read, holds something keepDamagedCopy should keep.
+bool isNonEmptyRegularFile (const juce::File& file);
+
+// What a status line adds once a damaged file was kept: "  |  UNREADABLE FILE KEPT AS " and the kept
+// copy's name in upper case; empty for a default juce::File.
+juce::String keptCopyNote (const juce::File& kept);
 
 // replaceFile with the text as UTF-8 (no byte-order mark).
 bool replaceFileWithText (const juce::File& target, const juce::String& text);

@@ -349,6 +349,51 @@ TEST (PadPanelMenus, FailedWritesChangeNothing)
     blocker.deleteFile();
 }
 
+// A template file that cannot be read lists no templates, as before, but the next save keeps it
+// beside itself first and says so once; a copy kept earlier is never written over.
+TEST (PadPanelMenus, ADamagedFileIsKeptBeforeTheFirstRewrite)
+{
+    PanelRig rig;
+    rig.listen();
+    auto& e = rig.engine();
+    const auto file = e.setup.userFile;
+    const auto folder = file.getParentDirectory();
+
+    std::vector<Template> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back (named ("T" + juce::String (i), "p1Tune"));
+    const auto whole = templatesToXml (many);
+    ASSERT_GT (whole.getNumBytesAsUTF8(), 4096u);
+    const struct
+    {
+        const char* damage;
+        juce::String text;
+        const char* kept;
+    } cases[] = {
+        { "cut short", whole.substring (0, 4096), "Pad Templates.damaged.xml" },
+        { "one missing quote", whole.replaceFirstOccurrenceOf ("name=\"T3\"", "name=\"T3"), "Pad Templates.damaged 2.xml" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.damage);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        EXPECT_TRUE (e.userTemplates().empty());
+
+        rig.panel().saveTemplate ("new");
+        EXPECT_EQ (rig.said.strings.getLast(),
+                   "PAD  |  SAVED AS NEW  |  UNREADABLE FILE KEPT AS " + juce::String (c.kept).toUpperCase());
+        EXPECT_EQ (folder.getChildFile (c.kept).loadFileAsString(), c.text);
+        EXPECT_EQ (namesOf (e.userTemplates()), std::vector<juce::String> { "NEW" });
+
+        rig.panel().saveTemplate ("two");
+        EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  SAVED AS TWO");
+        EXPECT_EQ (namesOf (e.userTemplates()), (std::vector<juce::String> { "NEW", "TWO" }));
+    }
+    EXPECT_EQ (folder.getChildFile (cases[0].kept).loadFileAsString(), cases[0].text);
+    EXPECT_FALSE (folder.getChildFile ("Pad Templates.damaged 3.xml").exists());
+}
+
 // A result that arrives after the dock closed changes nothing.
 TEST (PadPanelMenus, LateResultsDoNothing)
 {

@@ -1,4 +1,9 @@
 #include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "PadTestRig.h"
 #include "support/HostileXml.h"
@@ -234,6 +239,28 @@ TEST_F (PadTemplateFile, FailedWritesReportFalseAndKeepTheOldFile)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);   // only the blocker
 
     EXPECT_FALSE (writeTemplateFile (juce::File(), {}));
+}
+
+// A FIFO standing where the template file should be reads as no templates at once: the menu that
+// reads it runs on the message thread. A reader stuck waiting for a writer is let go by one, so the
+// test itself ends either way.
+TEST_F (PadTemplateFile, AFifoReadsAsNoneAtOnce)
+{
+    folder.createDirectory();
+    const auto path = file().getFullPathName();
+    ASSERT_EQ (::mkfifo (path.toRawUTF8(), 0600), 0);
+
+    auto reading = std::async (std::launch::async, [this] { return engine->userTemplates(); });
+    const bool done = reading.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+    if (! done)
+        ::close (::open (path.toRawUTF8(), O_WRONLY));
+    EXPECT_TRUE (done);
+    EXPECT_TRUE (reading.get().empty());
+    EXPECT_FALSE (isDamagedTemplateFile (file()));   // nothing in it to keep
+
+    // A save puts a real file in its place.
+    ASSERT_TRUE (engine->writeUserTemplates ({ sample ("A", false) }));
+    EXPECT_EQ (engine->userTemplates().size(), 1u);
 }
 
 } // namespace

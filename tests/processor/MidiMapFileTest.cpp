@@ -1,3 +1,4 @@
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include "support/ProcessorFixture.h"
@@ -104,4 +105,60 @@ TEST_F (MidiMapFile, AFailedWriteIsSaidOnTheStatusLine)
     restore (*p, one);
     EXPECT_TRUE (mapFile().existsAsFile());
     EXPECT_EQ (statuses.size(), 1);
+}
+
+// A map file that cannot be read reads as no links, as before, but the next learn keeps it beside
+// itself before writing the new map, says so once, and never writes over a copy kept earlier.
+TEST_F (MidiMapFile, ADamagedFileIsKeptBeforeTheFirstRewrite)
+{
+    const juce::String good ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><MIDI_MAP><LINK channel=\"1\" cc=\"1\" action=\"1\"/>"
+                             "<LINK channel=\"1\" cc=\"2\" action=\"2\"/><LINK channel=\"1\" cc=\"3\" action=\"3\"/></MIDI_MAP>");
+    const struct
+    {
+        const char* damage;
+        juce::String text;
+    } cases[] = {
+        { "one missing quote", good.replace ("cc=\"2\"", "cc=\"2") },
+        { "cut short", good.substring (0, 80) },
+        { "another root", "<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>" },
+        { "too long", good + juce::String::repeatedString (" ", (int) MidiMap::maxFileBytes) },
+    };
+    const char* kept[] = { "MIDI Map.damaged.xml", "MIDI Map.damaged 2.xml", "MIDI Map.damaged 3.xml", "MIDI Map.damaged 4.xml" };
+    const auto folder = mapFile().getParentDirectory();
+
+    int controller = 20;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].damage);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (mapFile().replaceWithText (cases[i].text));
+        auto p = makeProcessor();
+        EXPECT_TRUE (p->midiMap->getLinks().empty());
+        juce::StringArray statuses;
+        p->onStatus = [&statuses] (const juce::String& text) { statuses.add (text); };
+
+        for (int learn = 0; learn < 2; ++learn)
+        {
+            ASSERT_TRUE (p->midiMap->armLearn (MidiMap::actionBase + MidiMap::nextPad));
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::controllerEvent (2, ++controller, 64), 0);
+            p->midiMap->handleMidi (midi);
+            p->runMidi();
+        }
+        ASSERT_EQ (statuses.size(), 2);
+        EXPECT_TRUE (statuses[0].endsWith ("  |  UNREADABLE FILE KEPT AS " + juce::String (kept[i]).toUpperCase())) << statuses[0];
+        EXPECT_FALSE (statuses[1].contains ("KEPT")) << statuses[1];
+        EXPECT_FALSE (statuses[1].contains ("NOT SAVED")) << statuses[1];
+
+        juce::MemoryBlock keptBytes;
+        ASSERT_TRUE (folder.getChildFile (kept[i]).loadFileAsData (keptBytes));
+        EXPECT_TRUE (keptBytes == juce::MemoryBlock (cases[i].text.toRawUTF8(), cases[i].text.getNumBytesAsUTF8()));
+        for (size_t earlier = 0; earlier < i; ++earlier)
+            EXPECT_EQ (folder.getChildFile (kept[earlier]).getSize(), (juce::int64) cases[earlier].text.getNumBytesAsUTF8());
+        EXPECT_FALSE (folder.getChildFile (i + 1 < std::size (kept) ? kept[i + 1] : "MIDI Map.damaged 5.xml").exists());
+
+        // The new map holds what was learned, and a fresh processor reads it.
+        EXPECT_TRUE (mapFile().loadFileAsString().contains ("cc=\"" + juce::String (controller) + "\""));
+        EXPECT_EQ (makeProcessor()->midiMap->getLinks(), p->midiMap->getLinks());
+    }
 }

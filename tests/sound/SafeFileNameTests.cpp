@@ -183,3 +183,99 @@ TEST (ReadTextCapped, ReadsOnlySmallRegularFiles)
     EXPECT_EQ (out, juce::String::fromUTF8 ("gr\xc3\xbc\xc3\x9f"));
     folder.deleteRecursively();
 }
+
+// A nearly full disk takes part of a write without an error. Whatever the file's size against the
+// stream's buffer, a temporary file that did not take every byte never replaces the target: the old
+// file stays byte for byte and the temporary goes. With room for exactly every byte, the write works.
+TEST (ReplaceFile, AShortWriteNeverReplacesTheTarget)
+{
+    const auto folder = scratchFolder ("velk-replace-short");
+    const auto target = folder.getChildFile ("Kick.morvast");
+    const juce::String old ("<old whole=\"yes\"/>");
+
+    for (const int size : { 300, 13600, 40000 })
+    {
+        const auto text = juce::String::repeatedString ("x", size);
+        for (const juce::int64 room : { 0, 1, 4096, size - 1 })
+        {
+            if (room >= size)
+                continue;
+            SCOPED_TRACE (juce::String (size) + " bytes, room for " + juce::String (room));
+            ASSERT_TRUE (target.replaceWithText (old));
+            bool replaced = true;
+            {
+                const ScopedDiskRoom nearlyFull (room);
+                replaced = replaceFileWithText (target, text);
+            }
+            EXPECT_FALSE (replaced);
+            EXPECT_EQ (target.loadFileAsString(), old);
+            EXPECT_EQ (filesIn (folder), juce::StringArray ("Kick.morvast"));
+        }
+
+        const ScopedDiskRoom justEnough (size);
+        EXPECT_TRUE (replaceFileWithText (target, text)) << size;
+        EXPECT_EQ (target.getSize(), size);
+        EXPECT_EQ (filesIn (folder), juce::StringArray ("Kick.morvast"));
+    }
+    folder.deleteRecursively();
+}
+
+// A save that was killed leaves its hidden temporary file. The next write of the same target removes
+// the ones it left and nothing else: not another target's, not a user file with a similar name.
+TEST (ReplaceFile, RemovesTheTemporariesAKilledWriteOfItsTargetLeft)
+{
+    const auto folder = scratchFolder ("velk-replace-stale");
+    const struct
+    {
+        const char* target;
+        const char* stale;
+    } cases[] = {
+        { "Kick.morvast", ".Kick_temp3f2a91c0.morvast" },
+        { "Kick.morvast", ".Kick_tempdeadbeef2.morvast" },   // the framework numbers a taken name
+        { "MIDI Map.xml", ".MIDI Map_temp0badf00d.xml" },
+        { "Pad Templates.xml", ".Pad Templates_temp12ab.xml" },
+    };
+    const char* others[] = { ".Snare_temp3f2a91c0.morvast", "Kick_temp3f2a91c0.morvast", ".Kick_temp3f2a91c0.xml",
+                             ".Kick_tempnothex.morvast", ".Kick.morvast" };
+    for (const char* other : others)
+        ASSERT_TRUE (folder.getChildFile (other).replaceWithText ("someone else's"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stale);
+        ASSERT_TRUE (folder.getChildFile (c.stale).replaceWithText ("cut sh"));
+        ASSERT_TRUE (replaceFileWithText (folder.getChildFile (c.target), "whole"));
+        EXPECT_FALSE (folder.getChildFile (c.stale).exists());
+        EXPECT_EQ (folder.getChildFile (c.target).loadFileAsString(), "whole");
+    }
+    for (const char* other : others)
+        EXPECT_EQ (folder.getChildFile (other).loadFileAsString(), "someone else's") << other;
+    folder.deleteRecursively();
+}
+
+// A damaged file is kept beside itself, byte for byte, and an earlier kept copy is never replaced.
+TEST (KeepDamagedCopy, KeepsBesideItselfNeverOverAnEarlierCopy)
+{
+    const auto folder = scratchFolder ("velk-keep");
+    const auto file = folder.getChildFile ("MIDI Map.xml");
+
+    const char* expected[] = { "MIDI Map.damaged.xml", "MIDI Map.damaged 2.xml", "MIDI Map.damaged 3.xml" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto text = "<MIDI_MAP><LINK cc=\"" + juce::String (i);
+        ASSERT_TRUE (file.replaceWithText (text));
+        const auto kept = keepDamagedCopy (file);
+        EXPECT_EQ (kept, folder.getChildFile (expected[i]));
+        EXPECT_EQ (kept.loadFileAsString(), text);
+        EXPECT_EQ (file.loadFileAsString(), text);
+    }
+    // The copies still hold what each was kept with, after the file itself is replaced.
+    ASSERT_TRUE (replaceFileWithText (file, "<MIDI_MAP/>"));
+    EXPECT_EQ (folder.getChildFile (expected[0]).loadFileAsString(), "<MIDI_MAP><LINK cc=\"0");
+    EXPECT_EQ (folder.getChildFile (expected[1]).loadFileAsString(), "<MIDI_MAP><LINK cc=\"1");
+
+    EXPECT_EQ (keepDamagedCopy (folder.getChildFile ("missing.xml")), juce::File());
+    EXPECT_EQ (keptCopyNote (folder.getChildFile (expected[0])), "  |  UNREADABLE FILE KEPT AS MIDI MAP.DAMAGED.XML");
+    EXPECT_EQ (keptCopyNote (juce::File()), "");
+    folder.deleteRecursively();
+}
