@@ -8,6 +8,7 @@
 #include "processor/FactoryPresets.h"
 #include "processor/PresetFiles.h"
 #include "processor/VelkMorvastProcessor.h"
+#include "sound/SafeFileName.h"
 
 namespace
 {
@@ -111,9 +112,13 @@ void VelkMorvastEditor::saveThroughDialog (const juce::String& title, const juce
                  write = std::move (write)] (juce::File chosen) {
         if (safe == nullptr || chosen == juce::File())
             return;
-        const auto file = chosen.withFileExtension (extension);
-        // The dialog warned about the name it was given; a name the extension turned into another
-        // file's name has not been asked about yet.
+        // The typed name becomes one file in the folder the dialog showed (a "/" typed into it makes no
+        // subfolder the menus would never look into), with the kind's extension.
+        const auto file = velk::morvast::typedFileInFolder (chosen, extension, "INIT");
+        if (file == juce::File())
+            return;
+        // The dialog warned about the name it was given; a name the reduction or the extension turned
+        // into another file's name has not been asked about yet.
         if (file == chosen || ! file.exists())
         {
             write (file);

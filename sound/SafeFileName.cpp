@@ -226,6 +226,21 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& name,
     return file;
 }
 
+juce::File typedFileInFolder (const juce::File& answer, const juce::String& extension, const juce::String& fallback)
+{
+    if (answer == juce::File())
+        return {};
+
+    // A dialog shows only what exists: whatever lies below the nearest thing that does was typed.
+    // (Something there that is no folder is left to make the write fail.)
+    auto folder = answer.getParentDirectory();
+    while (! folder.exists() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    const auto typed = answer.withFileExtension (extension).getRelativePathFrom (folder);
+    return fileInFolder (folder, typed.dropLastCharacters (extension.length()), extension, fallback);
+}
+
 ScopedDiskRoom::ScopedDiskRoom (juce::int64 bytes) : previous (diskRoom.exchange (bytes)) {}
 ScopedDiskRoom::~ScopedDiskRoom() { diskRoom.store (previous); }
 

@@ -22,6 +22,13 @@ juce::String legalFileName (juce::String name, juce::String fallback);
 juce::File fileInFolder (const juce::File& folder, const juce::String& name,
                          const juce::String& extension, const juce::String& fallback);
 
+// The file a save dialog's answer stands for: the name typed (everything of the answer below the
+// nearest of its folders that exists, the folder the dialog showed) reduced by legalFileName to one
+// name in that folder, with the extension forced onto it. A separator typed into the name is dropped like
+// any other refused character, so the file lands where the dialog showed and the menus list it.
+// A default juce::File for a default answer.
+juce::File typedFileInFolder (const juce::File& answer, const juce::String& extension, const juce::String& fallback);
+
 // The one way a file is written: `write` fills a temporary file beside the target, which is then
 // renamed over the target, so the target is replaced whole or not at all. The temporary file must
 // hold every byte written to it (a nearly full disk writes part of a buffer without an error, so the

@@ -416,3 +416,22 @@ TEST_F (EditorParts, EditorDeletedBeforeTheAnalysisEnds)
     EXPECT_EQ (p.held.parts[0][0].name, "LATE BELL");
     EXPECT_TRUE (getUserPartFolder().getChildFile ("LATE BELL.part").existsAsFile());
 }
+
+// A part named with a "/" is saved as one file directly in the Parts folder, which the drawer lists.
+TEST_F (EditorParts, ASeparatorInTheNameMakesNoSubfolder)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    auto part = getFactoryParts()[1];
+    part.name = "drums/kick: take 2?";
+    rig.p().setPart (0, 0, part);
+    e.bodyMenuPicked (0, 0, {}, 2);
+
+    EXPECT_EQ (e.getStatusText(), "SAVED  |  drumskick take 2  |  MY PARTS");
+    const auto folder = getUserPartFolder();
+    EXPECT_TRUE (folder.getChildFile ("drumskick take 2.part").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("drums").exists());
+    EXPECT_EQ (partFolderFiles().size(), 1);
+    ASSERT_FALSE (e.drawerView.rows.empty());
+    EXPECT_EQ (e.drawerView.rows.back().part.name, "drumskick take 2");
+}

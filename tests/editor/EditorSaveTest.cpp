@@ -171,3 +171,25 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
         EXPECT_TRUE (rig.e().getStatusText().isEmpty());
     }
 }
+
+// A name typed with a "/" (and other characters some systems refuse) lands in the folder the dialog
+// showed, as one file the kind's menu lists: no subfolder is made, and the status names that file.
+TEST_F (EditorSave, ATypedSeparatorMakesNoSubfolder)
+{
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.name);
+        const auto folder = folderOf (k);
+        dialog.answer = folder.getChildFile ("drums/kick: take 2?");
+        save (k);
+
+        const auto written = folder.getChildFile (juce::String ("drumskick take 2") + k.extension);
+        EXPECT_TRUE (written.existsAsFile());
+        EXPECT_FALSE (folder.getChildFile ("drums").exists());
+        EXPECT_EQ (rig.e().getStatusText(), juce::String ("SAVED  |  DRUMSKICK TAKE 2  |  ") + k.savedIn);
+        const auto menu = k.half < 0 ? rig.e().presetMenu() : rig.e().kitMenu (k.half == 1);
+        EXPECT_TRUE (menu.files.contains (written));
+        EXPECT_NE (idOf (rowsOf (menu.menu), "drumskick take 2", k.half < 0 ? "MY PRESETS" : k.half == 0 ? "MY KITS" : "MY SEQUENCES"), 0);
+    }
+    EXPECT_EQ (rig.p().held.presetName, "drumskick take 2");
+}

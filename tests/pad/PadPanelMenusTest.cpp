@@ -349,6 +349,22 @@ TEST (PadPanelMenus, FailedWritesChangeNothing)
     blocker.deleteFile();
 }
 
+// A template is an entry of the one template file, so a "/" in its name is just a character of the
+// name: the menu lists it and applies it.
+TEST (PadPanelMenus, ASeparatorInATemplateNameIsJustTheName)
+{
+    PanelRig rig;
+    rig.listen();
+    rig.panel().saveTemplate ("drums/kick: take 2?");
+    EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  SAVED AS DRUMS/KICK: TAKE 2?");
+    EXPECT_EQ (rig.engine().setup.userFile.getParentDirectory().findChildFiles (juce::File::findDirectories, false, "drums*").size(), 0);
+
+    const auto yours = rig.engine().userTemplates();
+    EXPECT_EQ (namesOf (yours), std::vector<juce::String> { "DRUMS/KICK: TAKE 2?" });
+    const auto rows = rowsOf (rig.panel().templateMenu (yours));
+    EXPECT_TRUE (std::any_of (rows.begin(), rows.end(), [] (const MenuRow& r) { return r.id == 1000 && r.text == "DRUMS/KICK: TAKE 2?"; }));
+}
+
 // A template file that cannot be read lists no templates, as before, but the next save keeps it
 // beside itself first and says so once; a copy kept earlier is never written over.
 TEST (PadPanelMenus, ADamagedFileIsKeptBeforeTheFirstRewrite)

@@ -279,3 +279,36 @@ TEST (KeepDamagedCopy, KeepsBesideItselfNeverOverAnEarlierCopy)
     EXPECT_EQ (keptCopyNote (juce::File()), "");
     folder.deleteRecursively();
 }
+
+// What a save dialog answers becomes one file in the folder the dialog showed: a separator typed into
+// the name makes no subfolder, and the extension is the kind's.
+TEST (TypedFileInFolder, OneFileInTheFolderTheDialogShowed)
+{
+    const auto folder = scratchFolder ("velk-typed");
+    ASSERT_TRUE (folder.getChildFile ("kits").createDirectory());
+    const struct
+    {
+        const char* answer;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        { "drums/kick: take 2?", "", "drumskick take 2.morvast" },
+        { "a/b/c.morvast", "", "abc.morvast" },
+        { "bright.txt", "", "bright.morvast" },
+        { "kits", "", "kits.morvast" },
+        { "kits/kick: take 2?", "kits", "kick take 2.morvast" },   // a subfolder the user went into
+        { "new/?", "", "new.morvast" },
+        { "new/:", "", "new.morvast" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto answer = juce::File::createFileWithoutCheckingPath (folder.getFullPathName() + "/" + c.answer);
+        const auto file = typedFileInFolder (answer, ".morvast", "INIT");
+        const auto shown = juce::String (c.folder).isEmpty() ? folder : folder.getChildFile (c.folder);
+        EXPECT_EQ (file, shown.getChildFile (c.name)) << c.answer << " -> " << file.getFullPathName();
+    }
+    EXPECT_EQ (typedFileInFolder (juce::File(), ".morvast", "INIT"), juce::File());
+    EXPECT_FALSE (folder.getChildFile ("new").exists());
+    EXPECT_FALSE (folder.getChildFile ("drums").exists());
+    folder.deleteRecursively();
+}
