@@ -162,3 +162,22 @@ TEST_F (MidiMapFile, ADamagedFileIsKeptBeforeTheFirstRewrite)
         EXPECT_EQ (makeProcessor()->midiMap->getLinks(), p->midiMap->getLinks());
     }
 }
+
+// A host's state restore that rewrites a damaged map file keeps it first too, and says so.
+TEST_F (MidiMapFile, ARestoreOverADamagedFileKeepsItAndSaysSo)
+{
+    const juce::String damaged ("<MIDI_MAP><LINK channel=\"1\" cc=\"4\" action=\"1/></MIDI_MAP>");
+    ASSERT_TRUE (mapFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (mapFile().replaceWithText (damaged));
+    auto p = makeProcessor();
+    juce::StringArray statuses;
+    p->onStatus = [&statuses] (const juce::String& text) { statuses.add (text); };
+
+    restore (*p, stateWithLinks ({ 7 }));
+    EXPECT_EQ (statuses, juce::StringArray { "MIDI LEARN  |  LINKS SAVED  |  UNREADABLE FILE KEPT AS MIDI MAP.DAMAGED.XML" });
+    EXPECT_EQ (mapFile().getSiblingFile ("MIDI Map.damaged.xml").loadFileAsString(), damaged);
+    EXPECT_TRUE (mapFile().loadFileAsString().contains ("cc=\"7\""));
+
+    restore (*p, stateWithLinks ({ 7, 9 }));   // a good file is written over without a word
+    EXPECT_EQ (statuses.size(), 1);
+}
