@@ -105,7 +105,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     setSize (designWidth, designHeight);
     if (settings != nullptr)
     {
-        const auto s = juce::jlimit (0.7, 1.75, settings->getDoubleValue ("scale", 1.0));
+        const auto s = storedScale();
         setSize (juce::roundToInt (designWidth * s), juce::roundToInt (designHeight * s));
     }
 
@@ -145,8 +145,6 @@ VelkMorvastEditor::~VelkMorvastEditor()
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 
-    if (settings != nullptr)
-        settings->saveIfNeeded();
     --liveEditors;
 }
 

@@ -264,6 +264,7 @@ public:
     static juce::File settingsFile();
     void openSettings();
     void writeSetting (const juce::String& key, const juce::var& value);
+    double storedScale() const;
 
     // Seams: every later dialog, prompt and menu goes through these, so tests can answer them -----------
     // The clock of the status line's expiry (milliseconds, wrapping at 2^32).
@@ -338,7 +339,7 @@ public:
     void installCredits();
     void showCredits();
 
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<juce::PropertySet> settings;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     // What a press noted: every value at the press, the parameter of the control pressed (its release

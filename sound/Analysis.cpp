@@ -2,6 +2,7 @@
 
 #include "sound/FfmpegAudioFormat.h"
 #include "sound/Pi.h"
+#include "sound/RecordingChunks.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -492,6 +493,8 @@ struct OpenedRecording
 
 OpenedRecording openRecording (const juce::File& file, juce::AudioFormatManager& formats)
 {
+    if (! chunksFitFile (file))
+        return {};
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
         auto* format = formats.getKnownFormat (i);

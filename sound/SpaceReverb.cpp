@@ -292,7 +292,14 @@ SpaceReverb::Block SpaceReverb::blockFor (const Params& params) noexcept
         b.samplesPerScale[half][k] = lineMs[j] * sampleRate / 1000.0;
         b.lfo1Depth[half][k] = b.lfo2Depth[half][k] = 0.0;
         if (type == cloud)
-            ((j & 1) != 0 ? b.lfo1Depth[half][k] : b.lfo2Depth[half][k]) = (0.6 + 0.08 * j) * shape.modulation;
+        {
+            // Odd lines swing with the first LFO, even lines with the second.
+            const double depth = (0.6 + 0.08 * j) * shape.modulation;
+            if ((j & 1) != 0)
+                b.lfo1Depth[half][k] = depth;
+            else
+                b.lfo2Depth[half][k] = depth;
+        }
         b.lineLength[j] = (int) lines[(size_t) j].size();
         b.length[half][k] = b.lineLength[j];
         b.lengthAsDouble[half][k] = (double) b.lineLength[j];

@@ -1,7 +1,11 @@
 #include "ui/DrawerView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
@@ -41,9 +45,67 @@ bool weightedMean (const Part& part, Of of, double& mean)
     mean = sum / (1.0e-9 + weight);
     return true;
 }
+const juce::String dropHint ("  DROP A RECORDING ON THE BENCH");
 } // namespace
 
+// Reads the files in order on its own thread, each part handed over as soon as it is read; the drawer
+// takes them on the message thread. Destroying it stops the reading after the file at hand.
+struct DrawerView::Loader
+{
+    Loader (juce::Array<juce::File> files, std::function<bool (const juce::File&, NamedPart&)> read,
+            juce::AsyncUpdater& wake)
+        : thread ([this, files = std::move (files), read = std::move (read), &wake] {
+              for (const auto& file : files)
+              {
+                  if (stop.load (std::memory_order_relaxed))
+                      break;
+                  NamedPart part;
+                  if (read && read (file, part))
+                  {
+                      const std::lock_guard<std::mutex> hold (lock);
+                      ready.push_back (std::move (part));
+                  }
+                  wake.triggerAsyncUpdate();
+              }
+              {
+                  const std::lock_guard<std::mutex> hold (lock);
+                  done = true;
+              }
+              wake.triggerAsyncUpdate();
+          })
+    {
+    }
+
+    ~Loader()
+    {
+        stop.store (true, std::memory_order_relaxed);
+        wait();
+    }
+
+    void wait()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // The parts read since the last call, and whether every file has been read.
+    std::vector<NamedPart> take (bool& finished)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        finished = done;
+        return std::exchange (ready, {});
+    }
+
+private:
+    std::mutex lock;
+    std::vector<NamedPart> ready;
+    bool done = false;
+    std::atomic<bool> stop { false };
+    std::thread thread;   // last: it starts once everything it uses is there
+};
+
 DrawerView::DrawerView()
+    : readPart ([] (const juce::File& file, NamedPart& part) { return loadPartFile (file, part); })
 {
     list.setModel (this);
     list.setRowHeight (20);
@@ -54,11 +116,16 @@ DrawerView::DrawerView()
 
 DrawerView::~DrawerView()
 {
+    loader.reset();
+    cancelPendingUpdate();
     list.setModel (nullptr);
 }
 
 void DrawerView::reload (const juce::Array<juce::File>& files)
 {
+    loader.reset();
+    cancelPendingUpdate();
+
     rows.clear();
     juce::String last;
     for (const auto& factory : getFactoryParts())
@@ -72,21 +139,43 @@ void DrawerView::reload (const juce::Array<juce::File>& files)
     }
 
     rows.push_back ({ true, "MY PARTS", {} });
-    bool any = false;
-    for (const auto& file : files)
-    {
-        NamedPart read;
-        if (loadPartFile (file, read))
-        {
-            rows.push_back ({ false, {}, std::move (read) });
-            any = true;
-        }
-    }
-    if (! any)
-        rows.push_back ({ true, "  DROP A RECORDING ON THE BENCH", {} });
+    if (files.isEmpty())
+        rows.push_back ({ true, dropHint, {} });
+    else
+        loader = std::make_unique<Loader> (files, readPart, static_cast<juce::AsyncUpdater&> (*this));
 
     list.updateContent();
     list.repaint();
+}
+
+void DrawerView::handleAsyncUpdate()
+{
+    if (loader == nullptr)
+        return;
+    bool finished = false;
+    auto parts = loader->take (finished);
+    for (auto& part : parts)
+        rows.push_back ({ false, {}, std::move (part) });
+    if (finished)
+    {
+        loader.reset();
+        if (rows.back().header)   // MY PARTS got nothing
+            rows.push_back ({ true, dropHint, {} });
+    }
+    if (! parts.empty() || finished)
+    {
+        list.updateContent();
+        list.repaint();
+    }
+}
+
+void DrawerView::finishLoading()
+{
+    if (loader == nullptr)
+        return;
+    loader->wait();
+    cancelPendingUpdate();
+    handleAsyncUpdate();
 }
 
 const DrawerView::Row* DrawerView::partRow (int row) const

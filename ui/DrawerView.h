@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,10 +15,12 @@ namespace velk::morvast::ui
 // then the user's own under "MY PARTS". A click auditions a part, a double click or RETURN puts it on
 // the drawer's body; the part on that body now is marked. Each part row shows two gauges, BRIGHT and
 // LONG, worked out from its modes. The rows hold copies of the parts, so a pick plays the part as it
-// was read.
+// was read. The user's part files are read on a thread of the drawer's own, once per reload: a few
+// thousand of them take seconds, and the window stays live while MY PARTS fills.
 class DrawerView : public juce::Component,
                    public juce::SettableTooltipClient,
-                   public juce::ListBoxModel
+                   public juce::ListBoxModel,
+                   private juce::AsyncUpdater
 {
 public:
     struct Row
@@ -36,8 +39,15 @@ public:
     std::vector<Row> rows;
     juce::ListBox list;
 
-    // Rebuilds the rows from the factory list and the given part files (unreadable ones left out).
+    // Rebuilds the rows from the factory list at once; the given part files follow under MY PARTS in
+    // their order as they are read (unreadable ones left out). A reload under way is dropped.
     void reload (const juce::Array<juce::File>& files);
+    // True while part files of the last reload are still being read.
+    bool isLoading() const { return loader != nullptr; }
+    // Waits until every file of the last reload is read, and lists them.
+    void finishLoading();
+    // How one part file is read, on the reading thread; replaceable, so tests can watch and hold it.
+    std::function<bool (const juce::File&, NamedPart&)> readPart;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
@@ -56,7 +66,12 @@ public:
     static double length (const Part&);
 
 private:
+    struct Loader;
+    std::unique_ptr<Loader> loader;
+
     const Row* partRow (int row) const;
+    // Lists the parts read so far; once every file is read, the drop hint when none was a part.
+    void handleAsyncUpdate() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrawerView)
 };

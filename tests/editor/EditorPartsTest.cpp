@@ -245,6 +245,7 @@ TEST_F (EditorParts, SaveTwiceNumbersTheSecondFile)
 
     EXPECT_EQ (undoSteps (p), steps);
     EXPECT_EQ (p.held.parts[0][0].name, "CARDBOARD BOX");
+    e.drawerView.finishLoading();
     const auto& rows = e.drawerView.rows;
     ASSERT_GE (rows.size(), 2u);
     // Sorted by path: the blank before "(2)" comes before the dot of ".part".
@@ -376,6 +377,7 @@ TEST_F (EditorParts, ADropBecomesAPartOnTheRightBody)
     EXPECT_EQ (e.getStatusText(), "NEW PART  |  DEEP TOM ON PAD 7 B  |  KEPT IN MY PARTS  |  UNDO TAKES IT OFF");
     EXPECT_TRUE (getUserPartFolder().getChildFile ("DEEP TOM.part").existsAsFile());
     EXPECT_EQ (undoSteps (p), steps + 1);
+    e.drawerView.finishLoading();
     EXPECT_EQ (e.drawerView.rows.back().part.name, "DEEP TOM");
 }
 

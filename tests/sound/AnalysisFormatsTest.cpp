@@ -1,5 +1,6 @@
 #include "sound/Analysis.h"
 #include "sound/RecordingFixtures.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -241,5 +242,91 @@ TEST (AnalysisFormats, HeaderClaimingMoreThanTheFileHoldsIsReadForWhatItHas)
     {
         EXPECT_NEAR (fromBoastful.ratio[m], fromHonest.ratio[m], 1e-4f);
         EXPECT_NEAR (fromBoastful.decay[m], fromHonest.decay[m], 0.01f * fromHonest.decay[m]);
+    }
+}
+
+namespace
+{
+// A 16-bit mono WAV at 48 kHz with one extra chunk before its data: `stated` is the size the chunk
+// claims, `held` the bytes it really has.
+juce::MemoryBlock wavWithChunk (const char* id, uint32_t stated, size_t held, const std::vector<float>& samples)
+{
+    juce::MemoryOutputStream out;
+    const auto padded = held + (held & 1);
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (4 + 24 + 8 + padded + (samples.empty() ? 0 : 8 + 2 * samples.size())));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (96000);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write (id, 4);
+    out.writeInt ((int) stated);
+    out.writeRepeatedByte ('x', padded);
+    if (! samples.empty())
+    {
+        out.write ("data", 4);
+        out.writeInt ((int) (2 * samples.size()));
+        for (float s : samples)
+            out.writeShort ((short) std::lrint (juce::jlimit (-1.0f, 1.0f, s) * 32767.0f));
+    }
+    return out.getMemoryBlock();
+}
+
+// An AIFF header (COMM) followed by an INST chunk that claims `stated` bytes and holds 20.
+juce::MemoryBlock aiffWithInst (uint32_t stated)
+{
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 26 + 8 + 20);
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian (1);
+    out.writeIntBigEndian (48000);
+    out.writeShortBigEndian (16);
+    out.writeShortBigEndian (16383 + 15);   // 48000 = 0.732... × 2^16
+    out.writeInt64BigEndian ((juce::int64) (uint64_t) std::ldexp (48000.0 / 65536.0, 64));
+    out.write ("INST", 4);
+    out.writeIntBigEndian ((int) stated);
+    out.writeRepeatedByte (0, 20);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// A chunk claiming more than the file holds turns the recording away before the framework's readers
+// would allocate its stated size; chunks that fit, padded or not, are read through.
+TEST (AnalysisFormats, ChunksLargerThanTheFileAreRefusedBeforeAnyReader)
+{
+    const auto ring = fixtures::strike (bar, 1.0, 48000.0);
+    struct Case { const char* name; juce::MemoryBlock bytes; bool reads; };
+    const Case cases[] {
+        { "bext-claims-4-gb.wav", wavWithChunk ("bext", 0xffffff00u, 100, {}), false },
+        { "smpl-claims-4-gb.wav", wavWithChunk ("smpl", 0xffffff00u, 100, ring), false },
+        { "inst-claims-4-gb.aiff", aiffWithInst (0xffffff00u), false },
+        { "odd-bext-that-fits.wav", wavWithChunk ("bext", 101, 101, ring), true },
+    };
+    ASSERT_EQ (cases[0].bytes.getSize(), 144u);
+    for (const auto& c : cases)
+    {
+        const auto file = fixtures::folder().getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        Part part;
+        juce::String error;
+        size_t largest = 0;
+        bool read = false;
+        {
+            velk::test::NoAllocationScope scope;
+            read = analyseFile (file, part, error);
+            largest = scope.largestAllocation();
+        }
+        EXPECT_EQ (read, c.reads) << c.name << ": " << error;
+        if (! c.reads)
+        {
+            EXPECT_EQ (error, juce::String (analysisText::notReadable)) << c.name;
+        }
+        EXPECT_LT (largest, (size_t) 64 << 20) << c.name;
     }
 }

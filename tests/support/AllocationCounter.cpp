@@ -33,11 +33,15 @@ namespace
 // which matters inside malloc itself.
 __attribute__ ((tls_model ("initial-exec"))) thread_local long long allocationCount = 0;
 __attribute__ ((tls_model ("initial-exec"))) thread_local int openScopes = 0;
+__attribute__ ((tls_model ("initial-exec"))) thread_local size_t largestBlock = 0;
 
-inline void noteAllocation() noexcept
+inline void noteAllocation (size_t size) noexcept
 {
     if (openScopes > 0)
+    {
         ++allocationCount;
+        largestBlock = std::max (largestBlock, size);
+    }
 }
 } // namespace
 
@@ -51,19 +55,19 @@ void __libc_free (void*);
 
 void* malloc (size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_malloc (size);
 }
 
 void* calloc (size_t count, size_t size)
 {
-    noteAllocation();
+    noteAllocation (count * size);
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* block, size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_realloc (block, size);
 }
 
@@ -86,7 +90,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volati
                                                          void (*) (const volatile void*));
 namespace
 {
-void noteSanitizerAllocation (const volatile void*, size_t) { noteAllocation(); }
+void noteSanitizerAllocation (const volatile void*, size_t size) { noteAllocation (size); }
 void noteSanitizerFree (const volatile void*) {}   // the runtime takes a pair of hooks or none
 
 const bool sanitizerHooksInstalled =
@@ -101,15 +105,15 @@ inline void rawFree (void* block) noexcept { std::free (block); }
 namespace
 {
 // Outside the sanitizer the C library's allocator is reached without a hook, so operator new counts itself.
-inline void noteNew() noexcept
+inline void noteNew (size_t size) noexcept
 {
     if (! VELK_TEST_UNDER_ASAN)
-        noteAllocation();
+        noteAllocation (size);
 }
 
 void* countedNew (size_t size)
 {
-    noteNew();
+    noteNew (size);
     if (void* block = rawAllocate (size == 0 ? 1 : size))
         return block;
     throw std::bad_alloc();
@@ -117,7 +121,7 @@ void* countedNew (size_t size)
 
 void* countedAlignedNew (size_t size, std::align_val_t alignment)
 {
-    noteNew();
+    noteNew (size);
     const size_t align = std::max (sizeof (void*), static_cast<size_t> (alignment));
     void* block = nullptr;
     if (posix_memalign (&block, align, size == 0 ? 1 : size) != 0)
@@ -170,11 +174,19 @@ NoAllocationScope::NoAllocationScope() noexcept
 {
     ++openScopes;
     startCount = allocationCount;
+    outerLargest = largestBlock;
+    largestBlock = 0;
 }
 
 NoAllocationScope::~NoAllocationScope()
 {
     --openScopes;
+    largestBlock = std::max (largestBlock, outerLargest);
+}
+
+size_t NoAllocationScope::largestAllocation() const noexcept
+{
+    return largestBlock;
 }
 
 long long NoAllocationScope::allocations() const noexcept

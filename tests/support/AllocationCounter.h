@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace velk::test
 {
 
@@ -22,9 +24,12 @@ public:
 
     // Allocations on this thread since the scope opened.
     long long allocations() const noexcept;
+    // The largest block asked for on this thread since the scope opened (a nested scope's included).
+    size_t largestAllocation() const noexcept;
 
 private:
     long long startCount = 0;
+    size_t outerLargest = 0;
 };
 
 // True when plain malloc/calloc/realloc are counted as well as operator new (under AddressSanitizer,

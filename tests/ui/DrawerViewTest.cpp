@@ -2,10 +2,14 @@
 // opens that put a part on the drawer's body, RETURN, the gauges and the current mark.
 
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "editor/EditorRig.h"
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
+#include "support/MessagePump.h"
 
 using namespace velk::morvast;
 using velk::morvast::ui::DrawerView;
@@ -97,6 +101,7 @@ TEST (DrawerView, AGoodAndACorruptPartFile)
     ASSERT_TRUE (corrupt.replaceWithText ("<VELK_MORVAST_PART name=\"BROKEN\" part=\"not a part\"/>"));
 
     drawer.reload ({ corrupt, good });
+    drawer.finishLoading();
     ASSERT_EQ (drawer.getNumRows(), 48);
     EXPECT_EQ (drawer.rows[46].text, "MY PARTS");
     const auto& mine = drawer.rows[47];
@@ -107,7 +112,91 @@ TEST (DrawerView, AGoodAndACorruptPartFile)
     EXPECT_EQ (rowOf (drawer, "BROKEN"), -1);
 
     drawer.reload ({ corrupt });
+    drawer.finishLoading();
     EXPECT_EQ (drawer.rows.back().text, "  DROP A RECORDING ON THE BENCH");
+}
+
+// The part files are read on a thread of the drawer's own, in their order, and MY PARTS fills as they
+// are read: a file that takes long holds back only what comes after it. A reload drops the one before.
+TEST (DrawerView, PartFilesAreReadOffTheMessageThreadAsTheyCome)
+{
+    EditorRig rig;
+    auto& drawer = rig.e().drawerView;
+    const auto one = scratch ("one.part"), two = scratch ("two.part"), three = scratch ("three.part"),
+               corrupt = scratch ("corrupt.part");
+    ASSERT_TRUE (savePartFile (one, "ONE", getFactoryParts()[1].part));
+    ASSERT_TRUE (savePartFile (two, "TWO", getFactoryParts()[2].part));
+    ASSERT_TRUE (savePartFile (three, "THREE", getFactoryParts()[3].part));
+    ASSERT_TRUE (corrupt.replaceWithText ("<VELK_MORVAST_PART name=\"BROKEN\" part=\"not a part\"/>"));
+
+    std::mutex lock;
+    std::vector<std::thread::id> readers;
+    juce::WaitableEvent twoMayGo (true);
+    drawer.readPart = [&] (const juce::File& file, NamedPart& part) {
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            readers.push_back (std::this_thread::get_id());
+        }
+        if (file == two)
+            twoMayGo.wait (20000);
+        return loadPartFile (file, part);
+    };
+
+    drawer.reload ({ one, corrupt, two, three });
+    EXPECT_TRUE (drawer.isLoading());
+    EXPECT_EQ (drawer.getNumRows(), 47);   // the factory and MY PARTS, nothing read yet
+    EXPECT_EQ (drawer.rows.back().text, "MY PARTS");
+
+    ASSERT_TRUE (velk::test::pumpUntil ([&] { return rowOf (drawer, "ONE") >= 0; }));
+    EXPECT_EQ (rowOf (drawer, "TWO"), -1);
+    EXPECT_TRUE (drawer.isLoading());
+
+    twoMayGo.signal();
+    ASSERT_TRUE (velk::test::pumpUntil ([&] { return ! drawer.isLoading(); }));
+    ASSERT_EQ (drawer.getNumRows(), 50);
+    EXPECT_EQ (drawer.rows[47].part.name, "ONE");
+    EXPECT_EQ (drawer.rows[48].part.name, "TWO");
+    EXPECT_EQ (drawer.rows[49].part.name, "THREE");
+    EXPECT_EQ (rowOf (drawer, "BROKEN"), -1);
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        EXPECT_EQ (readers.size(), 4u);
+        for (const auto& id : readers)
+            EXPECT_NE (id, std::this_thread::get_id());
+    }
+
+    drawer.reload ({ one, two, three });
+    drawer.reload ({ three });
+    drawer.finishLoading();
+    ASSERT_EQ (drawer.getNumRows(), 48);
+    EXPECT_EQ (drawer.rows.back().part.name, "THREE");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);   // nothing of the dropped reload comes late
+    EXPECT_EQ (drawer.getNumRows(), 48);
+}
+
+// A window opened over 3,000 part files reads none of them on the message thread: the window is up
+// before MY PARTS holds any, and then lists every one in file order.
+TEST (DrawerView, AWindowOverThreeThousandParts)
+{
+    const auto folder = getUserPartFolder();
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto& factory = getFactoryParts();
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto name = "PART " + juce::String (i).paddedLeft ('0', 4);
+        ASSERT_TRUE (savePartFile (folder.getChildFile (name + ".part"), name, factory[(size_t) i % factory.size()].part));
+    }
+
+    EditorRig rig;
+    auto& drawer = rig.e().drawerView;
+    EXPECT_TRUE (drawer.isLoading());
+    EXPECT_EQ (drawer.getNumRows(), 47);
+    ASSERT_TRUE (velk::test::pumpUntil ([&] { return ! drawer.isLoading(); }, 120000));
+    ASSERT_EQ (drawer.getNumRows(), 47 + 3000);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ (drawer.rows[(size_t) (47 + i)].part.name, "PART " + juce::String (i).paddedLeft ('0', 4));
+    folder.deleteRecursively();
 }
 
 // A click on a part row auditions it on engine A alone: the audition request of the selected pad and
