@@ -1,8 +1,8 @@
-// The editor's painting with the software renderer, the first kit's pattern playing: the whole content
+// The editor's painting with the software renderer: the whole content (the first kit's pattern playing)
 // into an image at scale 1 and 2, one tick of the editor's timer plus the painting it causes (the
-// strips the tick repaints, the component tree clipped to them), and THE KIT's grid alone in each lane.
-// "idle_core_percent" is what 30 such ticks a second cost of one core; "painted_px_per_tick" how much
-// of the window a tick repaints.
+// areas the tick repaints, the window clipped to them), and THE KIT's grid alone in each lane.
+// "idle_core_percent" (stopped, at 100 and 175 %) and "playing_core_percent" are what 30 such ticks a
+// second cost of one core; "painted_px_per_tick" how much of the window a tick repaints.
 
 #include <cstdint>
 #include <vector>
@@ -86,8 +86,8 @@ void kitViewPaint (benchmark::State& state)
 }
 BENCHMARK (kitViewPaint)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
-// Hears the areas the editor is asked to repaint (the content's repaints reach its parent, the editor),
-// so the benchmark paints exactly what a window would after the tick.
+// Hears the areas the editor is asked to repaint (every repaint inside it reaches it, in its own
+// scaled pixels), so the benchmark paints exactly what a window would after the tick.
 struct RepaintAreas : juce::CachedComponentImage
 {
     explicit RepaintAreas (std::vector<juce::Rectangle<int>>& a, juce::Component& c) : areas (a), owner (c) {}
@@ -99,12 +99,28 @@ struct RepaintAreas : juce::CachedComponentImage
     juce::Component& owner;
 };
 
-void editorIdleTick (benchmark::State& state)
+// One tick of the editor's timer and the painting it causes, in a window of `percent` size, with the
+// first kit's pattern playing or the instrument stopped and silent. Between two ticks the processor
+// renders about 33 ms of audio, as a running host does.
+void editorTicks (benchmark::State& state, bool playing, const char* counter)
 {
     Playing rig;
     auto& e = *rig.editor;
-    juce::Image image (juce::Image::ARGB, 1180, 760, true, juce::SoftwareImageType());
-    paintInto (image, e.content, 1.0f, e.content.getLocalBounds());
+    if (! playing)
+    {
+        rig.processor->engineA.clockRunning = false;
+        rig.play (400);   // every ring of the pattern dies away
+    }
+    const float scale = (float) state.range (0) / 100.0f;
+    e.setSize (juce::roundToInt (1180.0f * scale), juce::roundToInt (760.0f * scale));
+    e.timerCallback();
+    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType());
+    const auto paintArea = [&] (juce::Rectangle<int> area) {
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        e.paintEntireComponent (g, false);
+    };
+    paintArea (e.getLocalBounds());
     std::vector<juce::Rectangle<int>> areas;
     areas.reserve (64);
     e.setVisible (true);   // as in a window: a hidden component passes no repaint on
@@ -120,15 +136,22 @@ void editorIdleTick (benchmark::State& state)
         const auto start = juce::Time::getHighResolutionTicks();
         e.timerCallback();
         for (const auto& area : areas)
-            paintInto (image, e.content, 1.0f, area);   // the editor is not scaled here: its areas are the content's
+            paintArea (area);
         seconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
         for (const auto& area : areas)
             painted += (std::int64_t) area.getWidth() * area.getHeight();
     }
     e.setCachedComponentImage (nullptr);
     const auto n = (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    state.counters["idle_core_percent"] = seconds / n * 30.0 * 100.0;
+    state.counters[counter] = seconds / n * 30.0 * 100.0;
     state.counters["painted_px_per_tick"] = (double) painted / n;
 }
-BENCHMARK (editorIdleTick)->Unit (benchmark::kMicrosecond);
+
+// Stopped and silent, nothing moving: what the open window costs at rest, at 100 and 175 %.
+void editorIdleTick (benchmark::State& state) { editorTicks (state, false, "idle_core_percent"); }
+BENCHMARK (editorIdleTick)->Arg (100)->Arg (175)->Unit (benchmark::kMicrosecond);
+
+// The first kit's pattern playing, at 100 %.
+void editorPlayingTick (benchmark::State& state) { editorTicks (state, true, "playing_core_percent"); }
+BENCHMARK (editorPlayingTick)->Arg (100)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -6,8 +6,8 @@
 
 // The editor polls: every 33 ms it brings the header up to date with the processor, rebinds the pad
 // controls when the selected pad moved elsewhere, repaints what shows live data, picks the hint line
-// and lets the status line expire. Everything is compared first, so an idle tick repaints only the
-// small strip of the running line.
+// and lets the status line expire. Everything is compared first with what is shown, so a tick at rest
+// repaints nothing: the picture is still current within one tick.
 
 using velk::morvast::GlobalParam;
 using velk::morvast::PadParam;
@@ -121,10 +121,20 @@ void VelkMorvastEditor::timerCallback()
         }
     }
 
-    // 10. Live views and the voices and load in THE KIT's title line.
-    kitView.repaint();
-    benchView.repaint();
-    repaintStrip (runningStrip (kitZone));
+    // 10. Live views and the voices and load in THE KIT's title line: each repaints only where its
+    // picture would change (the kit's playing step, the bench while a pad rings).
+    kitView.repaintChanges();
+    benchView.repaintChanges();
+    {
+        const auto view = proc.engineA.readView();
+        const bool keys = juce::roundToInt (raw (GlobalParam::playMode)) == 1;
+        const auto line = runningLine (keys, held.selectedPad + 1, view.sounding, view.cpu);
+        if (line != shownRunning)
+        {
+            shownRunning = line;
+            repaintStrip (runningStrip (kitZone));
+        }
+    }
 
     // 11. Hint.
     {

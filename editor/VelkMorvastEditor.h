@@ -357,6 +357,7 @@ public:
     juce::uint32 statusTime = 0;
     juce::String shownHint;
     juce::String shownDrawerKey;
+    juce::String shownRunning;   // THE KIT's running line as last shown
     std::map<juce::String, std::vector<juce::Component*>> controlsByPlate;
 
     // The painted background (fill, dot grid, corner marks) at the last scale and skin it was made for.

@@ -3,6 +3,7 @@
 #include "pad/PadPanel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velk::pad
 {
@@ -302,6 +303,8 @@ void Panel::sizeChanged()
 void Panel::timerCallback()
 {
     const float x = axis (0), y = axis (1);
+    if (lastDot[0] < 0.0f)
+        lastDot = { x, y };   // where the dot first shows is no move: it leaves no trail to fade
     if (x != lastDot[0] || y != lastDot[1])
     {
         lastDot = { x, y };
@@ -315,11 +318,56 @@ void Panel::timerCallback()
     {
         seenChangeCount = engine.changeCount;
         refresh();
+        shownPad = padPicture();
+        padShown = true;
         return;
     }
+    // The dot, its fading trail and DRIVE's circle: repainted only while something in them moves.
+    const auto now = padPicture();
+    if (padShown && std::memcmp (now.data(), shownPad.data(), sizeof (now)) == 0)
+        return;
+    shownPad = now;
+    padShown = true;
     const auto dirtyArea = padArea.expanded (4).getIntersection (getLocalBounds());
     if (! dirtyArea.isEmpty())
         repaint (dirtyArea);
+}
+
+Panel::PadPicture Panel::padPicture() const
+{
+    PadPicture p {};
+    size_t i = 0;
+    const auto put = [&] (float v) { p[i++] = v; };
+    for (int a = 0; a < 4; ++a)
+        put (axis (a));
+    for (const auto& t : trail)
+    {
+        put (t.x);
+        put (t.y);
+        put (t.age);
+    }
+    put (engine.isDriveOn() ? 1.0f : 0.0f);
+    put ((float) engine.driveShape());
+    put (engine.driveSize());
+    put (engine.driveAnchor[0]);
+    put (engine.driveAnchor[1]);
+    put (engine.isCorners() ? 1.0f : 0.0f);
+    for (int c = 0; c < 4; ++c)
+    {
+        put (engine.cornerDown (c) ? 1.0f : 0.0f);
+        put ((float) engine.cornerTarget (c));
+    }
+    for (int a = 0; a < 2; ++a)
+    {
+        const int t = engine.axisTarget (a);
+        put ((float) t);
+        const bool known = t >= 0 && t < (int) engine.setup.params.size() && engine.setup.params[(size_t) t] != nullptr;
+        put (known ? engine.setup.params[(size_t) t]->getValue() : 0.0f);
+    }
+    put (engine.isOn() ? 1.0f : 0.0f);
+    put (engine.mouseHeld ? 1.0f : 0.0f);
+    jassert (i <= p.size());
+    return p;
 }
 
 bool Panel::keyPressed (const juce::KeyPress& key)

@@ -76,6 +76,13 @@ public:
     int trailHead = 0;
     std::array<float, 2> lastDot { -1.0f, -1.0f };
 
+    // Every number the pad area is drawn from (the axes, the trail, DRIVE's circle, the targets, their
+    // values and the keys' states), compared tick by tick so the area is repainted only when it changed.
+    using PadPicture = std::array<float, 120>;
+    PadPicture padPicture() const;
+    PadPicture shownPad {};
+    bool padShown = false;
+
     // The targets (positions in the engine's parameter list) of the last touch made by hand, noted at
     // its release before the engine forgets them, and whether the release left them where they were.
     // The editor records those as the user's step.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/LookAndFeel.h"
 #include "ui/PopupClick.h"
@@ -28,6 +29,20 @@ float clamp01 (float v) { return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) 
 
 const char* const strikerWords[] = { "HIT", "MALLET", "SCRAPE", "BOW", "BREATH", "DROP", "TOUCH" };
 const char* const wireWords[] = { "LEAN", "SYMPATHY", "BUZZ" };
+
+// The striker's colour: it flashes toward the accent while it acts.
+juce::Colour strikerColour (const Palette& P, bool on, float strike)
+{
+    const auto base = on ? P.text : P.dimText.withAlpha ((juce::uint8) 0x80);
+    return base.interpolatedWith (P.accent, on ? clamp01 (strike) : 0.0f);
+}
+
+int hardPercent (float hardness)
+{
+    // A hardness that is not a number shows as 0 rather than as whatever the cast would make of it.
+    const float hard = std::isfinite (hardness) ? std::clamp (hardness, -10.0f, 10.0f) : 0.0f;
+    return juce::roundToInt (100.0f * hard);
+}
 
 // log2 (16000 / 30): the axis spans about nine octaves.
 constexpr float axisOctaves = 9.058893f;
@@ -180,34 +195,20 @@ void BenchView::drawBody (juce::Graphics& g, juce::Rectangle<float> area, const 
     if (gw > 0.0f)
         g.fillRect (gx, (float) (int) (gy + gh), gw, 1.0f);
 
-    if (part != nullptr && part->numModes > 0)
+    const auto bars = modeBars (area, part, on, levels, hz);
+    for (int i = 0; i < bars.count; ++i)
     {
-        const int count = std::min (part->numModes, Part::maxModes);
-        for (int i = 0; i < count; ++i)
+        const auto& bar = bars.bar[(size_t) i];
+        g.setColour (juce::Colour (bar.colour));
+        if (bar.lit)
         {
-            // A mode that is not a number (a damaged part, a voice gone wrong) has no place on the axis.
-            const float f = hz[i] > 0.0f ? hz[i] : part->fundamental * part->ratio[i];
-            const float amp = part->amp[i], decay = part->decay[i];
-            if (! std::isfinite (f) || ! std::isfinite (amp) || ! std::isfinite (decay))
-                continue;
-
-            const float bx = gx + axisPosition (f, gw);
-            const float H = (0.15f + 0.85f * std::sqrt (std::clamp (amp, 0.0f, 1.0f))) * gh;
-            const float top = gy + gh - H;
-            const float a = 0.25f + 0.5f * std::clamp (std::log10 (3.0f * decay + 1.0f), 0.0f, 1.0f);
-            const float lit = clamp01 (40.0f * levels[i]);
-
-            g.setColour ((on ? P.text : P.dimText).withAlpha (std::isfinite (a) ? a : 0.25f).interpolatedWith (P.accent, lit));
-            if (lit > 0.05f)
-            {
-                g.fillRect (bx - 1.0f, top, 2.0f, H);
-                g.setColour (P.accent.withAlpha ((juce::uint8) juce::roundToInt (255.0f * 0.25f * lit)));
-                g.fillRect (bx - 4.0f, top, 8.0f, H);
-            }
-            else
-            {
-                g.fillRect (bx - 0.5f, top, 1.0f, H);
-            }
+            g.fillRect (bar.x - 1.0f, bar.top, 2.0f, bar.height);
+            g.setColour (juce::Colour (bar.glow));
+            g.fillRect (bar.x - 4.0f, bar.top, 8.0f, bar.height);
+        }
+        else
+        {
+            g.fillRect (bar.x - 0.5f, bar.top, 1.0f, bar.height);
         }
     }
 
@@ -231,6 +232,116 @@ void BenchView::drawBody (juce::Graphics& g, juce::Rectangle<float> area, const 
     const juce::Rectangle<float> labels (gx + 3.0f, gy + gh - 12.0f, std::max (0.0f, gw - 6.0f), 12.0f);
     g.drawText ("LOW", labels, juce::Justification::centredLeft, false);
     g.drawText ("HIGH", labels, juce::Justification::centredRight, false);
+}
+
+BenchView::Bars BenchView::modeBars (juce::Rectangle<float> area, const Part* part, bool on,
+                                     const float (&levels)[32], const float (&hz)[32])
+{
+    Bars bars;
+    if (part == nullptr || part->numModes <= 0)
+        return bars;
+    const auto& P = palette();
+    const float gx = area.getX() + 10.0f, gy = area.getY() + 28.0f;
+    const float gw = std::max (0.0f, area.getWidth() - 20.0f), gh = std::max (0.0f, area.getHeight() - 56.0f);
+    const int count = std::min (part->numModes, Part::maxModes);
+    for (int i = 0; i < count; ++i)
+    {
+        // A mode that is not a number (a damaged part, a voice gone wrong) has no place on the axis.
+        const float f = hz[i] > 0.0f ? hz[i] : part->fundamental * part->ratio[i];
+        const float amp = part->amp[i], decay = part->decay[i];
+        if (! std::isfinite (f) || ! std::isfinite (amp) || ! std::isfinite (decay))
+            continue;
+
+        const float H = (0.15f + 0.85f * std::sqrt (std::clamp (amp, 0.0f, 1.0f))) * gh;
+        const float a = 0.25f + 0.5f * std::clamp (std::log10 (3.0f * decay + 1.0f), 0.0f, 1.0f);
+        const float lit = clamp01 (40.0f * levels[i]);
+        auto& bar = bars.bar[(size_t) bars.count++];
+        bar.x = gx + axisPosition (f, gw);
+        bar.top = gy + gh - H;
+        bar.height = H;
+        bar.colour = (on ? P.text : P.dimText).withAlpha (std::isfinite (a) ? a : 0.25f).interpolatedWith (P.accent, lit).getARGB();
+        bar.lit = lit > 0.05f;
+        if (bar.lit)
+            bar.glow = P.accent.withAlpha ((juce::uint8) juce::roundToInt (255.0f * 0.25f * lit)).getARGB();
+    }
+    return bars;
+}
+
+BenchView::Shown BenchView::shownFrom (const Build& b, const View& v) const
+{
+    const float h = (float) getHeight();
+    const float hw = (float) bodyWidth();
+    Shown s;
+    s.nameA = b.nameA;
+    s.nameB = b.nameB;
+    s.textA = b.textA;
+    s.textB = b.textB;
+    s.strikerType = b.strikerType;
+    s.wireType = b.wireType;
+    s.pad = b.pad;
+    s.hardPercent = hardPercent (b.hardness);
+    s.hover = hoverBody;
+    s.skin = currentSkin();
+    s.width = getWidth();
+    s.height = getHeight();
+    s.strikerOn = b.strikerOn;
+    s.bodyAOn = b.bodyAOn;
+    s.wireOn = b.wireOn;
+    s.padOn = b.padOn;
+    s.busy = isBusy && isBusy();
+    s.striker = strikerColour (palette(), b.strikerOn, v.strike).getARGB();
+    s.a = modeBars ({ 140.0f, 30.0f, hw, h - 56.0f }, b.partA, b.bodyAOn, v.modeLevelA, v.modeHzA);
+    if (b.wireOn)
+        s.b = modeBars ({ hw + 200.0f, 30.0f, hw, h - 56.0f }, b.partB, true, v.modeLevelB, v.modeHzB);
+    return s;
+}
+
+BenchView::Shown BenchView::shownNow() const
+{
+    const Build b = getBuild ? getBuild() : Build {};
+    View v;
+    if (getView)
+        getView (v);
+    return shownFrom (b, v);
+}
+
+juce::RectangleList<int> BenchView::changedAreas (const Shown& x, const Shown& y) const
+{
+    juce::RectangleList<int> areas;
+    const bool sameBuild = x.nameA == y.nameA && x.nameB == y.nameB && x.textA == y.textA && x.textB == y.textB
+                           && x.strikerType == y.strikerType && x.wireType == y.wireType && x.pad == y.pad
+                           && x.hardPercent == y.hardPercent && x.hover == y.hover && x.skin == y.skin
+                           && x.width == y.width && x.height == y.height && x.strikerOn == y.strikerOn
+                           && x.bodyAOn == y.bodyAOn && x.wireOn == y.wireOn && x.padOn == y.padOn
+                           && x.busy == y.busy;
+    if (! sameBuild)
+    {
+        areas.add (getLocalBounds());
+        return areas;
+    }
+    const int h = getHeight(), hw = bodyWidth();
+    if (x.striker != y.striker)
+        areas.add (juce::Rectangle<int> (10, 30, 120, h - 56).expanded (1));
+    if (! (x.a == y.a))
+        areas.add (juce::Rectangle<int> (140, 30, hw, h - 56).expanded (1));
+    if (! (x.b == y.b))
+        areas.add (juce::Rectangle<int> (hw + 200, 30, hw, h - 56).expanded (1));
+    areas.clipTo (getLocalBounds());
+    return areas;
+}
+
+void BenchView::repaintChanges()
+{
+    auto now = shownNow();
+    auto areas = std::exchange (drawnSinceTick, {});
+    if (lastShown)
+        areas.add (changedAreas (*lastShown, now));
+    else
+        areas.add (getLocalBounds());
+    lastShown = std::move (now);
+    areas.consolidate();
+    for (const auto& area : areas)
+        repaint (area);
 }
 
 void BenchView::paint (juce::Graphics& g)
@@ -267,6 +378,9 @@ void BenchView::paint (juce::Graphics& g)
         g.drawText ("PAD " + juce::String (b.pad + 1) + " IS OFF (07 PAD)",
                     juce::Rectangle<float> (10.0f, 6.0f, w - 20.0f, h - 12.0f), juce::Justification::topRight, true);
     }
+
+    if (lastShown)
+        drawnSinceTick.add (changedAreas (*lastShown, shownFrom (b, v)));
 }
 
 void BenchView::paintGlow (juce::Graphics& g, bool wireOn)
@@ -313,9 +427,7 @@ void BenchView::paintStriker (juce::Graphics& g, const Build& b, const View& v)
     g.setColour (P.outline);
     g.drawRect (column, 1.0f);
 
-    // The striker flashes toward the accent while it acts.
-    const auto base = b.strikerOn ? P.text : P.dimText.withAlpha ((juce::uint8) 0x80);
-    g.setColour (base.interpolatedWith (P.accent, b.strikerOn ? clamp01 (v.strike) : 0.0f));
+    g.setColour (strikerColour (P, b.strikerOn, v.strike));
 
     switch (b.strikerType)
     {
@@ -376,9 +488,7 @@ void BenchView::paintStriker (juce::Graphics& g, const Build& b, const View& v)
     g.setFont (dataFont (look, 9.0f));
     g.setColour (dimTextOnPanel());
     g.drawText ("STRIKER", juce::Rectangle<float> (10.0f, 34.0f, 120.0f, 16.0f), juce::Justification::centred, true);
-    // A hardness that is not a number shows as 0 rather than as whatever the cast would make of it.
-    const float hard = std::isfinite (b.hardness) ? std::clamp (b.hardness, -10.0f, 10.0f) : 0.0f;
-    g.drawText ("HARD " + juce::String (juce::roundToInt (100.0f * hard)) + "%",
+    g.drawText ("HARD " + juce::String (hardPercent (b.hardness)) + "%",
                 juce::Rectangle<float> (10.0f, h - 44.0f, 120.0f, 18.0f), juce::Justification::centred, true);
 }
 

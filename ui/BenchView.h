@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,6 +72,41 @@ public:
     static void drawBody (juce::Graphics&, juce::Rectangle<float> area, const Part* part, const juce::String& name,
                           const juce::String& text, const juce::String& letter, bool on, const float (&levels)[32],
                           const float (&hz)[32], bool hover);
+    // One mode of a body as drawn: where its bar stands, its colour, and, lit, the glow around it.
+    struct Bar
+    {
+        float x = 0.0f, top = 0.0f, height = 0.0f;
+        juce::uint32 colour = 0, glow = 0;
+        bool lit = false;
+        bool operator== (const Bar&) const = default;
+    };
+    struct Bars
+    {
+        std::array<Bar, Part::maxModes> bar {};
+        int count = 0;
+        bool operator== (const Bars&) const = default;
+    };
+    // The bars of a body panel's modes, from the part and the live levels and frequencies.
+    static Bars modeBars (juce::Rectangle<float> area, const Part* part, bool on, const float (&levels)[32],
+                          const float (&hz)[32]);
+
+    // What the view shows, reduced to what reaches a pixel: the build as written, the striker's colour
+    // and every mode's bar.
+    struct Shown
+    {
+        juce::String nameA, nameB, textA, textB;
+        int strikerType = 0, wireType = 0, pad = 0, hardPercent = 0, hover = -1, skin = 0, width = 0, height = 0;
+        bool strikerOn = true, bodyAOn = true, wireOn = false, padOn = true, busy = false;
+        juce::uint32 striker = 0;
+        Bars a, b;
+    };
+    Shown shownNow() const;
+    // Repaints what would look different now from what was last shown: everything the first time or
+    // when the build changed, else the striker column and the body panels whose modes changed (while a
+    // pad rings, until its ring has died away under what the bars can show).
+    void repaintChanges();
+    juce::RectangleList<int> changedAreas (const Shown& before, const Shown& after) const;
+
     // Where a frequency sits on a graph of that width: 30 Hz at 0, 16 kHz at the width, clamped.
     static float axisPosition (float hz, float width);
 
@@ -82,6 +119,12 @@ private:
     void paintWireAndB (juce::Graphics&, const Build&, const View&);
     void paintSpots (juce::Graphics&, const Build&);
     void paintGlow (juce::Graphics&, bool wireOn);
+    Shown shownFrom (const Build&, const View&) const;
+
+    // What the last tick found shown, and the areas a paint since then drew differently from it: a
+    // repaint asked for elsewhere may have drawn a passing state, which the next tick puts right.
+    std::optional<Shown> lastShown;
+    juce::RectangleList<int> drawnSinceTick;
 
     // The background glow at the last size, scale and skin it was made for: a radial gradient over the
     // whole view costs more than the rest of the bench together, and it only changes with those.

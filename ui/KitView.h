@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,6 +45,30 @@ public:
     std::function<void (int pad, int step, juce::Point<int> point)> onStepMenu;
     std::function<void (int pad, juce::Point<int> point)> onPadMenu;
 
+    // What the grid shows, read through the providers and the live view: everything its picture depends
+    // on, reduced to what reaches a pixel (a lamp's colour, not the level behind it).
+    struct Shown
+    {
+        struct Row
+        {
+            juce::String name;
+            bool on = true, selected = false;
+            juce::uint32 lamp = 0;
+            int length = 0, playing = -1;
+            float velocity[velk::morvast::Pattern::numSteps] {}, chance[velk::morvast::Pattern::numSteps] {},
+                  pitch[velk::morvast::Pattern::numSteps] {}, position[velk::morvast::Pattern::numSteps] {};
+        };
+        std::array<Row, velk::morvast::Pattern::numRows> rows;
+        int lane = 0, skin = 0, width = 0, height = 0;
+    };
+    Shown shownNow() const;
+    // Repaints what would look different now from what was last shown: everything the first time or
+    // after the lane, the size or the skin changed, else the name cells and step cells that changed
+    // (while the pattern plays, the cells of the step that left and the step that came).
+    void repaintChanges();
+    // Where two pictures differ, in the view's pixels.
+    juce::RectangleList<int> changedAreas (const Shown& before, const Shown& after) const;
+
     // 0 LOUD (velocity), 1 CHANCE, 2 PITCH; written by the owner.
     int lane = 0;
 
@@ -79,6 +105,12 @@ private:
     void startGesture (int row, int step, float value, float y, bool alt);
     void endStepGesture (bool released);
     void paintRow (juce::Graphics&, const velk::morvast::Pattern&, const velk::morvast::View&, int row, int selected);
+    Shown shownFrom (const velk::morvast::Pattern&, const velk::morvast::View&, int selected) const;
+
+    // What the last tick found shown, and the areas a paint since then drew differently from it: a
+    // repaint asked for elsewhere may have drawn a passing state, which the next tick puts right.
+    std::optional<Shown> lastShown;
+    juce::RectangleList<int> drawnSinceTick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitView)
 };

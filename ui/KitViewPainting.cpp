@@ -3,6 +3,8 @@
 #include "ui/KitView.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "ui/LookAndFeel.h"
 #include "ui/Skin.h"
@@ -20,6 +22,20 @@ juce::Colour lightened (juce::Colour c)
     auto up = [] (juce::uint8 v) { return (juce::uint8) juce::roundToInt (255.0f - (255.0f - (float) v) * 0.869565f); };
     return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
 }
+
+// A pad's lamp, brighter as the pad sounds.
+juce::Colour lampColour (const velk::morvast::Palette& P, bool on, float padLevel)
+{
+    const float level = juce::jlimit (0.0f, 1.0f, 3.0f * padLevel);
+    return on ? P.accent.withAlpha (0.45f + 0.55f * level) : P.well;
+}
+
+// The steps a row plays (a row shorter than 2 plays its first step alone), and the one playing now.
+int playedLength (int rowLength) { return std::max (1, std::min (rowLength, velk::morvast::Pattern::numSteps)); }
+int playingStep (const velk::morvast::View& view, int length) { return view.step >= 0 ? view.step % length : -1; }
+
+// Bit for bit: a value that is not a number still counts as unchanged.
+bool same (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 
 juce::Font font (const juce::Component& c, float h)
 {
@@ -48,6 +64,93 @@ void KitView::paint (juce::Graphics& g)
     const int selected = getSelectedPad ? getSelectedPad() : 0;
     for (int row = 0; row < velk::morvast::Pattern::numRows; ++row)
         paintRow (g, p, view, row, selected);
+
+    if (lastShown)
+        drawnSinceTick.add (changedAreas (*lastShown, shownFrom (p, view, selected)));
+}
+
+KitView::Shown KitView::shownFrom (const velk::morvast::Pattern& pattern, const velk::morvast::View& view,
+                                   int selected) const
+{
+    const auto& P = currentPalette();
+    Shown s;
+    s.lane = lane;
+    s.skin = (int) currentSkin();
+    s.width = getWidth();
+    s.height = getHeight();
+    for (int row = 0; row < velk::morvast::Pattern::numRows; ++row)
+    {
+        auto& r = s.rows[(size_t) row];
+        r.name = getPadName ? getPadName (row) : juce::String();
+        r.on = isPadOn ? isPadOn (row) : true;
+        r.selected = row == selected;
+        r.lamp = lampColour (P, r.on, view.padLevel[row]).getARGB();
+        r.length = playedLength (pattern.rowLength[row]);
+        r.playing = playingStep (view, r.length);
+        std::memcpy (r.velocity, pattern.velocity[row], sizeof (r.velocity));
+        std::memcpy (r.chance, pattern.chance[row], sizeof (r.chance));
+        std::memcpy (r.pitch, pattern.pitch[row], sizeof (r.pitch));
+        std::memcpy (r.position, pattern.position[row], sizeof (r.position));
+    }
+    return s;
+}
+
+KitView::Shown KitView::shownNow() const
+{
+    static const velk::morvast::Pattern empty;
+    velk::morvast::View view {};
+    view.step = -1;
+    if (getView)
+        getView (view);
+    return shownFrom (getPattern ? getPattern() : empty, view, getSelectedPad ? getSelectedPad() : 0);
+}
+
+juce::RectangleList<int> KitView::changedAreas (const Shown& before, const Shown& after) const
+{
+    juce::RectangleList<int> areas;
+    if (before.lane != after.lane || before.skin != after.skin || before.width != after.width
+        || before.height != after.height)
+    {
+        areas.add (getLocalBounds());
+        return areas;
+    }
+    const float rowH = rowHeight(), pitch = rowPitch();
+    for (int row = 0; row < velk::morvast::Pattern::numRows; ++row)
+    {
+        const auto& a = before.rows[(size_t) row];
+        const auto& b = after.rows[(size_t) row];
+        const float top = (float) row * pitch;
+        if (a.name != b.name || a.on != b.on || a.selected != b.selected || a.lamp != b.lamp)
+            areas.add (juce::Rectangle<float> (0.0f, top, 150.0f, rowH).getSmallestIntegerContainer().expanded (1));
+        if (a.length != b.length)
+        {
+            // Every step's shade and the row's end mark follow the length.
+            areas.add (juce::Rectangle<float> (150.0f, top, (float) getWidth() - 150.0f, rowH)
+                           .getSmallestIntegerContainer().expanded (1));
+            continue;
+        }
+        for (int i = 0; i < velk::morvast::Pattern::numSteps; ++i)
+            if ((a.playing == i) != (b.playing == i) || ! same (a.velocity[i], b.velocity[i])
+                || ! same (a.chance[i], b.chance[i]) || ! same (a.pitch[i], b.pitch[i])
+                || ! same (a.position[i], b.position[i]))
+                areas.add (cell (row, i).expanded (1));
+    }
+    areas.clipTo (getLocalBounds());
+    return areas;
+}
+
+void KitView::repaintChanges()
+{
+    auto now = shownNow();
+    auto areas = std::exchange (drawnSinceTick, {});
+    if (lastShown)
+        areas.add (changedAreas (*lastShown, now));
+    else
+        areas.add (getLocalBounds());
+    lastShown = std::move (now);
+    areas.consolidate();
+    for (const auto& area : areas)
+        repaint (area);
 }
 
 void KitView::paintRow (juce::Graphics& g, const velk::morvast::Pattern& pattern, const velk::morvast::View& view,
@@ -64,8 +167,7 @@ void KitView::paintRow (juce::Graphics& g, const velk::morvast::Pattern& pattern
     g.setColour (row == selected ? lightened (P.button) : P.well);
     g.fillRect (nameCell);
 
-    const float level = juce::jlimit (0.0f, 1.0f, 3.0f * view.padLevel[row]);
-    g.setColour (on ? P.accent.withAlpha (0.45f + 0.55f * level) : P.well);
+    g.setColour (lampColour (P, on, view.padLevel[row]));
     g.fillRect (7.5f, (float) y0 + 2.5f, 7.0f, 7.0f);
     g.setColour (on ? P.accent : P.dimText);
     g.drawRect (juce::Rectangle<float> (5.0f, (float) y0, 12.0f, 12.0f), 1.0f);
@@ -93,10 +195,8 @@ void KitView::paintRow (juce::Graphics& g, const velk::morvast::Pattern& pattern
                       juce::Justification::centredLeft, 1, 0.7f);
 
     // The steps. A row shorter than 16 fades the steps it never plays.
-    int len = std::min (pattern.rowLength[row], velk::morvast::Pattern::numSteps);
-    if (len < 2)
-        len = 1;
-    const int playing = view.step >= 0 ? view.step % len : -1;
+    const int len = playedLength (pattern.rowLength[row]);
+    const int playing = playingStep (view, len);
 
     for (int i = 0; i < velk::morvast::Pattern::numSteps; ++i)
     {

@@ -192,7 +192,9 @@ void VaivenDock::resized()
 
 void VaivenDock::timerCallback()
 {
-    strip.repaint();
+    // The ferry and the puck move with the audio thread's morph: the strip is repainted when they (or
+    // anything else it shows) moved.
+    strip.repaintChanges();
 }
 
 bool VaivenDock::keyPressed (const juce::KeyPress& key)

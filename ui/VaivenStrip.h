@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,6 +52,18 @@ public:
     int stations() const;
     float padSide() const { return getHeight() >= 133 ? 131.0f : (float) (getHeight() - 1); }
 
+    // What the strip shows: every number and name it is drawn from.
+    struct Shown
+    {
+        std::array<float, 12> values {};
+        std::array<juce::String, 8> shores;   // a name, or nothing for an empty shore
+        int filled = 0, skin = 0, width = 0, height = 0;
+        bool operator== (const Shown&) const;
+    };
+    Shown shownNow() const;
+    // Repaints the strip when what it would show now differs from what it showed at the last call.
+    void repaintChanges();
+
     std::function<void (const juce::String&)> onHint;
     VelkMorvastProcessor& processor;
     bool draggingFerry = false;
@@ -70,6 +83,9 @@ private:
 
     void paintStrip (juce::Graphics&);
     void paintPad (juce::Graphics&);
+
+    Shown lastShown;
+    bool shownOnce = false;
 
     // The drag's values at its press and the name of its step.
     ParamValues dragStart {};

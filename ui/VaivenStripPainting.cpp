@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "processor/VaivenBlend.h"
 #include "processor/VelkMorvastProcessor.h"
@@ -84,8 +85,53 @@ juce::Point<float> tidePoint (int shape, double phi, juce::Point<float> c)
 }
 } // namespace
 
+bool VaivenStrip::Shown::operator== (const Shown& o) const
+{
+    // Bit for bit, so a value that is not a number counts as unchanged.
+    return std::memcmp (values.data(), o.values.data(), sizeof (values)) == 0 && shores == o.shores
+           && filled == o.filled && skin == o.skin && width == o.width && height == o.height;
+}
+
+VaivenStrip::Shown VaivenStrip::shownNow() const
+{
+    Shown s;
+    const int params[] = { GlobalParam::vaivenPad, GlobalParam::vaivenOn, GlobalParam::vaivenPos, GlobalParam::vaivenRoute,
+                           GlobalParam::vaivenPadX, GlobalParam::vaivenPadY, GlobalParam::vaivenTide,
+                           GlobalParam::vaivenTideShape };
+    size_t i = 0;
+    for (int param : params)
+        s.values[i++] = raw (param);
+    s.values[i++] = processor.vaivenShownPosition.load (std::memory_order_relaxed);
+    s.values[i++] = processor.vaivenShownX.load (std::memory_order_relaxed);
+    s.values[i++] = processor.vaivenShownY.load (std::memory_order_relaxed);
+    for (int k = 1; k < 8; ++k)
+        if (filled (k))
+        {
+            s.filled |= 1 << k;
+            s.shores[(size_t) k] = processor.shores[(size_t) k]->name;
+        }
+    s.skin = currentSkin();
+    s.width = getWidth();
+    s.height = getHeight();
+    return s;
+}
+
+void VaivenStrip::repaintChanges()
+{
+    auto now = shownNow();
+    if (shownOnce && now == lastShown)
+        return;
+    shownOnce = true;
+    lastShown = std::move (now);
+    repaint();
+}
+
 void VaivenStrip::paint (juce::Graphics& g)
 {
+    // A repaint asked for elsewhere may draw a passing state: the next tick then repaints whatever it finds.
+    if (shownOnce && ! (shownNow() == lastShown))
+        shownOnce = false;
+
     if (on (GlobalParam::vaivenPad))
         paintPad (g);
     else
