@@ -43,6 +43,10 @@ public:
     std::function<void (int pad, int step, juce::Point<int> point)> onStepMenu;
     std::function<void (int pad, juce::Point<int> point)> onPadMenu;
 
+    // Ends the gesture under way as its release would, so what it wrote becomes its step now (an undo
+    // or redo is coming); the rest of the drag writes nothing. Nothing when none is under way.
+    void cutGesture();
+
     // 0 LOUD (velocity), 1 CHANCE, 2 PITCH; written by the owner.
     int lane = 0;
 

@@ -518,3 +518,40 @@ TEST (PadPanelPointer, HeldTapIsOneStep)
     EXPECT_EQ (undone[GlobalParam::swing], 0.2f);
     EXPECT_EQ (rig.gestures.openCount(), 0);
 }
+
+// A press on DRIVE SIZE opens its own step before its thumb lands there: one undo takes the press and
+// its drag back to the size before it, and undoing the step before it (HOLD) leaves the size alone.
+TEST (PadPanelPointer, SizePressOpensItsOwnStep)
+{
+    PanelRig rig;
+    auto& e = rig.engine();
+    auto& p = rig.p();
+    p.beginStep (velk::morvast::ui::HistoryPanel::name ("SIZE"));
+    e.set ("size", 0.3);
+    ASSERT_FALSE (e.isHold());
+    {
+        Pointer hold (rig.e());
+        hold.click (rig.panel().holdKey);
+    }
+    ASSERT_TRUE (e.isHold());
+    const int steps = undoSteps (p);
+
+    auto& slider = rig.panel().sizeSlider;
+    {
+        Pointer pointer (rig.e());
+        const auto centre = slider.getLocalBounds().getCentre().toFloat();
+        pointer.press (slider, centre);
+        EXPECT_NEAR (e.driveSize(), 0.55f, 0.02f);   // the thumb jumped to the press
+        pointer.drag (slider, centre.translated ((float) slider.getWidth(), 0.0f));
+        pointer.release (slider, centre.translated ((float) slider.getWidth(), 0.0f));
+        EXPECT_FLOAT_EQ (e.driveSize(), 1.0f);
+    }
+    EXPECT_EQ (undoSteps (p), steps + 1);
+
+    rig.e().undo();
+    EXPECT_NEAR (e.driveSize(), 0.3f, 1e-6f);
+    EXPECT_TRUE (e.isHold());
+    rig.e().undo();
+    EXPECT_FALSE (e.isHold());
+    EXPECT_NEAR (e.driveSize(), 0.3f, 1e-6f);
+}
