@@ -8,10 +8,27 @@
 #include "processor/FactoryPresets.h"
 #include "processor/PresetFiles.h"
 #include "processor/VelkMorvastProcessor.h"
+#include "sound/SafeFileName.h"
 
 namespace
 {
 const juce::String undoHint ("  |  UNDO BRINGS BACK WHAT YOU HAD");
+
+// A name typed with a separator comes back from the dialog as a path into folders that are not there:
+// it is one name, for a file in the folder the dialog showed (the deepest of them that is there),
+// reduced as every file name is, so the menus that list that folder list it.
+juce::File typedIntoFolder (const juce::File& chosen)
+{
+    auto folder = chosen.getParentDirectory();
+    if (folder.exists())
+        return chosen;   // a folder the user could open (or something in the way, for the write to refuse)
+    while (! folder.exists() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+    if (! folder.isDirectory())
+        return chosen;
+    const auto file = velk::morvast::fileInFolder (folder, chosen.getRelativePathFrom (folder), {}, "Untitled");
+    return file == juce::File() ? chosen : file;
+}
 } // namespace
 
 void VelkMorvastEditor::configurePresetKeys()
@@ -111,9 +128,9 @@ void VelkMorvastEditor::saveThroughDialog (const juce::String& title, const juce
                  write = std::move (write)] (juce::File chosen) {
         if (safe == nullptr || chosen == juce::File())
             return;
-        const auto file = chosen.withFileExtension (extension);
-        // The dialog warned about the name it was given; a name the extension turned into another
-        // file's name has not been asked about yet.
+        const auto file = typedIntoFolder (chosen).withFileExtension (extension);
+        // The dialog warned about the name it was given; a name the extension (or the reduction of a
+        // typed path) turned into another file's name has not been asked about yet.
         if (file == chosen || ! file.exists())
         {
             write (file);

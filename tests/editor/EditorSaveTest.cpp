@@ -1,5 +1,6 @@
 #include "BenchFiles.h"
 #include "EditorRig.h"
+#include "sound/SafeFileName.h"
 
 using namespace velk::morvast;
 using namespace velk::test;
@@ -208,4 +209,29 @@ TEST_F (EditorSave, UndoNeverRenamesWhatWasJustSaved)
     EXPECT_EQ (p.held.presetName, "bright");
     rig.e().redo();
     EXPECT_EQ (p.held.presetName, loaded);
+}
+
+// A name typed with a separator ("drums/kick: take 2?") comes back from the dialog as a path into a
+// folder that is not there: it lands as one file in the folder the dialog showed, the one the menus
+// list, and no subfolder is made.
+TEST_F (EditorSave, TypedNameWithSeparatorsLandsInTheListedFolder)
+{
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.name);
+        const auto folder = folderOf (k);
+        const juce::String typed ("drums/kick: take 2?");
+        dialog.answer = folder.getChildFile (typed);
+        save (k);
+
+        const auto written = fileInFolder (folder, typed, k.extension, "x");
+        ASSERT_NE (written, juce::File());
+        EXPECT_TRUE (written.existsAsFile());
+        EXPECT_FALSE (folder.getChildFile ("drums").exists());
+        const auto listed = k.half < 0 ? VelkMorvastProcessor::getUserPresetFiles()
+                          : k.half == 0 ? VelkMorvastProcessor::getUserKitFiles() : VelkMorvastProcessor::getUserSequenceFiles();
+        EXPECT_TRUE (listed.contains (written));
+        EXPECT_EQ (rig.e().getStatusText(),
+                   "SAVED  |  " + written.getFileNameWithoutExtension().toUpperCase() + "  |  " + k.savedIn);
+    }
 }
