@@ -244,6 +244,16 @@ TEST (EditorHistory, NowRowShowsWholeWhenOpenedResizedOrReloaded)
             const int bar = velk::test::pixelsNear (image, barColumn, velk::test::palette().accent, 12);
             EXPECT_TRUE (placed) << when << ": row " << row.getY() << ".." << row.getBottom();
             EXPECT_EQ (bar, 2 * (panel.list.getRowHeight() - 10)) << when;
+            const auto folder = juce::SystemStats::getEnvironmentVariable ("VELK_SCREENSHOTS", {});
+            if (folder.isNotEmpty() && when.startsWith ("opened"))
+            {
+                juce::File dir (folder);
+                dir.createDirectory();
+                auto file = dir.getChildFile ("history-now-" + when.replaceCharacters (" ,", "--") + ".png");
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                juce::PNGImageFormat().writeImageToStream (image, out);
+            }
         };
         const auto name = juce::String (c.steps) + " steps, " + juce::String (c.undone) + " undone";
         nowWhole ("opened, " + name);
