@@ -155,6 +155,8 @@ void VelkMorvastEditor::trackDrags (juce::Slider& s)
 {
     s.onDragStart = [this, &s] { draggedKnobs.push_back (&s); };
     s.onDragEnd = [this, &s] { draggedKnobs.erase (std::remove (draggedKnobs.begin(), draggedKnobs.end(), &s), draggedKnobs.end()); };
+    if (auto* learnable = dynamic_cast<velk::morvast::ui::Learnable<juce::Slider>*> (&s))
+        learnable->beforeWheel = [this, &s] (const juce::MouseEvent& e) { wheelNotch (s, e); };
 }
 
 void VelkMorvastEditor::buildControls()

@@ -55,8 +55,8 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     for (auto* key : std::initializer_list<juce::Component*> { &randomKey, &undoKey, &redoKey, &historyKey,
                                                                 &resetKey, &wxyzKey })
         content.addAndMakeVisible (key);
-    undoKey.onClick = [this] { proc.undoManager.undo(); };
-    redoKey.onClick = [this] { proc.undoManager.redo(); };
+    undoKey.onClick = [this] { undo(); };
+    redoKey.onClick = [this] { redo(); };
     skinKey.setName ("skin");
     skinKey.setTooltip ("SKIN (BENCH / VELK) and SIZE (70 to 175 %). You can also drag the bottom-right corner.");
     skinKey.onClick = [this] { showViewMenu(); };

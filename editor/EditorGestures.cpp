@@ -44,6 +44,10 @@ int parameterUnder (juce::Component* c)
 void VelkMorvastEditor::mouseDown (const juce::MouseEvent& e)
 {
     menuPress = false;
+    auto* opened = pressOpenedBy.getComponent();
+    pressOpenedBy = nullptr;
+    if (opened != nullptr && opened == e.eventComponent)
+        return;   // this press's step is open already
     if (velk::morvast::ui::makesOwnSteps (e.eventComponent))
         return;
     if (velk::morvast::ui::isPopupClick (e) && openPopupMenu (e))
@@ -114,6 +118,12 @@ void VelkMorvastEditor::beginGesture (juce::Component* pressed)
     gestureRecorded.clear();
     ++gestureCount;
     proc.beginStep ({});
+}
+
+void VelkMorvastEditor::openPressStep (juce::Component& pressed)
+{
+    beginGesture (&pressed);
+    pressOpenedBy = &pressed;
 }
 
 void VelkMorvastEditor::finishGesture()
@@ -196,4 +206,72 @@ void VelkMorvastEditor::pickLanded (juce::ComboBox& box)
     addGestureStep (before);
     ++gestureCount;
     nameGesture();
+}
+
+void VelkMorvastEditor::undo()
+{
+    endGestures();
+    proc.undoManager.undo();
+}
+
+void VelkMorvastEditor::redo()
+{
+    endGestures();
+    proc.undoManager.redo();
+}
+
+void VelkMorvastEditor::endGestures()
+{
+    // Each ends as its release would, and what it did becomes its step; the rest of a drag does nothing.
+    endOpenDrags();
+    if (padPanel != nullptr && proc.padEngine->mouseHeld)
+    {
+        padPanel->letGo();
+        recordPadTouch();
+    }
+    if (gestureParam >= 0)
+        finishGesture();
+    else
+        nameGesture();
+    wheelRun = -1;
+    wheelKnob = nullptr;
+    kitView.cutGesture();
+    if (vaivenDock != nullptr)
+        vaivenDock->strip.cutDrag();
+    // Closes an AMOUNT drag's step; the drag's later moves make a step of their own.
+    proc.beginStep ({});
+}
+
+void VelkMorvastEditor::wheelNotch (juce::Slider& knob, const juce::MouseEvent& e)
+{
+    // A knob ignores the wheel while a button is held.
+    if (e.mods.isAnyMouseButtonDown() || ! knob.isEnabled())
+        return;
+    const auto now = clock();
+    const bool sameRun = wheelRun == gestureCount && wheelKnob == &knob && gestureParam >= 0
+                         && gestureParam == parameterUnder (&knob) && now - wheelLast < wheelPauseMs;
+    wheelLast = now;
+    if (sameRun)
+        return;
+    beginGesture (&knob);
+    wheelRun = gestureCount;
+    wheelKnob = &knob;
+    endWheelRunAfterPause (wheelRun);
+}
+
+void VelkMorvastEditor::endWheelRunAfterPause (int run)
+{
+    juce::Timer::callAfterDelay ((int) wheelPauseMs, [safe = juce::Component::SafePointer<VelkMorvastEditor> (this), run] {
+        if (safe == nullptr || safe->wheelRun != run || safe->gestureCount != run)
+            return;   // something else ended it
+        if (safe->clock() - safe->wheelLast < wheelPauseMs)
+        {
+            safe->endWheelRunAfterPause (run);
+            return;
+        }
+        safe->wheelRun = -1;
+        safe->wheelKnob = nullptr;
+        if (safe->gestureParam >= 0)
+            safe->finishGesture();
+    });
 }

@@ -41,14 +41,14 @@ bool VelkMorvastEditor::keyPressed (const juce::KeyPress& key)
     if (flags == commandFlag && (isLetter (key, 'z') || isLetter (key, 'y')))
     {
         if (isLetter (key, 'z'))
-            proc.undoManager.undo();
+            undo();
         else
-            proc.undoManager.redo();
+            redo();
         return true;
     }
     if (flags == (commandFlag | shiftFlag) && isLetter (key, 'z'))
     {
-        proc.undoManager.redo();
+        redo();
         return true;
     }
 

@@ -73,6 +73,8 @@ void VelkMorvastEditor::toggleWxyz()
             editor->askName (title, initial, std::move (done));
     };
 
+    padPanel->onSizeStart = [this, slider = &padPanel->sizeSlider] { openPressStep (*slider); };
+
     content.addAndMakeVisible (*padPanel);
     wxyzKey.setToggleState (true, juce::dontSendNotification);
     layoutContent();

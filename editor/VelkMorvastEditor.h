@@ -107,6 +107,16 @@ public:
     void addGestureStep (const velk::morvast::ParamValues& before);
     // Names the open gesture's transaction when it holds actions and has no name yet.
     void nameGesture();
+    // Undo and redo from the window (keys, Ctrl-Z): a gesture still under way (a knob held or turned by
+    // the wheel, a step paint, an AMOUNT drag, the ferry or puck, a touch on the pad) first ends as its
+    // own named step, so the history always matches the values.
+    void undo();
+    void redo();
+    void endGestures();
+    // A notch of the wheel on a knob (or TEMPO), heard before the knob moves: a run of notches on one
+    // knob is one step, as a drag is, ended by a pause of wheelPauseMs (on `clock`) or another action.
+    void wheelNotch (juce::Slider& knob, const juce::MouseEvent&);
+    static constexpr juce::uint32 wheelPauseMs = 500;
 
     // One right-clickable module of the content: its name, its area in design space and, when given,
     // the parameters that stand for its switches.
@@ -349,6 +359,13 @@ public:
     std::vector<int> gestureRecorded;
     int gestureCount = 0;
     bool menuPress = false;   // the press opened a menu: its release is no gesture's
+    // A control that writes at its very press (DRIVE SIZE's thumb) opens the press's step before it
+    // writes; the window's own press handler, which comes after, then leaves that press alone.
+    juce::Component::SafePointer<juce::Component> pressOpenedBy;
+    // The wheel run under way: the gesture it opened (-1 none), its knob and its last notch.
+    int wheelRun = -1;
+    juce::Slider* wheelKnob = nullptr;
+    juce::uint32 wheelLast = 0;
     // A choice box's pick: the values just before it landed, for the step made when it has.
     velk::morvast::ParamValues pickStart {};
     int pickParam = -1;
@@ -397,6 +414,8 @@ private:
     void configureZoneKeys();
     void beginGesture (juce::Component* pressed);
     void finishGesture();
+    void openPressStep (juce::Component& pressed);
+    void endWheelRunAfterPause (int run);
     bool openPopupMenu (const juce::MouseEvent&);
     void installHistoryAndMidi();
     juce::String gestureLabel (int param, float before, float after) const;

@@ -233,7 +233,20 @@ void Engine::timerCallback()
     }
 
     ensureSetup();
+    followAxes();
 
+    if (isDriveOn() && ! mouseHeld && isOn())
+    {
+        driveStep (dt);
+        return;
+    }
+
+    if (touching && ! mouseHeld && juce::Time::getMillisecondCounter() - lastChangeMs >= 401u)
+        endTouch();
+}
+
+void Engine::followAxes()
+{
     std::array<bool, 4> changed {};
     bool anyChanged = false;
     for (size_t a = 0; a < 4; ++a)
@@ -248,38 +261,27 @@ void Engine::timerCallback()
         }
     }
 
-    if (anyChanged)
-    {
-        ++changeCount;
-        if (isOn())
-        {
-            lastChangeMs = juce::Time::getMillisecondCounter();
-            beginTouch();
+    if (! anyChanged)
+        return;
+    ++changeCount;
+    if (! isOn())
+        return;
+    lastChangeMs = juce::Time::getMillisecondCounter();
+    beginTouch();
 
-            if (! isCorners())
-            {
-                for (int a = 0; a < 4; ++a)
-                {
-                    const int t = axisTarget (a);
-                    if (changed[(size_t) a] && t >= 0)
-                        setup.params[(size_t) t]->setValueNotifyingHost (lastValues[(size_t) a]);
-                }
-            }
-            else if (changed[0] || changed[1])
-            {
-                blendCorners();
-            }
+    if (! isCorners())
+    {
+        for (int a = 0; a < 4; ++a)
+        {
+            const int t = axisTarget (a);
+            if (changed[(size_t) a] && t >= 0)
+                setup.params[(size_t) t]->setValueNotifyingHost (lastValues[(size_t) a]);
         }
     }
-
-    if (isDriveOn() && ! mouseHeld && isOn())
+    else if (changed[0] || changed[1])
     {
-        driveStep (dt);
-        return;
+        blendCorners();
     }
-
-    if (touching && ! mouseHeld && juce::Time::getMillisecondCounter() - lastChangeMs >= 401u)
-        endTouch();
 }
 
 void Engine::blendCorners()
@@ -382,6 +384,12 @@ void Engine::pointerReleased()
 {
     if (! mouseHeld)
         return;
+
+    // The targets follow the dot on the tick; a release that comes before it (a tap delivered as press
+    // and release at once, a busy message thread) lets them catch up first, or HOLD would keep them
+    // where they were and the next tick would move them after the touch has ended.
+    if (isHold() && ! isDriveOn())
+        followAxes();
 
     mouseHeld = false;
     for (auto* p : axisParams)

@@ -123,6 +123,8 @@ private:
     std::array<juce::String, 4> axisIds;   // made once, so the listener compares without allocating
 
     int findTarget (const juce::String& property) const;
+    // Moves the targets after the axes that changed since the last look (the dirty flags).
+    void followAxes();
     void blendCorners();
     void driveStep (double dtSeconds);
     void endTargetGestures();

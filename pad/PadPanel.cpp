@@ -86,6 +86,10 @@ Panel::Panel (Engine& e, Style s, MidiMenu midiMenu, Status status)
     sizeSlider.setRange (0.1, 1.0, 0.0);
     sizeSlider.setTooltip ("DRIVE SIZE: how far the shape reaches from where the dot was");
     sizeSlider.onValueChange = [this] { sizeChanged(); };
+    sizeSlider.onDragStart = [this] {
+        if (onSizeStart)
+            onSizeStart();
+    };
     addAndMakeVisible (sizeSlider);
 
     setWantsKeyboardFocus (true);

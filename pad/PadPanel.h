@@ -32,6 +32,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    // Lets go of the pad as a release would (also for a touch cut short before its release comes).
+    void letGo();
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -50,6 +52,9 @@ public:
     std::function<void()> onEscape;
     // The save dialog's prompt; the editor hands in its own, so tests can answer it.
     AskName askName;
+    // A press (or a wheel) on DRIVE SIZE, heard before its thumb moves: the size is written at the press
+    // itself, so whoever keeps the steps opens this one here.
+    std::function<void()> onSizeStart;
 
     Engine& engine;
     Style style;

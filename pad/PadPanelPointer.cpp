@@ -286,6 +286,11 @@ void Panel::mouseDrag (const juce::MouseEvent& e)
 
 void Panel::mouseUp (const juce::MouseEvent&)
 {
+    letGo();
+}
+
+void Panel::letGo()
+{
     dragMode = -1;
     if (! engine.mouseHeld)
         return;

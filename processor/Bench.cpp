@@ -21,12 +21,21 @@ void setPlainValue (juce::RangedAudioParameter& p, float plain)
     p.endChangeGesture();
 }
 
-// Copies every field of a bench but the selected pad, which undo and redo never move.
-void restoreKeepingPad (VelkMorvastProcessor::Held& live, const VelkMorvastProcessor::Held& from)
+// Copies every field of a bench but the selected pad, which undo and redo never move. The preset's name
+// and program go back only with a step that changed them itself: SAVE renames the bench outside the
+// history, and stepping through the history must not take back the name just saved.
+void restoreKeepingPad (VelkMorvastProcessor::Held& live, const VelkMorvastProcessor::Held& from, bool renames)
 {
     const int pad = live.selectedPad;
+    const auto name = live.presetName;
+    const int program = live.currentProgram;
     live = from;
     live.selectedPad = pad;
+    if (! renames)
+    {
+        live.presetName = name;
+        live.currentProgram = program;
+    }
 }
 } // namespace
 
@@ -49,19 +58,24 @@ void VelkMorvastProcessor::addHeldStep (const Held& before)
         {
             if (std::exchange (first, false))
                 return true;
-            restoreKeepingPad (processor.held, after);
+            restoreKeepingPad (processor.held, after, renames());
             processor.heldChanged();
             return true;
         }
 
         bool undo() override
         {
-            restoreKeepingPad (processor.held, before);
+            restoreKeepingPad (processor.held, before, renames());
             processor.heldChanged();
             return true;
         }
 
         int getSizeInUnits() override { return 400; }
+
+        bool renames() const
+        {
+            return before.presetName != after.presetName || before.currentProgram != after.currentProgram;
+        }
 
         VelkMorvastProcessor& processor;
         Held before, after;

@@ -53,8 +53,26 @@ void HistoryPanel::reload()
     back = newBack;
     forward = newForward;
     list.updateContent();
-    list.scrollToEnsureRowIsOnscreen (nowRow());
+    showNow();
     list.repaint();
+}
+
+// The list's own scrolling works from the rows it last laid out, which are stale (none at all before
+// the panel has a size): the view is placed from the NOW row's own position instead, and only once
+// there is a height to place it in.
+void HistoryPanel::showNow()
+{
+    auto& view = *list.getViewport();
+    const int rowHeight = list.getRowHeight();
+    const int visible = view.getMaximumVisibleHeight();
+    if (visible <= 0 || rowHeight <= 0)
+        return;
+    const int top = nowRow() * rowHeight;
+    const int y = view.getViewPositionY();
+    if (top < y)
+        view.setViewPosition (view.getViewPositionX(), top);
+    else if (top + rowHeight > y + visible)
+        view.setViewPosition (view.getViewPositionX(), std::max (0, top + rowHeight - visible));
 }
 
 int HistoryPanel::getNumRows()
@@ -173,6 +191,7 @@ void HistoryPanel::resized()
     const int w = getWidth(), h = getHeight();
     list.setBounds (12, 40, std::max (0, w - 24), std::max (0, h - 84));
     closeKey.setBounds (w - 92, h - 36, 76, 24);
+    showNow();
 }
 
 } // namespace velk::morvast::ui

@@ -36,6 +36,8 @@ public:
 
     // Re-reads the history; when it changed, updates the rows and keeps the NOW row in view.
     void reload();
+    // Scrolls the list just far enough that the whole NOW row shows.
+    void showNow();
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;

@@ -271,6 +271,12 @@ void KitView::mouseUp (const juce::MouseEvent&)
         endStepGesture (true);
 }
 
+void KitView::cutGesture()
+{
+    if (dragging)
+        endStepGesture (false);
+}
+
 void KitView::endStepGesture (bool released)
 {
     dragging = false;

@@ -69,6 +69,10 @@ public:
     // Where two pictures differ, in the view's pixels.
     juce::RectangleList<int> changedAreas (const Shown& before, const Shown& after) const;
 
+    // Ends the gesture under way as its release would, so what it wrote becomes its step now (an undo
+    // or redo is coming); the rest of the drag writes nothing. Nothing when none is under way.
+    void cutGesture();
+
     // 0 LOUD (velocity), 1 CHANCE, 2 PITCH; written by the owner.
     int lane = 0;
 

@@ -2,6 +2,7 @@
 
 #include "ui/PopupClick.h"
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -45,6 +46,16 @@ public:
         if (! swallowed)
             T::mouseUp (e);
     }
+
+    // A wheel turn is the control's too; whoever keeps the steps hears each notch before it moves it.
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        if (beforeWheel)
+            beforeWheel (e);
+        T::mouseWheelMove (e, wheel);
+    }
+
+    std::function<void (const juce::MouseEvent&)> beforeWheel;
 
     // Ends a press under way as its release would, so the control ends the change gesture it began,
     // and ignores the rest of it: for a control re-bound to another parameter, or going away, while

@@ -143,6 +143,12 @@ void VaivenStrip::mouseUp (const juce::MouseEvent&)
         hint (vaiven() + (puck ? " IS OFF  |  TURN IT ON TO HEAR THE PAD" : " IS OFF  |  TURN IT ON TO HEAR THE CROSSING"));
 }
 
+void VaivenStrip::cutDrag()
+{
+    if (draggingFerry || draggingPuck)
+        endDrag();
+}
+
 void VaivenStrip::beginDrag (bool puck)
 {
     dragStart = processor.currentValues();

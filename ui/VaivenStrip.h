@@ -32,6 +32,10 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    // Ends a ferry or puck drag under way as its release would (an undo or redo is coming): what it
+    // moved becomes its step now, and the rest of the drag moves nothing.
+    void cutDrag();
+
     // The shore menu of shore 1 .. 7 (B .. H): a builder, its result handler and the show that joins
     // them. The menu's files travel with the result, so an id always means the file that was shown.
     struct ShoreMenu

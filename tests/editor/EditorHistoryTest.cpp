@@ -211,3 +211,59 @@ TEST (EditorHistory, DrawnInBothSkins)
     }
     currentSkin() = (int) Skin::bench;
 }
+
+// The NOW row shows whole, on the picture too, when the panel opens over a long history, however far
+// back NOW is, and again after the panel grows or shrinks and after a new step reloads it.
+TEST (EditorHistory, NowRowShowsWholeWhenOpenedResizedOrReloaded)
+{
+    struct Case
+    {
+        int steps, undone;
+    };
+    const Case cases[] = { { 14, 0 }, { 14, 14 }, { 200, 0 }, { 200, 57 }, { 200, 200 } };
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        auto& p = rig.p();
+        for (int i = 0; i < c.steps; ++i)
+            step (p, HistoryPanel::name ("STEP " + juce::String (i)), 0.001f * (float) (i + 1));
+        for (int i = 0; i < c.undone; ++i)
+            ASSERT_TRUE (p.undoManager.undo());
+        rig.e().toggleHistory();
+        auto& panel = *rig.e().historyPanel;
+        ASSERT_EQ (panel.nowRow(), c.undone);
+        ASSERT_GT (panel.getNumRows() * panel.list.getRowHeight(), panel.list.getHeight());   // it scrolls
+
+        // The NOW row's place in the list against what its view shows, and its accent bar on a picture.
+        auto nowWhole = [&panel] (const juce::String& when) {
+            const auto& view = *panel.list.getViewport();
+            const auto row = panel.list.getRowPosition (panel.nowRow(), true);
+            const bool placed = row.getY() >= view.getY() && row.getBottom() <= view.getY() + view.getMaximumVisibleHeight();
+            const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+            const juce::Rectangle<int> barColumn (12 + 2, 40, 2, panel.list.getHeight());
+            const int bar = velk::test::pixelsNear (image, barColumn, velk::test::palette().accent, 12);
+            EXPECT_TRUE (placed) << when << ": row " << row.getY() << ".." << row.getBottom();
+            EXPECT_EQ (bar, 2 * (panel.list.getRowHeight() - 10)) << when;
+            const auto folder = juce::SystemStats::getEnvironmentVariable ("VELK_SCREENSHOTS", {});
+            if (folder.isNotEmpty() && when.startsWith ("opened"))
+            {
+                juce::File dir (folder);
+                dir.createDirectory();
+                auto file = dir.getChildFile ("history-now-" + when.replaceCharacters (" ,", "--") + ".png");
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                juce::PNGImageFormat().writeImageToStream (image, out);
+            }
+        };
+        const auto name = juce::String (c.steps) + " steps, " + juce::String (c.undone) + " undone";
+        nowWhole ("opened, " + name);
+        panel.setSize (panel.getWidth(), 600);
+        nowWhole ("grown, " + name);
+        panel.setSize (panel.getWidth(), 160);
+        nowWhole ("shrunk, " + name);
+        step (p, HistoryPanel::name ("ONE MORE"), 0.5f);
+        panel.reload();
+        ASSERT_EQ (panel.nowRow(), 0);
+        nowWhole ("reloaded, " + name);
+    }
+}

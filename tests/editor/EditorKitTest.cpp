@@ -443,3 +443,39 @@ TEST (EditorKit, PointMenusGoThroughTheWindowsMenuRoute)
     ASSERT_EQ (menus.shown.size(), 3u);
     EXPECT_EQ (menus.shown[2].anchor, &e.benchView);
 }
+
+// Ctrl-Z in the middle of a paint first ends the paint as its own named step, then undoes it: the row
+// is as before the paint, the step before it stays, REDO has the paint, and the rest of the drag
+// paints nothing.
+TEST (EditorKit, UndoMidPaintEndsThePaintAsItsStepFirst)
+{
+    KitRig rig;
+    auto& p = rig.p();
+    const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
+    rig.click (rig.stepAt (2, 5));   // a step before
+    ASSERT_EQ (rig.velocity (2, 5), ui::KitView::normal);
+    const int steps = rig.undoSteps();
+
+    rig.press (rig.stepAt (6, 0));
+    rig.drag (rig.stepAt (6, 3));
+    ASSERT_EQ (rig.velocity (6, 3), ui::KitView::normal);
+    ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ (rig.velocity (6, s), 0.0f) << s;
+    EXPECT_EQ (rig.velocity (2, 5), ui::KitView::normal);
+    EXPECT_EQ (rig.undoSteps(), steps);
+    EXPECT_EQ (ui::HistoryPanel::labelOf (p.undoManager.getRedoDescription()), "PATTERN  7 PAINTED 4 ON");
+
+    rig.drag (rig.stepAt (6, 8));
+    rig.release (rig.stepAt (6, 8));
+    for (int s = 0; s < 9; ++s)
+        EXPECT_EQ (rig.velocity (6, s), 0.0f) << s;
+    EXPECT_EQ (rig.undoSteps(), steps);
+    EXPECT_FALSE (p.stepDragStart.has_value());
+
+    rig.e().redo();
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ (rig.velocity (6, s), ui::KitView::normal) << s;
+    EXPECT_EQ (rig.velocity (6, 4), 0.0f);
+    EXPECT_EQ (rig.velocity (2, 5), ui::KitView::normal);
+}

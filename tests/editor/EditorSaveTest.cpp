@@ -1,5 +1,6 @@
 #include "BenchFiles.h"
 #include "EditorRig.h"
+#include "sound/SafeFileName.h"
 
 using namespace velk::morvast;
 using namespace velk::test;
@@ -170,6 +171,44 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
         EXPECT_TRUE (dialog.questions.isEmpty());
         EXPECT_TRUE (rig.e().getStatusText().isEmpty());
     }
+}
+
+// SAVE renames the bench outside the history: stepping back and forth through steps that never renamed
+// it keeps the name just saved (the box shows it, the next SAVE proposes it); a step that renamed it
+// (a preset load) still takes its own rename back.
+TEST_F (EditorSave, UndoNeverRenamesWhatWasJustSaved)
+{
+    auto& p = rig.p();
+    const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
+    p.setStep (0, 3, 0.7f);
+    ASSERT_EQ (p.held.pattern.velocity[0][3], 0.7f);
+    const auto folder = VelkMorvastProcessor::getUserPresetFolder();
+    dialog.answer = folder.getChildFile ("bright.morvast");
+    rig.e().savePreset();
+    ASSERT_EQ (p.held.presetName, "bright");
+    const int program = p.held.currentProgram;
+
+    ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
+    EXPECT_EQ (p.held.pattern.velocity[0][3], 0.0f);
+    EXPECT_EQ (p.held.presetName, "bright");
+    EXPECT_EQ (p.held.currentProgram, program);
+    rig.e().timerCallback();
+    EXPECT_EQ (rig.e().presetBox.getProperties()["shown"].toString(), "bright");   // what the box shows
+    dialog.answer = juce::File();
+    rig.e().savePreset();
+    EXPECT_EQ (dialog.start, folder.getChildFile ("bright.morvast"));
+    rig.e().redo();
+    EXPECT_EQ (p.held.pattern.velocity[0][3], 0.7f);
+    EXPECT_EQ (p.held.presetName, "bright");
+
+    // A load renames as its step: its undo puts the name from before it back.
+    p.loadFactoryPreset (5);
+    const auto loaded = p.held.presetName;
+    ASSERT_NE (loaded, "bright");
+    rig.e().undo();
+    EXPECT_EQ (p.held.presetName, "bright");
+    rig.e().redo();
+    EXPECT_EQ (p.held.presetName, loaded);
 }
 
 // A name typed with a "/" (and other characters some systems refuse) lands in the folder the dialog

@@ -210,3 +210,169 @@ TEST (EditorUndo, ClosingMidDragKeepsTheStep)
     EXPECT_NEAR (rig.plain (GlobalParam::output), start, 1e-5f);
     p.removeListener (&gestures);
 }
+
+namespace
+{
+const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
+
+juce::String redoLabel (VelkMorvastProcessor& p)
+{
+    return HistoryPanel::labelOf (p.undoManager.getRedoDescription());
+}
+
+juce::String stepLabel (VelkMorvastProcessor& p, int index, float before, float after)
+{
+    return getParamSpec (index).name.toUpperCase() + "  " + textOf (p, index, before) + " > " + textOf (p, index, after);
+}
+
+// Notches of the mouse wheel on a component, each with a time of its own (the framework drops a repeat).
+void turnWheel (juce::Component& c, int notches, float delta = 0.2f)
+{
+    static juce::int64 t = 1'700'000'000'000;
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    for (int i = 0; i < notches; ++i)
+    {
+        t += 40;
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys(), 1.0f,
+                                  0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time (t), centre, juce::Time (t), 0, false);
+        c.mouseWheelMove (e, { 0.0f, delta, false, false, false });
+    }
+}
+} // namespace
+
+// Ctrl-Z in the middle of a knob drag first ends the drag as its own named step, then undoes that step:
+// the knob goes back to where the drag began, the step before it stays, REDO has the drag, and the rest
+// of the drag moves and records nothing.
+TEST (EditorUndo, UndoMidDragEndsTheDragAsItsStepFirst)
+{
+    OpenGestures gestures;
+    EditorRig rig;
+    auto& p = rig.p();
+    p.addListener (&gestures);
+    auto* hard = dynamic_cast<juce::Slider*> (rig.control ("STRIKER", 2));
+    ASSERT_NE (hard, nullptr);
+    const int index = padIndex (0, PadParam::hard);
+    const float start = rig.plain (index);
+
+    Pointer earlier (rig.e());
+    earlier.dragUp (*hard, 30.0f);   // a step of the same knob before
+    const float first = rig.plain (index);
+    ASSERT_NE (first, start);
+    const int before = steps (p);
+
+    Pointer pointer (rig.e());
+    const auto centre = hard->getLocalBounds().getCentre().toFloat();
+    pointer.press (*hard, centre);
+    pointer.drag (*hard, centre.translated (0, -20));
+    pointer.drag (*hard, centre.translated (0, -40));
+    const float mid = rig.plain (index);
+    ASSERT_NE (mid, first);
+
+    ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
+    EXPECT_NEAR (rig.plain (index), first, 1e-6f);
+    EXPECT_EQ (steps (p), before);
+    EXPECT_EQ (redoLabel (p), stepLabel (p, index, first, mid));
+    EXPECT_EQ (gestures.open[index], 0);
+
+    pointer.drag (*hard, centre.translated (0, -80));
+    pointer.release (*hard, centre.translated (0, -80));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);   // the release's deferred naming
+    EXPECT_NEAR (rig.plain (index), first, 1e-6f);
+    EXPECT_EQ (steps (p), before);
+    EXPECT_EQ (redoLabel (p), stepLabel (p, index, first, mid));
+    EXPECT_EQ (gestures.openCount(), 0);
+
+    // The history and the values agree both ways.
+    ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
+    EXPECT_NEAR (rig.plain (index), start, 1e-6f);
+    rig.e().redo();
+    EXPECT_NEAR (rig.plain (index), first, 1e-6f);
+    rig.e().redo();
+    EXPECT_NEAR (rig.plain (index), mid, 1e-6f);
+    p.removeListener (&gestures);
+}
+
+// A turn of the mouse wheel on a knob or TEMPO (a run of notches on one control) is one step named as a
+// drag is, ended by a pause or by the next action; one undo takes the turn back whole and leaves the step
+// before it.
+TEST (EditorUndo, WheelTurnIsOneNamedStep)
+{
+    struct Case
+    {
+        const char* name;
+        int index;
+        std::function<juce::Component&(EditorRig&)> knob;
+    };
+    const Case cases[] = {
+        { "body a size", padIndex (0, PadParam::aSize), [] (EditorRig& r) -> juce::Component& { return *r.control ("BODY A", 1); } },
+        { "tempo", GlobalParam::tempo, [] (EditorRig& r) -> juce::Component& { return r.e().tempoKnob; } },
+    };
+    for (const auto& c : cases)
+        for (bool pause : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (pause ? ", ended by a pause" : ", ended by Ctrl-Z"));
+            EditorRig rig;
+            auto& p = rig.p();
+            auto& knob = c.knob (rig);
+            const float swingStart = rig.plain (GlobalParam::swing);
+            {
+                Pointer pointer (rig.e());
+                pointer.dragUp (*rig.control ("PLAY", 3), 40.0f);   // SWING, a step before
+            }
+            const float swing = rig.plain (GlobalParam::swing);
+            ASSERT_NE (swing, swingStart);
+            const int before = steps (p);
+            const float start = rig.plain (c.index);
+
+            turnWheel (knob, 2);
+            rig.now += 200;
+            turnWheel (knob, 2);
+            const float end = rig.plain (c.index);
+            ASSERT_NE (end, start);
+            if (pause)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+                EXPECT_EQ (steps (p), before);   // the clock has not moved on: the turn is not over
+                rig.now += VelkMorvastEditor::wheelPauseMs;
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+                EXPECT_EQ (steps (p), before + 1);
+                EXPECT_EQ (lastLabel (p), stepLabel (p, c.index, start, end));
+            }
+
+            ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
+            EXPECT_NEAR (rig.plain (c.index), start, 1e-5f);
+            EXPECT_NEAR (rig.plain (GlobalParam::swing), swing, 1e-6f);
+            EXPECT_EQ (steps (p), before);
+            EXPECT_EQ (redoLabel (p), stepLabel (p, c.index, start, end));
+            ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
+            EXPECT_NEAR (rig.plain (GlobalParam::swing), swingStart, 1e-6f);
+        }
+}
+
+// Turns on two knobs one after the other are two steps, each undone on its own.
+TEST (EditorUndo, WheelTurnsOnTwoKnobsAreTwoSteps)
+{
+    EditorRig rig;
+    auto& p = rig.p();
+    auto& size = *rig.control ("BODY A", 1);
+    auto& decay = *rig.control ("BODY A", 2);
+    const int sizeIndex = padIndex (0, PadParam::aSize), decayIndex = padIndex (0, PadParam::aDecay);
+    const float sizeStart = rig.plain (sizeIndex), decayStart = rig.plain (decayIndex);
+    const int before = steps (p);
+
+    turnWheel (size, 3);
+    const float sizeEnd = rig.plain (sizeIndex);
+    turnWheel (decay, 3, -0.2f);
+    const float decayEnd = rig.plain (decayIndex);
+    ASSERT_NE (sizeEnd, sizeStart);
+    ASSERT_NE (decayEnd, decayStart);
+    EXPECT_EQ (steps (p), before + 1);   // the size's turn ended when the decay's began
+    EXPECT_EQ (lastLabel (p), stepLabel (p, sizeIndex, sizeStart, sizeEnd));
+
+    rig.e().undo();
+    EXPECT_NEAR (rig.plain (decayIndex), decayStart, 1e-5f);
+    EXPECT_NEAR (rig.plain (sizeIndex), sizeEnd, 1e-5f);
+    rig.e().undo();
+    EXPECT_NEAR (rig.plain (sizeIndex), sizeStart, 1e-5f);
+    EXPECT_EQ (steps (p), before);
+}

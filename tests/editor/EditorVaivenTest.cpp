@@ -457,3 +457,40 @@ TEST (EditorVaiven, FacesFollowTheRunningMorph)
     EXPECT_GT (pixelsNear (image, juce::Rectangle<int> (puck.x - 2, puck.y - 2, 5, 5), palette.accent, 12), 12);
     write (image, "vaiven-pad.png");
 }
+
+// Ctrl-Z in the middle of a ferry or puck drag first ends the drag as its own step, then undoes it: the
+// values are back where the drag began, REDO has the drag, and the rest of the drag moves nothing.
+TEST (EditorVaiven, UndoMidDragEndsTheDragAsItsStepFirst)
+{
+    for (const bool pad : { false, true })
+    {
+        VaivenRig v;
+        OpenGestures gestures;
+        v.p().addListener (&gestures);
+        v.set (GlobalParam::vaivenPad, pad ? 1.0f : 0.0f);
+        v.p().undoManager.clearUndoHistory();
+        const auto start = v.p().currentValues();
+
+        Pointer pointer (v.e());
+        auto& strip = v.strip();
+        pointer.press (strip, { 1.0f, 130.0f });
+        pointer.drag (strip, { 90.0f, 40.0f });
+        const auto moved = v.p().currentValues();
+        ASSERT_NE (moved, start);
+
+        ASSERT_TRUE (v.e().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+        EXPECT_EQ (v.p().currentValues(), start) << pad;
+        EXPECT_EQ (gestures.openCount(), 0);
+        EXPECT_EQ (v.steps(), 0);
+        EXPECT_EQ (ui::HistoryPanel::labelOf (v.p().undoManager.getRedoDescription()),
+                   vaivenWord + (pad ? "  THE PUCK" : "  THE FERRY"));
+
+        pointer.drag (strip, { 120.0f, 20.0f });
+        pointer.release (strip, { 120.0f, 20.0f });
+        EXPECT_EQ (v.p().currentValues(), start) << pad;
+        EXPECT_EQ (v.steps(), 0);
+        v.e().redo();
+        EXPECT_EQ (v.p().currentValues(), moved) << pad;
+        v.p().removeListener (&gestures);
+    }
+}

@@ -1,4 +1,5 @@
 #include "PanelRig.h"
+#include "ui/HistoryNames.h"
 
 using namespace velk::pad;
 using namespace velk::pad::test;
@@ -465,4 +466,92 @@ TEST (PadPanelPointer, Screenshots)
         writeShot (rig.render(), "wxyz-corners-" + name);
     }
     velk::morvast::currentSkin() = (int) velk::morvast::Skin::bench;
+}
+
+namespace
+{
+int undoSteps (VelkMorvastProcessor& p) { return p.undoManager.getUndoDescriptions().size(); }
+} // namespace
+
+// HOLD on: a tap whose press and release arrive together (a touchpad's tap, a click while the message
+// thread is busy), before the engine's tick, still moves the targets and is one step; one undo takes
+// it back whole and leaves the step before it; the next tick moves nothing more.
+TEST (PadPanelPointer, HeldTapIsOneStep)
+{
+    PanelRig rig;
+    auto& e = rig.engine();
+    auto& p = rig.p();
+    const auto body = padTemplates().front();
+    ASSERT_EQ (body.name, "THE BODY");
+    e.applyTemplate (body, false);
+    e.set ("hold", true);
+    e.timerCallback();
+    e.endTouch();
+    const int x = p.padTargetIndices[(size_t) e.axisTarget (0)];
+    const int y = p.padTargetIndices[(size_t) e.axisTarget (1)];
+    EXPECT_EQ (x, velk::morvast::padIndex (0, velk::morvast::PadParam::aSize));
+    EXPECT_EQ (y, velk::morvast::padIndex (0, velk::morvast::PadParam::aDecay));
+
+    auto values = p.currentValues();
+    values[GlobalParam::swing] = 0.2f;
+    p.setValues (values, velk::morvast::ui::HistoryPanel::name ("SWING"));   // a step before
+    const auto before = p.currentValues();
+    const int steps = undoSteps (p);
+
+    {
+        Pointer pointer (rig.e());
+        pointer.press (rig.panel(), { 500.0f, 60.0f });
+        pointer.release (rig.panel(), { 500.0f, 60.0f });
+        const auto after = p.currentValues();
+        EXPECT_NE (after[(size_t) x], before[(size_t) x]);
+        EXPECT_NE (after[(size_t) y], before[(size_t) y]);
+        EXPECT_EQ (undoSteps (p), steps + 1);
+        e.timerCallback();
+        EXPECT_EQ (p.currentValues(), after);
+    }
+    EXPECT_EQ (undoSteps (p), steps + 1);
+
+    ASSERT_TRUE (p.undoManager.undo());
+    const auto undone = p.currentValues();
+    EXPECT_EQ (undone[(size_t) x], before[(size_t) x]);
+    EXPECT_EQ (undone[(size_t) y], before[(size_t) y]);
+    EXPECT_EQ (undone[GlobalParam::swing], 0.2f);
+    EXPECT_EQ (rig.gestures.openCount(), 0);
+}
+
+// A press on DRIVE SIZE opens its own step before its thumb lands there: one undo takes the press and
+// its drag back to the size before it, and undoing the step before it (HOLD) leaves the size alone.
+TEST (PadPanelPointer, SizePressOpensItsOwnStep)
+{
+    PanelRig rig;
+    auto& e = rig.engine();
+    auto& p = rig.p();
+    p.beginStep (velk::morvast::ui::HistoryPanel::name ("SIZE"));
+    e.set ("size", 0.3);
+    ASSERT_FALSE (e.isHold());
+    {
+        Pointer hold (rig.e());
+        hold.click (rig.panel().holdKey);
+    }
+    ASSERT_TRUE (e.isHold());
+    const int steps = undoSteps (p);
+
+    auto& slider = rig.panel().sizeSlider;
+    {
+        Pointer pointer (rig.e());
+        const auto centre = slider.getLocalBounds().getCentre().toFloat();
+        pointer.press (slider, centre);
+        EXPECT_NEAR (e.driveSize(), 0.55f, 0.02f);   // the thumb jumped to the press
+        pointer.drag (slider, centre.translated ((float) slider.getWidth(), 0.0f));
+        pointer.release (slider, centre.translated ((float) slider.getWidth(), 0.0f));
+        EXPECT_FLOAT_EQ (e.driveSize(), 1.0f);
+    }
+    EXPECT_EQ (undoSteps (p), steps + 1);
+
+    rig.e().undo();
+    EXPECT_NEAR (e.driveSize(), 0.3f, 1e-6f);
+    EXPECT_TRUE (e.isHold());
+    rig.e().undo();
+    EXPECT_FALSE (e.isHold());
+    EXPECT_NEAR (e.driveSize(), 0.3f, 1e-6f);
 }
