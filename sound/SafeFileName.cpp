@@ -293,9 +293,15 @@ juce::File keepDamagedCopy (const juce::File& file)
         const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + ".damaged"
                                                + (n > 1 ? " " + juce::String (n) : juce::String())
                                                + file.getFileExtension());
-        if (kept.exists() || kept.isSymbolicLink())
-            continue;
         const auto keptPath = kept.getFullPathName().toStdString();
+        if (kept.exists() || kept.isSymbolicLink())
+        {
+            // Kept already by an earlier try whose rewrite then failed: the same file, not a second copy.
+            std::error_code ignored;
+            if (std::filesystem::equivalent (source, keptPath, ignored))
+                return kept;
+            continue;
+        }
 
         // A second name for the same bytes costs no room (the disk may be full) and is never made
         // over an existing file. Where the file system has no such names, a copy that must be whole.

@@ -268,6 +268,7 @@ TEST (KeepDamagedCopy, KeepsBesideItselfNeverOverAnEarlierCopy)
         EXPECT_EQ (kept, folder.getChildFile (expected[i]));
         EXPECT_EQ (kept.loadFileAsString(), text);
         EXPECT_EQ (file.loadFileAsString(), text);
+        EXPECT_EQ (keepDamagedCopy (file), kept);   // kept again before any rewrite: no second copy
     }
     // The copies still hold what each was kept with, after the file itself is replaced.
     ASSERT_TRUE (replaceFileWithText (file, "<MIDI_MAP/>"));
