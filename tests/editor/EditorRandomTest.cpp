@@ -556,3 +556,41 @@ TEST (EditorRandom, BothDocksDrawn)
         }
     }
 }
+
+// Ctrl-Z while AMOUNT is held first ends the drag as its own named step, then undoes it: the sound and
+// the bench are back where the drag began and REDO has the drag. The rest of the drag finds the undone
+// values kept as the user's and changes nothing, so the history still matches what is heard.
+TEST (EditorRandom, UndoMidDragEndsTheDragAsItsStepFirst)
+{
+    clearSettings();
+    EditorRig rig;
+    auto& p = rig.p();
+    p.random.setSeed (777);
+    rig.e().toggleRandomDock();
+    auto& d = *rig.e().randomDock;
+    d.setState ("0|BODY PATTERN PARTS|0");
+    d.roll();
+    const auto start = p.currentValues();
+    const Held startBench = p.held;
+    const int before = steps (p);
+
+    d.amount.onDragStart();
+    d.amount.setValue (70.0, juce::sendNotificationSync);
+    d.amount.setValue (40.0, juce::sendNotificationSync);
+    ASSERT_FALSE (VelkMorvastProcessor::sameHeld (p.held, startBench));
+    ASSERT_TRUE (rig.e().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE (sameValues (p.currentValues(), start));
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.held, startBench));
+    EXPECT_EQ (steps (p), before);
+    EXPECT_EQ (HistoryPanel::labelOf (p.undoManager.getRedoDescription()), "RANDOM AMOUNT  40%");
+
+    d.amount.setValue (60.0, juce::sendNotificationSync);
+    d.amount.onDragEnd();
+    EXPECT_TRUE (sameValues (p.currentValues(), start));
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.held, startBench));
+    EXPECT_EQ (steps (p), before);
+    EXPECT_EQ (HistoryPanel::labelOf (p.undoManager.getRedoDescription()), "RANDOM AMOUNT  40%");
+    rig.e().redo();
+    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (p.held, startBench));
+    EXPECT_EQ (lastLabel (p), "RANDOM AMOUNT  40%");
+}
