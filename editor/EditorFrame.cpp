@@ -94,10 +94,10 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     content.addChildComponent (tempoKnob);
     tempoKnob.setVisible (isStandalone (proc));
 
+    screenConstrainer.setSizeLimits (826, 532, 2065, 1330);
+    screenConstrainer.setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    setConstrainer (&screenConstrainer);
     setResizable (true, true);
-    setResizeLimits (826, 532, 2065, 1330);
-    if (auto* c = getConstrainer())
-        c->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
@@ -108,6 +108,8 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
         const auto s = juce::jlimit (0.7, 1.75, settings->getDoubleValue ("scale", 1.0));
         setSize (juce::roundToInt (designWidth * s), juce::roundToInt (designHeight * s));
     }
+    // The stored size stays what was picked; this window opens at what fits the display.
+    setSizeThatFits ((float) getWidth() / (float) designWidth);
 
     startTimer (33);
 }
