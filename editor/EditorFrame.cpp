@@ -312,8 +312,12 @@ void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
     velk::morvast::ui::popUpMenu (std::move (menu), target,
                                   [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
                                    handler = std::move (handler)] (int result) {
-                                      if (safe != nullptr && handler)
+                                      if (safe == nullptr)
+                                          return;
+                                      if (handler)
                                           handler (result);
+                                      if (safe != nullptr)
+                                          safe->takeKeysBack();
                                   });
 }
 
@@ -323,7 +327,11 @@ void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component& target,
     velk::morvast::ui::popUpMenu (std::move (menu), target, at,
                                   [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
                                    handler = std::move (handler)] (int result) {
-                                      if (safe != nullptr && handler)
+                                      if (safe == nullptr)
+                                          return;
+                                      if (handler)
                                           handler (result);
+                                      if (safe != nullptr)
+                                          safe->takeKeysBack();
                                   });
 }

@@ -102,6 +102,11 @@ public:
     // ESC's one ladder, wherever the keyboard is: the first of a pending MIDI learn, an open panel, the
     // running clock is cancelled, closed or stopped. Always used.
     bool escape();
+    // Once the menu or dialog in front has gone, the window takes the keyboard again (unless something
+    // in it has it, or another dialog is up): without a window manager nothing else gives it back.
+    void takeKeysBack();
+    // The same once the dialog now in front (the modal component, if there is one) has closed.
+    void takeKeysBackAfterDialog();
 
     // A gesture of the user's own records what it changed into the open gesture's step (the values
     // before it, as `VelkMorvastProcessor::addValuesStep` takes them); the release names the step after
