@@ -94,10 +94,10 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     content.addChildComponent (tempoKnob);
     tempoKnob.setVisible (isStandalone (proc));
 
+    screenConstrainer.setSizeLimits (826, 532, 2065, 1330);
+    screenConstrainer.setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    setConstrainer (&screenConstrainer);
     setResizable (true, true);
-    setResizeLimits (826, 532, 2065, 1330);
-    if (auto* c = getConstrainer())
-        c->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
@@ -108,6 +108,8 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
         const auto s = storedScale();
         setSize (juce::roundToInt (designWidth * s), juce::roundToInt (designHeight * s));
     }
+    // The stored size stays what was picked; this window opens at what fits the display.
+    setSizeThatFits ((float) getWidth() / (float) designWidth);
 
     startTimer (33);
 }
@@ -308,8 +310,12 @@ void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
     velk::morvast::ui::popUpMenu (std::move (menu), target,
                                   [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
                                    handler = std::move (handler)] (int result) {
-                                      if (safe != nullptr && handler)
+                                      if (safe == nullptr)
+                                          return;
+                                      if (handler)
                                           handler (result);
+                                      if (safe != nullptr)
+                                          safe->takeKeysBack();
                                   });
 }
 
@@ -319,7 +325,11 @@ void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component& target,
     velk::morvast::ui::popUpMenu (std::move (menu), target, at,
                                   [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
                                    handler = std::move (handler)] (int result) {
-                                      if (safe != nullptr && handler)
+                                      if (safe == nullptr)
+                                          return;
+                                      if (handler)
                                           handler (result);
+                                      if (safe != nullptr)
+                                          safe->takeKeysBack();
                                   });
 }

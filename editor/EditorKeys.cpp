@@ -95,3 +95,26 @@ bool VelkMorvastEditor::escape()
         proc.engineA.clockRunning.store (false);
     return true;
 }
+
+void VelkMorvastEditor::takeKeysBack()
+{
+    // Posted: a menu's own clean-up, or a closing dialog's deletion, runs first.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] {
+        if (safe == nullptr || ! safe->isShowing() || safe->hasKeyboardFocus (true)
+            || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+            return;
+        safe->grabKeyboardFocus();
+    });
+}
+
+void VelkMorvastEditor::takeKeysBackAfterDialog()
+{
+    auto* dialog = juce::Component::getCurrentlyModalComponent();
+    if (dialog == nullptr)
+        return;
+    juce::ModalComponentManager::getInstance()->attachCallback (
+        dialog, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] (int) {
+            if (safe != nullptr)
+                safe->takeKeysBack();
+        }));
+}

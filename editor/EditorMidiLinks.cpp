@@ -86,6 +86,7 @@ void VelkMorvastEditor::midiLinksResult (int id)
     else if (id == 1041 && openPorts)
     {
         openPorts();
+        takeKeysBackAfterDialog();
         showStatus ("MIDI  |  PORTS");
     }
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -55,6 +56,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     void timerCallback() override;
 
     // The content: every child lives in it, in design coordinates; the editor scales it as one piece.
@@ -100,6 +102,11 @@ public:
     // ESC's one ladder, wherever the keyboard is: the first of a pending MIDI learn, an open panel, the
     // running clock is cancelled, closed or stopped. Always used.
     bool escape();
+    // Once the menu or dialog in front has gone, the window takes the keyboard again (unless something
+    // in it has it, or another dialog is up): without a window manager nothing else gives it back.
+    void takeKeysBack();
+    // The same once the dialog now in front (the modal component, if there is one) has closed.
+    void takeKeysBackAfterDialog();
 
     // A gesture of the user's own records what it changed into the open gesture's step (the values
     // before it, as `VelkMorvastProcessor::addValuesStep` takes them); the release names the step after
@@ -257,6 +264,30 @@ public:
     // Switches the whole window to a skin and stores it, also when it is the skin in use.
     void applySkin (velk::morvast::Skin skin);
 
+    // The user area of the display a window with these screen bounds is on; empty when there is no
+    // display. Empty (the default) asks the framework; a test stands in a display of its own size.
+    using UserArea = std::function<juce::Rectangle<int> (juce::Rectangle<int> window)>;
+    static UserArea& userAreaStandIn();
+    // The largest editor the user area of the display leaves room for, once the window's own parts
+    // around the editor (a title bar, the frame) are counted: the whole area, or only what lies right of
+    // and below the window's top-left corner. None when there is no display to ask.
+    std::optional<juce::Rectangle<int>> roomOnScreen (bool fromWindowCorner) const;
+    // Whether the editor at this factor of the design fits that room (70 %, the smallest, always does).
+    bool sizeFits (float factor) const;
+    // Sets the editor to the largest of the menu's sizes, up to `factor`, that fits the display, and
+    // moves a window of its own back onto the display's user area.
+    void setSizeThatFits (float factor);
+
+    // The corner drag's limits: the 70 .. 175 % range and the design's aspect, and never past the user
+    // area of the display the window is on.
+    struct ScreenConstrainer : juce::ComponentBoundsConstrainer
+    {
+        explicit ScreenConstrainer (VelkMorvastEditor& e) : editor (e) {}
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                          const juce::Rectangle<int>& limits, bool top, bool left, bool bottom, bool right) override;
+        VelkMorvastEditor& editor;
+    };
+
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();
     int logoWidth() const;
@@ -297,6 +328,7 @@ public:
     // Members, in the order that fixes construction and teardown -----------------------------------------
     VelkMorvastProcessor& proc;
     velk::morvast::LookAndFeel lookAndFeel;
+    ScreenConstrainer screenConstrainer { *this };
     Content content { *this };
     velk::morvast::ui::Learnable<juce::TextButton> prevKey;
     velk::morvast::ui::Learnable<juce::TextButton> nextKey;

@@ -44,6 +44,11 @@ int hardPercent (float hardness)
     return juce::roundToInt (100.0f * hard);
 }
 
+// A body's lamp (paintSpots) is a 12 px square whose left edge lies this far left of the body's right
+// edge; the body's title ends a little before it.
+constexpr float lampFromRight = 19.0f;
+constexpr float titleGap = 6.0f;
+
 // log2 (16000 / 30): the axis spans about nine octaves.
 constexpr float axisOctaves = 9.058893f;
 } // namespace
@@ -212,10 +217,17 @@ void BenchView::drawBody (juce::Graphics& g, juce::Rectangle<float> area, const 
         }
     }
 
-    g.setFont (headingFont (look, 11.0f));
+    // A long title is squeezed a little, then cut short, before it reaches the body's lamp, as a plate's
+    // heading is before its edge.
+    const juce::String title = "BODY " + letter + "   " + name;
+    const float room = std::max (0.0f, x + w - lampFromRight - titleGap - gx);
+    auto titleFont = headingFont (look, 11.0f);
+    const float titleWidth = titleFont.getStringWidthFloat (title);
+    if (titleWidth > room && room > 0.0f)
+        titleFont.setHorizontalScale (titleFont.getHorizontalScale() * std::max (0.6f, room / titleWidth));
+    g.setFont (titleFont);
     g.setColour (on ? P.text : dim);
-    g.drawText ("BODY " + letter + "   " + name, juce::Rectangle<float> (gx, y + 6.0f, gw, 16.0f),
-                juce::Justification::centredLeft, true);
+    g.drawText (title, juce::Rectangle<float> (gx, y + 6.0f, room, 16.0f), juce::Justification::centredLeft, true);
 
     const auto small = dataFont (look, 9.0f);
     g.setFont (small);

@@ -73,6 +73,27 @@ juce::Font LookAndFeel::data (float h) const
 void LookAndFeel::applyColours()
 {
     const auto& p = currentPalette();
+    // First every colour the framework's own widgets read (scrollbars, lists, file browsers, alert and
+    // dialog windows, labels, the standalone's device settings), from the palette; the rows after it set
+    // the ones this look draws with in particular.
+    setColourScheme ({ p.background,        // windows
+                       p.well,              // lists, fields, boxes
+                       p.well,              // menus, the file browser's path and name boxes
+                       p.outline,           // outlines
+                       p.text,              // text
+                       p.shade,             // fills: scrollbar thumbs, slider thumbs
+                       p.well,              // text on a highlight
+                       at (p.text, 0xD9),   // highlights: a selected file, a pressed key
+                       p.text });           // menu and file list text
+    setColour (juce::CaretComponent::caretColourId, p.text);
+    setColour (juce::TextEditor::highlightColourId, at (p.accent, 0x66));
+    setColour (juce::HyperlinkButton::textColourId, p.accent);
+    setColour (juce::AlertWindow::outlineColourId, p.outline);
+    setColour (juce::ScrollBar::thumbColourId, p.shade);
+    setColour (juce::ListBox::outlineColourId, p.outline);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, at (p.text, 0xD9));
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p.well);
+
     setColour (juce::ResizableWindow::backgroundColourId, p.background);
     setColour (juce::PopupMenu::backgroundColourId, p.well);
     setColour (juce::PopupMenu::textColourId, p.text);

@@ -137,12 +137,19 @@ TEST (WholeWindow, EveryDockAtEverySizeInBothSkins)
     struct Size
     {
         const char* item;
-        int w, h;
+        float factor;
     };
-    for (const auto& size : { Size { "100 %", 1180, 760 }, Size { "70 %", 826, 532 }, Size { "175 %", 2065, 1330 } })
+    for (const auto& wanted : { Size { "100 %", 1.0f }, Size { "70 %", 0.7f }, Size { "175 %", 1.75f } })
         for (const auto& skin : { juce::String ("BENCH"), juce::String ("VELK") })
         {
-            pickFromViewMenu (e, *peer, menus, size.item);
+            // On a display with no room for a size, its item is disabled; answered all the same, the
+            // window takes the largest size that fits.
+            float fits = VelkMorvastEditor::sizeFactors[0];
+            for (const float f : VelkMorvastEditor::sizeFactors)
+                if (f <= wanted.factor && e.sizeFits (f))
+                    fits = f;
+            const struct { int w, h; } size { juce::roundToInt (1180.0f * fits), juce::roundToInt (760.0f * fits) };
+            pickFromViewMenu (e, *peer, menus, wanted.item);
             pickFromViewMenu (e, *peer, menus, skin);
             const auto where = juce::String (size.w) + "-" + skin.toLowerCase();
             ASSERT_EQ (e.getWidth(), size.w) << where;

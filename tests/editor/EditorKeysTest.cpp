@@ -1,5 +1,6 @@
 #include "EditorRig.h"
 #include "support/MessagePump.h"
+#include "support/XWindowImage.h"
 
 #include "ui/HistoryPanel.h"
 
@@ -203,4 +204,70 @@ TEST (EditorKeys, DigitsSelectAndStrike)
         EXPECT_EQ (a.hits[0].pad, row.pad) << text;
         EXPECT_FLOAT_EQ (a.hits[0].velocity, 0.8f) << text;
     }
+}
+
+// With a display: once the view menu or a dialog in front of the window has gone, the window has the
+// keyboard again, in the window system and in the editor, so SPACE, ESC, Ctrl-Z and the digits work
+// without a click into it. The editor sits in a window with a title bar, as the standalone's; the dialog
+// stands in for the standalone's device dialog (PORTS), launched the same way.
+TEST (EditorKeys, KeyboardComesBackAfterMenuOrDialog)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    juce::DocumentWindow frame ("VELK MORVAST", juce::Colours::black,
+                                juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton);
+    frame.setContentNonOwned (&e, true);
+    frame.setTopLeftPosition (0, 0);
+    frame.setVisible (true);
+    struct Unframe
+    {
+        juce::DocumentWindow& frame;
+        ~Unframe() { frame.clearContentComponent(); }
+    } unframe { frame };
+    auto* peer = frame.getPeer();
+    if (peer == nullptr)
+        GTEST_SKIP() << "needs a display";
+    const auto window = (unsigned long) (juce::pointer_sized_int) peer->getNativeHandle();
+    auto inFront = [] { return juce::Component::getCurrentlyModalComponent(); };
+    auto focused = [&] { return e.hasKeyboardFocus (true) && velk::test::inputFocus() == window; };
+
+    e.openPorts = [] {
+        juce::DialogWindow::LaunchOptions o;
+        auto content = std::make_unique<juce::Component>();
+        content->setSize (400, 300);
+        o.content.setOwned (content.release());
+        o.dialogTitle = "Audio/MIDI Settings";
+        o.escapeKeyTriggersCloseButton = true;
+        o.useNativeTitleBar = true;
+        o.resizable = false;
+        o.launchAsync();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open;
+        int answer;   // what the menu or dialog in front ends with
+    };
+    const Case cases[] = {
+        { "a size picked in the view menu", [&] { e.showViewMenu(); }, 11 },
+        { "a skin picked in the view menu", [&] { e.showViewMenu(); }, 2 },
+        { "the view menu dismissed", [&] { e.showViewMenu(); }, 0 },
+        { "the device dialog closed", [&] { e.midiLinksResult (1041); }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        e.grabKeyboardFocus();
+        ASSERT_TRUE (velk::test::pumpUntil (focused));
+        c.open();
+        juce::Component::SafePointer<juce::Component> front (inFront());
+        ASSERT_NE (front, nullptr);
+        settle();
+        front->exitModalState (c.answer);
+        ASSERT_TRUE (velk::test::pumpUntil ([&] { return inFront() == nullptr; }));
+        EXPECT_TRUE (velk::test::pumpUntil (focused, 5000))
+            << "focus on " << velk::test::inputFocus() << ", the window is " << window;
+    }
+    currentSkin() = (int) Skin::bench;
 }

@@ -61,6 +61,45 @@ struct SkinReset
 {
     ~SkinReset() { currentSkin() = (int) Skin::bench; }
 };
+
+// A display of a given user area stands in for the real one while it lives.
+struct Display
+{
+    explicit Display (R area)
+    {
+        VelkMorvastEditor::userAreaStandIn() = [this, area] (R window) {
+            asked = window;
+            return area;
+        };
+    }
+    ~Display() { VelkMorvastEditor::userAreaStandIn() = nullptr; }
+    R asked;   // the whole window, as last asked about
+};
+
+// The id of the largest size the menu lets the user pick; every smaller one can be picked too.
+int largestEnabledSize (const juce::PopupMenu& menu)
+{
+    int largest = 0;
+    bool gap = false;
+    for (const auto& r : velk::test::rowsOf (menu))
+        if (r.id >= 10 && r.id <= 16)
+        {
+            if (r.enabled && gap)
+                return -1;   // an enabled size above a disabled one
+            if (r.enabled)
+                largest = r.id;
+            gap = gap || ! r.enabled;
+        }
+    return largest;
+}
+
+juce::ResizableCornerComponent* cornerOf (VelkMorvastEditor& e)
+{
+    for (auto* c : e.getChildren())
+        if (auto* found = dynamic_cast<juce::ResizableCornerComponent*> (c))
+            return found;
+    return nullptr;
+}
 } // namespace
 
 // The menu, item by item: two section headers, the two skins, the seven sizes; every item enabled; the
@@ -333,5 +372,127 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
         }
         velk::test::saveScreenshot (rig.render(), juce::String ("view-bench-") + d.name + ".png");
         d.toggle();
+    }
+}
+
+// On a display smaller than the largest sizes, the sizes it has no room for are shown disabled (70 %, the
+// smallest window there is, always stays); the window's own parts around the editor, such as the
+// standalone's title bar, count.
+TEST (EditorView, SizesTheDisplayHasNoRoomForAreDisabled)
+{
+    struct Row
+    {
+        const char* name;
+        R area;
+        int titleBar;   // the height of the window's own part above the editor
+        int largest;    // the id of the largest size that can be picked
+    };
+    const Row rows[] = {
+        { "1920 x 1200", R (0, 0, 1920, 1200), 0, 15 },
+        { "1920 x 1080", R (0, 0, 1920, 1080), 0, 14 },
+        { "1920 x 1160 under a title bar", R (0, 0, 1920, 1160), 30, 14 },
+        { "1920 x 1170 under a title bar", R (0, 0, 1920, 1170), 30, 15 },
+        { "1366 x 740", R (0, 0, 1366, 740), 0, 11 },
+        { "800 x 600", R (0, 0, 800, 600), 0, 10 },
+        { "a second display, 2560 x 1440", R (1920, 0, 2560, 1440), 0, 16 },
+    };
+    for (const auto& row : rows)
+    {
+        Display display (row.area);
+        EditorRig rig;
+        juce::Component window;
+        if (row.titleBar > 0)
+        {
+            window.setBounds (0, 0, 1180, 760 + row.titleBar);
+            window.addAndMakeVisible (rig.e());
+            rig.e().setTopLeftPosition (0, row.titleBar);
+        }
+        EXPECT_EQ (largestEnabledSize (rig.e().viewMenu()), row.largest) << row.name;
+        if (row.titleBar > 0)
+        {
+            EXPECT_EQ (display.asked, window.getBounds()) << row.name;
+            window.removeChildComponent (&rig.e());
+        }
+    }
+}
+
+// A size the display has no room for (picked while the window was on a larger one) is stored as picked,
+// and the window takes the largest size that fits; a window opens at the largest size up to the stored
+// one that fits its display, and the stored size stays.
+TEST (EditorView, TheWindowOpensAndGrowsOnlyToWhatFits)
+{
+    {
+        Display small (R (0, 0, 1920, 1080));
+        EditorRig rig;
+        rig.e().setTopLeftPosition (10, 20);
+        pick (rig.e(), 16);
+        EXPECT_EQ (rig.e().getBounds(), R (10, 20, 1534, 988));
+        EXPECT_EQ (storedSettings()->getDoubleValue ("scale"), (double) 1.75f);
+    }
+
+    struct Row
+    {
+        const char* stored;
+        R area;
+        int width, height;
+    };
+    const Row rows[] = {
+        { "1.75", R (0, 0, 1920, 1080), 1534, 988 },
+        { "1.75", R (0, 0, 1920, 1200), 1770, 1140 },
+        { "1.6", R (0, 0, 1920, 1200), 1770, 1140 },
+        { "1.6", R (0, 0, 2400, 1600), 1888, 1216 },
+        { "1.3", R (0, 0, 1920, 1080), 1534, 988 },
+        { "1.0", R (0, 0, 800, 600), 826, 532 },
+        { "1.75", R (0, 0, 2200, 1400), 2065, 1330 },
+    };
+    for (const auto& row : rows)
+    {
+        juce::StringPairArray stored;
+        stored.set ("scale", row.stored);
+        velk::test::writeSettings (stored);
+        const auto where = juce::String (row.stored) + " on " + row.area.toString();
+        {
+            Display display (row.area);
+            EditorRig rig;
+            EXPECT_EQ (rig.e().getWidth(), row.width) << where;
+            EXPECT_EQ (rig.e().getHeight(), row.height) << where;
+        }
+        EXPECT_EQ (storedSettings()->getValue ("scale"), row.stored) << where;
+    }
+}
+
+// The corner drag stops where the window's corner meets the edge of the display's user area, keeping
+// the design's aspect (and at 70 %, the smallest window, where even that has no room); back inside the
+// area it follows the pointer again.
+TEST (EditorView, TheCornerStopsAtTheDisplaysEdge)
+{
+    struct Row
+    {
+        juce::Point<int> at;
+        int width, height;   // where a long drag out ends
+    };
+    const Row rows[] = {
+        { { 0, 0 }, 1552, 1000 },     // as high as the display
+        { { 300, 100 }, 1300, 837 },  // as wide as what is right of the window
+        { { 0, 500 }, 826, 532 },     // no room below: the smallest window
+    };
+    for (const auto& row : rows)
+    {
+        Display display (R (0, 0, 1600, 1000));
+        EditorRig rig;
+        rig.e().setTopLeftPosition (row.at);
+        auto* corner = cornerOf (rig.e());
+        ASSERT_NE (corner, nullptr);
+        velk::test::Pointer pointer (rig.e());
+        const juce::Point<float> from (5.0f, 5.0f);
+        pointer.press (*corner, from);
+        pointer.drag (*corner, from.translated (900.0f, 600.0f));
+        EXPECT_NEAR (rig.e().getWidth(), row.width, 1) << row.at.toString();
+        EXPECT_NEAR (rig.e().getHeight(), row.height, 1) << row.at.toString();
+        EXPECT_LE (rig.e().getRight(), 1600) << row.at.toString();
+        EXPECT_LE (rig.e().getBottom(), juce::jmax (1000, 500 + 532)) << row.at.toString();
+        pointer.drag (*corner, from.translated (-200.0f, -130.0f));
+        pointer.release (*corner, from.translated (-200.0f, -130.0f));
+        EXPECT_NEAR (rig.e().getWidth(), juce::jmin (1180 - 200, row.width), 2) << row.at.toString();
     }
 }

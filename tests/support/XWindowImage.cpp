@@ -172,6 +172,17 @@ void fakeClick (juce::Point<int> at, juce::Point<int> rest)
     step (50);
 }
 
+unsigned long inputFocus()
+{
+    Connection c;
+    if (c.display == nullptr)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (c.display, &focus, &revert);
+    return focus == PointerRoot ? 0 : (unsigned long) focus;
+}
+
 void saveScreenshot (const juce::Image& image, const juce::String& fileName)
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable ("VELK_SCREENSHOTS", {});

@@ -33,6 +33,10 @@ bool canFakeInput();
 // moves on to `rest`.
 void fakeClick (juce::Point<int> at, juce::Point<int> rest);
 
+// The window that has the X server's keyboard focus (0 for none; the root window when the focus fell
+// back to it), or 0 without a display.
+unsigned long inputFocus();
+
 // Writes a picture as PNG into the folder named by VELK_SCREENSHOTS; nothing when it names none.
 void saveScreenshot (const juce::Image& image, const juce::String& fileName);
 

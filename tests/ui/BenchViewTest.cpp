@@ -368,3 +368,52 @@ TEST (BenchView, StruckPartRingsInTheAccent)
         juce::PNGImageFormat().writeImageToStream (rig.render(), out);
     }
 }
+
+// A body's title is squeezed, then cut short, before it reaches the body's lamp, in both skins (their
+// heading faces differ in width); a short title is drawn whole.
+TEST (BenchView, LongBodyTitlesStopBeforeTheirLamps)
+{
+    struct Row
+    {
+        const char* name;
+        Skin skin;
+    };
+    const Row rows[] = {
+        { "CARDBOARD BOX", Skin::bench },
+        { "CARDBOARD BOX", Skin::velk },
+        { "A VERY LONG NAME FOR A PART MADE FROM A RECORDING", Skin::bench },
+        { "A VERY LONG NAME FOR A PART MADE FROM A RECORDING", Skin::velk },
+    };
+    for (const auto& row : rows)
+    {
+        currentSkin() = (int) row.skin;
+        EditorRig rig;
+        currentSkin() = (int) row.skin;
+        rig.e().lookAndFeel.applyColours();
+        auto& bench = rig.e().benchView;
+        bench.getBuild = [&rig, &row] {
+            auto b = rig.e().benchBuild();
+            b.nameA = b.nameB = row.name;
+            b.wireOn = true;
+            return b;
+        };
+        const auto image = snapshot (bench);
+        const auto text = colour (palette().text);
+        const int hw = bench.bodyWidth();
+        const juce::String where = juce::String (row.name) + (row.skin == Skin::bench ? " (BENCH)" : " (VELK)");
+        // Body A's lamp starts at hw + 121, body B's at 2 hw + 181; each body's title starts hw - 29 px before its lamp.
+        for (const int lamp : { hw + 121, 2 * hw + 181 })
+        {
+            EXPECT_EQ (pixelsNear (image, { lamp - 4, 34, 18, 18 }, text, 40), 0) << where << ", lamp at " << lamp;
+            EXPECT_GT (pixelsNear (image, { lamp - hw + 29, 34, 120, 18 }, text, 40), 40) << where << ", lamp at " << lamp;
+        }
+        if (const auto* folder = std::getenv ("VELK_SCREENSHOTS"); folder != nullptr && &row == &rows[0])
+        {
+            const auto file = juce::File (folder).getChildFile ("bench-long-titles.png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (rig.render(), out);
+        }
+    }
+    currentSkin() = (int) Skin::bench;
+}
