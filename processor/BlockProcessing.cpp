@@ -33,7 +33,7 @@ void VelkMorvastProcessor::filterMidi (juce::MidiBuffer& midi)
     midi.data.addArray (midiScratch.data.begin(), midiScratch.data.size());
 }
 
-Transport VelkMorvastProcessor::readTransport()
+Transport VelkMorvastProcessor::readTransport (int numSamples)
 {
     Transport t;
     t.hostSync = wrapperType != wrapperType_Standalone;
@@ -41,15 +41,24 @@ Transport VelkMorvastProcessor::readTransport()
     t.bpm = 120.0;
     t.ppqPosition = 0.0;
 
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
     if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-        {
-            if (const auto bpm = position->getBpm())
-                t.bpm = *bpm;
-            if (const auto ppq = position->getPpqPosition())
-                t.ppqPosition = *ppq;
-            t.playing = position->getIsPlaying();
-        }
+        position = head->getPosition();
+
+    if (wrapperType == wrapperType_LV2)
+    {
+        // The LV2 wrapper hands on the host's position with gaps (see HostClock); the others give the
+        // host's quarter-note position in every block, taken as it comes.
+        t = hostClock.follow (position, numSamples, getSampleRate());
+    }
+    else if (position)
+    {
+        if (const auto bpm = position->getBpm())
+            t.bpm = *bpm;
+        if (const auto ppq = position->getPpqPosition())
+            t.ppqPosition = *ppq;
+        t.playing = position->getIsPlaying();
+    }
 
     // A host clock that is not finite or absurd counts as stopped at 120 BPM.
     const bool sane = std::isfinite (t.bpm) && t.bpm >= 0.0 && t.bpm <= 10000.0
@@ -74,7 +83,7 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     filterMidi (midi);
     midiMap->handleMidi (midi);   // controllers act on the parameters from the next block
 
-    const auto transport = readTransport();
+    const auto transport = readTransport (buffer.getNumSamples());
 
     // VAIVÉN: with it off the morph only follows POSITION, PAD X and PAD Y; with it on, `values`
     // becomes side A, `valuesB` side B, and the mix is engine B's share.

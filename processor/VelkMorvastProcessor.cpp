@@ -5,7 +5,6 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StandaloneQuit.h"
-#include "sound/FactoryParts.h"
 #include "sound/ProductFolder.h"
 
 using namespace velk::morvast;
@@ -29,13 +28,7 @@ VelkMorvastProcessor::VelkMorvastProcessor()
         jassert (params[(size_t) i] != nullptr && rawValues[(size_t) i] != nullptr);
     }
 
-    values = defaultValues();
     vaivenRanges = velk::vaiven::ParamRanges (params);
-
-    const auto& firstPart = getFactoryParts().front();
-    for (auto& pad : held.parts)
-        for (auto& body : pad)
-            body = firstPart;
 
     velk::pad::Engine::Setup setup;
     for (int i = 0; i < output + 1; ++i)
@@ -59,7 +52,12 @@ VelkMorvastProcessor::VelkMorvastProcessor()
     map->loadDefault();
     midiMap = std::move (map);
 
-    heldChanged();
+    // A fresh instance is the factory program it names, INIT, as if it had been picked: with nothing to
+    // undo, and a history as empty as a new one (no step name left waiting).
+    loadFactoryPreset (0);
+    undoManager.clearUndoHistory();
+    undoManager.beginNewTransaction();
+    values = currentValues();
 
     stateCourier = velk::StateCourier::create ([this] (const juce::MemoryBlock& block) { readState (block.getData(), (int) block.getSize()); },
                                                [this] (juce::MemoryBlock& block) { writeState (block); },

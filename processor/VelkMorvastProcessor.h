@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "pad/PadEngine.h"
+#include "processor/HostClock.h"
 #include "processor/MidiMap.h"
 #include "processor/StateCourier.h"
 #include "processor/VaivenFerry.h"
@@ -141,6 +142,7 @@ public:
     std::atomic<bool> midiProgramChange { true };
     std::atomic<bool> midiThru { false };
     juce::MidiBuffer midiScratch;
+    velk::morvast::HostClock hostClock;   // the LV2 host's clock between its positions (audio thread)
     std::unique_ptr<velk::pad::Engine> padEngine;
     bool randomRequested = false;
     juce::ThreadPool pool { 1 };
@@ -265,7 +267,9 @@ public:
 
     // Block steps, public so tests can check each on its own.
     void filterMidi (juce::MidiBuffer& midi);
-    velk::morvast::Transport readTransport();
+    // The host's clock at the start of a block of `numSamples` samples (which a clock that moves on by
+    // itself between the host's positions needs; 0 reads without moving it).
+    velk::morvast::Transport readTransport (int numSamples = 0);
 
     // The message-thread side of MIDI: learn results, program changes and actions, every 100 ms.
     void runMidi();

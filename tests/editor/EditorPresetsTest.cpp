@@ -69,6 +69,23 @@ TEST_F (EditorPresets, MenuListsTheFactoryByCategoryThenMyPresets)
     EXPECT_EQ (idOf (rows, "my kick", "MY PRESETS") + idOf (rows, "Snare Wide", "MY PRESETS"), 1000 + 1001);
 }
 
+// A fresh instance on an empty user folder is the INIT it names: the menu ticks INIT, nothing can be
+// undone, and the first press of PLAY plays INIT's pattern.
+TEST_F (EditorPresets, AFreshInstanceIsTheInitItNamesAndItsFirstPlaySounds)
+{
+    EXPECT_EQ (rig.p().held.presetName, "INIT");
+    std::vector<int> ticked;
+    for (auto& r : rowsOf (rig.e().presetMenu().menu))
+        if (r.ticked)
+            ticked.push_back (r.id);
+    EXPECT_EQ (ticked, std::vector<int> { 1 });
+    EXPECT_FALSE (rig.p().undoManager.canUndo());
+
+    Pointer (rig.e()).click (rig.e().playKey);
+    ASSERT_TRUE (rig.p().engineA.clockRunning.load());
+    EXPECT_GT (peak (render (rig.p(), 100, 512)), 0.01f);   // a second at 120 BPM: two beats of the pattern
+}
+
 // A factory pick loads that program, says so, and the menu ticks it at its next opening, only while the
 // bench still carries its name.
 TEST_F (EditorPresets, FactoryPickLoadsAndIsTickedNextTime)

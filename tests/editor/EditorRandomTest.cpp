@@ -411,6 +411,7 @@ TEST (EditorRandom, ResetActions)
         EditorRig rig;
         auto& e = rig.e();
         auto& p = rig.p();
+        velk::test::loadDefaultBench (p);
         e.selectPad (3);
         if (row.dress)
         {

@@ -239,6 +239,7 @@ TEST (PatternEditing, EuclidCases)
 TEST (PatternEditing, OutOfRangeAndNonFiniteMakeNoStep)
 {
     auto p = makeProcessor();
+    velk::test::loadDefaultBench (*p);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     p->setStep (8, 0, 1.0f);
     p->setStep (0, 16, 1.0f);

@@ -9,6 +9,7 @@ using namespace velk::morvast;
 using velk::test::makeProcessor;
 using velk::test::peak;
 using velk::test::render;
+using velk::test::stateOf;
 
 TEST (Processor, IdentityAndPrograms)
 {
@@ -40,26 +41,31 @@ TEST (Processor, BusLayouts)
     EXPECT_FALSE (p->isBusesLayoutSupported (juce::AudioProcessor::BusesLayout()));
 }
 
+// A fresh bench is factory program 0, INIT: its parts, its pattern, its values (TEMPO and what follows it,
+// which no program sets, at their defaults).
 TEST (Processor, FreshBenchAndParameters)
 {
     auto p = makeProcessor();
+    const auto& init = getFactoryPresets().front();
     EXPECT_EQ (p->held.presetName, "INIT");
     EXPECT_EQ (p->held.currentProgram, 0);
     EXPECT_EQ (p->held.selectedPad, 0);
-    EXPECT_TRUE (p->held.pattern == Pattern());
-    const auto& first = getFactoryParts().front();
-    for (auto& pad : p->held.parts)
-        for (auto& body : pad)
+    EXPECT_TRUE (p->held.pattern == init.pattern);
+    EXPECT_FALSE (init.pattern == Pattern());
+    for (int pad = 0; pad < numPads; ++pad)
+        for (int body = 0; body < 2; ++body)
         {
-            EXPECT_EQ (body.name, first.name);
-            EXPECT_EQ (body.kind, first.kind);
+            const auto& part = getFactoryParts()[(size_t) findFactoryPart (init.partNames[(size_t) (pad * 2 + body)])];
+            EXPECT_EQ (p->held.parts[pad][body].name, part.name);
+            EXPECT_EQ (p->held.parts[pad][body].kind, part.kind);
         }
     for (int i = 0; i < numParams; ++i)
     {
         ASSERT_NE (p->params[(size_t) i], nullptr);
         EXPECT_EQ (p->params[(size_t) i]->getParameterID(), getParamSpec (i).id);
-        EXPECT_FLOAT_EQ (p->rawValues[(size_t) i]->load(), getParamSpec (i).defaultValue) << getParamSpec (i).id;
-        EXPECT_FLOAT_EQ (p->values[(size_t) i], getParamSpec (i).defaultValue);
+        const float expected = i < tempo ? init.values[(size_t) i] : getParamSpec (i).defaultValue;
+        EXPECT_FLOAT_EQ (p->rawValues[(size_t) i]->load(), expected) << getParamSpec (i).id;
+        EXPECT_FLOAT_EQ (p->values[(size_t) i], expected);
     }
 }
 
@@ -127,6 +133,47 @@ TEST (Processor, MidiFilter)
     EXPECT_EQ (filtered (0, false), "0,1,4,5");
     EXPECT_EQ (filtered (3, false), "4,5");
     EXPECT_EQ (filtered (3, true), "2,4,5");
+}
+
+// A fresh instance holds exactly the factory program it names, as if program 0 had been picked, with
+// nothing to undo; a host's saved state restores over it as over any other sound.
+TEST (Processor, AFreshInstanceIsFactoryProgramZeroWithAnEmptyHistory)
+{
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3,
+                                juce::AudioProcessor::wrapperType_LV2 })
+    {
+        auto fresh = makeProcessor (wrapper);
+        auto picked = makeProcessor (wrapper);
+        picked->setCurrentProgram (5);
+        picked->setCurrentProgram (0);
+
+        EXPECT_EQ (fresh->currentValues(), picked->currentValues());
+        EXPECT_TRUE (fresh->held.pattern == picked->held.pattern);
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (fresh->held, picked->held));
+        EXPECT_EQ (fresh->held.presetName, "INIT");
+        EXPECT_EQ (fresh->getCurrentProgram(), 0);
+        EXPECT_EQ (fresh->held.kitName, "");
+        EXPECT_EQ (fresh->held.sequenceName, "");
+        EXPECT_EQ (stateOf (*fresh), stateOf (*picked));
+
+        EXPECT_FALSE (fresh->undoManager.canUndo());
+        EXPECT_FALSE (fresh->undoManager.canRedo());
+        EXPECT_EQ (fresh->undoManager.getNumActionsInCurrentTransaction(), 0);
+        EXPECT_EQ (fresh->undoManager.getCurrentTransactionName(), "");
+    }
+
+    // A state that names nothing but its kind leaves every parameter at its default and the bench
+    // empty, as before: nothing of INIT stays behind.
+    auto restored = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("VELK_MORVAST"), block);
+    restored->readState (block.getData(), (int) block.getSize());
+    const auto restoredValues = restored->currentValues();
+    for (int i = 0; i < numParams; ++i)
+        EXPECT_EQ (restoredValues[(size_t) i], restored->params[(size_t) i]->convertFrom0to1 (restored->params[(size_t) i]->getDefaultValue())) << getParamSpec (i).id;
+    EXPECT_TRUE (restored->held.pattern == Pattern());
+    EXPECT_EQ (restored->held.parts[0][0].name, getFactoryParts().front().name);
+    EXPECT_FALSE (restored->undoManager.canUndo());
 }
 
 TEST (Processor, TransportStandaloneVersusHosted)

@@ -554,6 +554,7 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
 TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
 {
     auto p = makeProcessor();
+    velk::test::loadDefaultBench (*p);
     p->random.setSeed (seedFor (23));
     auto bench = std::make_unique<Held> (p->held);
     bench->selectedPad = 3;

@@ -169,6 +169,7 @@ TEST (ResetScopes, NothingToResetMakesNoStep)
     for (const auto& scopes : cases)
     {
         auto p = makeProcessor();
+        velk::test::loadDefaultBench (*p);
         for (int body = 0; body < 2; ++body)
             p->held.parts[selected][body] = getFactoryParts().front();
         p->held.selectedPad = selected;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/VelkMorvastProcessor.h"
+#include "sound/FactoryParts.h"
 
 namespace velk::test
 {
@@ -30,6 +31,21 @@ inline std::unique_ptr<VelkMorvastProcessor> makeProcessor (juce::AudioProcessor
     auto p = std::make_unique<VelkMorvastProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return p;
+}
+
+// The processor's own defaults, which tests that start from nothing set up first (a fresh processor holds
+// factory program 0): every parameter at its default, the first factory part on every body, an empty
+// pattern, and nothing to undo.
+inline void loadDefaultBench (VelkMorvastProcessor& p)
+{
+    for (auto* param : p.params)
+        param->setValueNotifyingHost (param->getDefaultValue());
+    for (auto& pad : p.held.parts)
+        for (auto& body : pad)
+            body = velk::morvast::getFactoryParts().front();
+    p.held.pattern = {};
+    p.heldChanged();
+    p.undoManager.clearUndoHistory();
 }
 
 // One block of `samples` samples through processBlock, the messages at its first sample positions.

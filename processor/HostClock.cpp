@@ -1,0 +1,119 @@
+#include "processor/HostClock.h"
+
+#include <cmath>
+
+namespace velk::morvast
+{
+
+namespace
+{
+// Beyond these the host's clock is no clock: it is forgotten and reads as stopped at 120 BPM.
+constexpr double maxBpm = 10000.0;
+constexpr double maxQuarterNotes = 1.0e12;
+
+bool usable (double bpm, double quarterNotes)
+{
+    return std::isfinite (bpm) && bpm >= 0.0 && bpm <= maxBpm && std::isfinite (quarterNotes)
+           && std::abs (quarterNotes) <= maxQuarterNotes;
+}
+} // namespace
+
+Transport HostClock::follow (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples,
+                             double sampleRate) noexcept
+{
+    if (position.hasValue())
+        take (*position, sampleRate);
+
+    Transport t;
+    t.hostSync = true;
+    t.playing = known && playing;
+    t.bpm = known ? bpm : 120.0;
+    t.ppqPosition = known ? beat : 0.0;
+
+    // The host's next position, should it send none: this one moved on by the block.
+    if (known && playing && sampleRate > 0.0 && numSamples > 0)
+    {
+        beat += (double) numSamples * bpm / 60.0 / sampleRate;
+        frame += numSamples;
+        if (! usable (bpm, beat))
+            *this = {};
+    }
+    return t;
+}
+
+void HostClock::take (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) noexcept
+{
+    const bool rolled = known && playing;
+
+    if (const auto given = position.getBpm())
+        bpm = *given;
+    else if (! known)
+        bpm = 120.0;
+
+    if (const auto signature = position.getTimeSignature(); signature && signature->numerator > 0
+                                                             && signature->denominator > 0)
+        quarterNotesPerBar = signature->numerator * 4.0 / signature->denominator;
+
+    const auto givenFrame = position.getTimeInSamples();
+    const auto bar = position.getBarCount();
+
+    if (const auto quarterNotes = position.getPpqPosition())
+    {
+        beat = *quarterNotes;
+    }
+    else
+    {
+        // Rolling on from where the last block ended, the held position is the host's: only a bar that
+        // says otherwise moves it. A start, a relocation or a first position places it anew.
+        const bool goesOn = rolled && (! givenFrame || (frameKnown && *givenFrame == frame));
+        if (! goesOn || (bar && ! insideBar (beat, *bar)))
+            beat = place (position, sampleRate);
+    }
+
+    playing = position.getIsPlaying();
+    if (givenFrame)
+    {
+        frame = *givenFrame;
+        frameKnown = true;
+    }
+    known = true;
+
+    if (! usable (bpm, beat))
+        *this = {};
+}
+
+double HostClock::place (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) const noexcept
+{
+    const auto givenFrame = position.getTimeInSamples();
+    const auto bar = position.getBarCount();
+    const bool timed = givenFrame && sampleRate > 0.0;
+    const double beatsPerSample = bpm / 60.0 / (sampleRate > 0.0 ? sampleRate : 1.0);
+
+    // The held position carried to the host's sample time at today's tempo: right for a resume, and for
+    // a relocation with no tempo change between the two places.
+    const bool carried = known && frameKnown && timed;
+    const double fromHeld = carried ? beat + (double) (*givenFrame - frame) * beatsPerSample : 0.0;
+    // The sample time at today's tempo: right when the tempo never changed.
+    const double fromStart = timed ? (double) *givenFrame * beatsPerSample : 0.0;
+
+    if (bar)
+    {
+        // Of the two, the one that falls in the bar the host names; else the bar's start.
+        if (carried && insideBar (fromHeld, *bar))
+            return fromHeld;
+        if (timed && insideBar (fromStart, *bar))
+            return fromStart;
+        return (double) *bar * quarterNotesPerBar;
+    }
+    if (timed)
+        return fromStart;
+    return known ? beat : 0.0;
+}
+
+bool HostClock::insideBar (double quarterNotes, juce::int64 bar) const noexcept
+{
+    const double start = (double) bar * quarterNotesPerBar;
+    return quarterNotes >= start - barTolerance && quarterNotes < start + quarterNotesPerBar + barTolerance;
+}
+
+} // namespace velk::morvast

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "sound/Engine.h"
+
+namespace velk::morvast
+{
+
+// Follows a host clock that hands on its position with gaps, as the framework's LV2 wrapper does: it
+// takes the quarter-note position only from a `time:beat` the host may not send at all (hosts send the
+// bar, the beat in the bar, the tempo and the sample time; the wrapper keeps all but the beat in the
+// bar), and a block in which the host sent no position has none. Where no quarter-note position
+// came, it is placed from what did (the bar, the sample time, the tempo, the position already held);
+// between positions, the last one moves on by each block's length while the host rolls. So a step
+// sounds once, on the host's beat, whichever way the host speaks. Audio thread only; allocates nothing.
+class HostClock
+{
+public:
+    // The transport at the start of a block of `numSamples` samples, given what the host's play head
+    // said in that block (nothing when it sent no position).
+    Transport follow (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples,
+                      double sampleRate) noexcept;
+
+    // The tolerance between the held position and the host's bar, in quarter notes: smaller than any
+    // step, larger than what rounding and a host's own tempo ramp within a block leave.
+    static constexpr double barTolerance = 1.0 / 64.0;
+
+private:
+    void take (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) noexcept;
+    double place (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) const noexcept;
+    bool insideBar (double quarterNotes, juce::int64 bar) const noexcept;
+
+    bool known = false;               // a usable position has come
+    bool playing = false;
+    double bpm = 120.0;
+    double beat = 0.0;                // quarter notes at the start of the coming block
+    double quarterNotesPerBar = 4.0;
+    bool frameKnown = false;
+    juce::int64 frame = 0;            // the host's sample time at the start of the coming block
+};
+
+} // namespace velk::morvast
