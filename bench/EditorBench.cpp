@@ -135,10 +135,21 @@ void editorTicks (benchmark::State& state, bool playing, const char* counter)
         state.ResumeTiming();
         const auto start = juce::Time::getHighResolutionTicks();
         e.timerCallback();
-        for (const auto& area : areas)
-            paintArea (area);
+        if (! areas.empty())
+        {
+            // A window paints what was asked of it in one pass, clipped to all the areas together.
+            juce::RectangleList<int> region;
+            for (const auto& area : areas)
+                region.add (area);
+            juce::Graphics g (image);
+            g.reduceClipRegion (region);
+            e.paintEntireComponent (g, false);
+        }
         seconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        juce::RectangleList<int> region;
         for (const auto& area : areas)
+            region.add (area);
+        for (const auto& area : region)
             painted += (std::int64_t) area.getWidth() * area.getHeight();
     }
     e.setCachedComponentImage (nullptr);

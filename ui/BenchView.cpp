@@ -332,12 +332,31 @@ juce::RectangleList<int> BenchView::changedAreas (const Shown& x, const Shown& y
         return areas;
     }
     const int h = getHeight(), hw = bodyWidth();
+    // The striker's figure, drawn around its centre line; a mode's bar, lit up to 4 px either side of
+    // its place. A body whose modes came or went is repainted whole.
     if (x.striker != y.striker)
-        areas.add (juce::Rectangle<int> (10, 30, 120, h - 56).expanded (1));
-    if (! (x.a == y.a))
-        areas.add (juce::Rectangle<int> (140, 30, hw, h - 56).expanded (1));
-    if (! (x.b == y.b))
-        areas.add (juce::Rectangle<int> (hw + 200, 30, hw, h - 56).expanded (1));
+    {
+        const int y0 = (int) std::floor (0.5f * (float) (h - 56) + 30.0f - 8.0f);
+        areas.add ({ 38, y0 - 28, 64, 57 });
+    }
+    const auto bodyChanges = [&areas] (const Bars& before, const Bars& after, juce::Rectangle<int> body) {
+        if (before.count != after.count)
+        {
+            areas.add (body);
+            return;
+        }
+        const auto barArea = [] (const Bar& bar) {
+            return juce::Rectangle<float> (bar.x - 4.0f, bar.top, 8.0f, bar.height).getSmallestIntegerContainer().expanded (1);
+        };
+        for (int i = 0; i < after.count; ++i)
+            if (! (before.bar[(size_t) i] == after.bar[(size_t) i]))
+            {
+                areas.add (barArea (before.bar[(size_t) i]).getIntersection (body));
+                areas.add (barArea (after.bar[(size_t) i]).getIntersection (body));
+            }
+    };
+    bodyChanges (x.a, y.a, { 140, 30, hw, h - 56 });
+    bodyChanges (x.b, y.b, { hw + 200, 30, hw, h - 56 });
     areas.clipTo (getLocalBounds());
     return areas;
 }
@@ -417,12 +436,19 @@ void BenchView::paintGlow (juce::Graphics& g, bool wireOn)
     }
 
     // The striker column and the bodies are filled opaque over it: the glow is drawn only around them.
-    const juce::Graphics::ScopedSaveState save (g);
+    // A repaint inside one of them (a ring, a strike) draws none of it, and only what the clip touches is
+    // cut out: every cut makes the clip an edge table, which costs more than the glow.
     const int hw = bodyWidth();
-    g.excludeClipRegion ({ 10, 30, 120, h - 56 });
-    g.excludeClipRegion ({ 140, 30, hw, h - 56 });
-    if (wireOn)
-        g.excludeClipRegion ({ hw + 200, 30, hw, h - 56 });
+    const juce::Rectangle<int> opaque[] = { { 10, 30, 120, h - 56 }, { 140, 30, hw, h - 56 },
+                                            wireOn ? juce::Rectangle<int> (hw + 200, 30, hw, h - 56) : juce::Rectangle<int>() };
+    const auto clip = g.getClipBounds();
+    for (const auto& r : opaque)
+        if (r.contains (clip))
+            return;
+    const juce::Graphics::ScopedSaveState save (g);
+    for (const auto& r : opaque)
+        if (r.intersects (clip))
+            g.excludeClipRegion (r);
     g.drawImageTransformed (glow, juce::AffineTransform::scale (1.0f / scale));
 }
 

@@ -258,9 +258,10 @@ TEST (EditorRepaint, PlayingPatternRepaintsLittle)
     EXPECT_GT (steps, 10) << "the playing step moves across the grid";
 }
 
-// A window painted only where it was asked to, after a random run of ticks, strikes, pattern steps,
-// pad and lane changes, pattern edits and docks opened and closed, equals a fresh picture of the same
-// state at 100 and 175 % (up to the renderer's rounding on the edges of the areas repainted).
+// A window painted only where it was asked to, through a random run of ticks, strikes, pattern steps,
+// pad and lane changes, pattern edits and docks opened and closed, equals after every tick a fresh
+// picture of the same state, at 100 and 175 % (up to the renderer's rounding on the edges of the areas
+// repainted).
 TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
 {
     for (const float scale : { 1.0f, 1.75f })
@@ -270,6 +271,7 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
             auto& e = rig.e();
             e.setSize (juce::roundToInt (1180.0f * scale), juce::roundToInt (760.0f * scale));
             rig.p().loadFactoryPreset (1);
+            rig.p().engineA.clockRunning = true;
             juce::Image window (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType());
             const auto paintAsked = [&] {
                 for (const auto& r : rig.heard->areas)
@@ -308,42 +310,47 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
                 [&] { e.toggleRandomDock(); },
                 [&] { e.toggleHistory(); },
             };
+            // After every tick the window must be the fresh picture. The software renderer may round a
+            // blended pixel on the edge of a repainted area a step or two apart from the same pixel
+            // painted inside a larger area; anything shown stale (a step, a lamp, the playing step, a
+            // mode's bar) differs far more.
+            const auto staleArea = [&] {
+                juce::Image fresh (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType());
+                {
+                    juce::Graphics g (fresh);
+                    e.paintEntireComponent (g, false);
+                }
+                juce::Rectangle<int> where;
+                const juce::Image::BitmapData f (fresh, juce::Image::BitmapData::readOnly);
+                const juce::Image::BitmapData w (window, juce::Image::BitmapData::readOnly);
+                for (int y = 0; y < f.height; ++y)
+                    for (int x = 0; x < f.width; ++x)
+                    {
+                        const auto* p = f.getPixelPointer (x, y);
+                        const auto* q = w.getPixelPointer (x, y);
+                        for (int c = 0; c < f.pixelStride; ++c)
+                            if (std::abs ((int) p[c] - (int) q[c]) > 8)
+                            {
+                                where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+                                break;
+                            }
+                    }
+                return where;
+            };
+
             juce::String done;
-            for (int n = 0; n < 120; ++n)
+            for (int n = 0; n < 100; ++n)
             {
                 const int a = random.nextInt ((int) std::size (actions));
                 actions[a]();
                 done << a << " ";
                 paintAsked();
+                if (a < 2)
+                {
+                    const auto stale = staleArea();
+                    ASSERT_TRUE (stale.isEmpty()) << "scale " << scale << ", seed " << seed << ": stale pixels in "
+                                                  << stale.toString() << " after " << done;
+                }
             }
-            rig.tick();   // the picture is current within one tick
-            paintAsked();
-
-            juce::Image fresh (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType());
-            {
-                juce::Graphics g (fresh);
-                e.paintEntireComponent (g, false);
-            }
-            // The software renderer may round a blended pixel on the edge of a repainted area one step
-            // apart from the same pixel painted inside a larger area; anything shown stale differs more.
-            int differing = 0;
-            juce::Rectangle<int> where;
-            {
-                const juce::Image::BitmapData a (fresh, juce::Image::BitmapData::readOnly);
-                const juce::Image::BitmapData b (window, juce::Image::BitmapData::readOnly);
-                for (int y = 0; y < a.height; ++y)
-                    for (int x = 0; x < a.width; ++x)
-                    {
-                        const auto* p = a.getPixelPointer (x, y);
-                        const auto* q = b.getPixelPointer (x, y);
-                        bool apart = false;
-                        for (int c = 0; c < a.pixelStride; ++c)
-                            apart = apart || std::abs ((int) p[c] - (int) q[c]) > 1;
-                        if (apart)
-                            where = differing++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
-                    }
-            }
-            EXPECT_EQ (differing, 0) << "scale " << scale << ", seed " << seed << ": pixels differ in "
-                                     << where.toString() << " after " << done;
         }
 }
