@@ -339,9 +339,11 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
             };
 
             juce::String done;
-            for (int n = 0; n < 100; ++n)
+            for (int n = 0; n < 150; ++n)
             {
-                const int a = random.nextInt ((int) std::size (actions));
+                // Mostly time passing (ticks, audio, strikes), between the rarer edits and docks that
+                // repaint much of the window on their own.
+                const int a = random.nextInt (10) < 7 ? random.nextInt (6) : random.nextInt ((int) std::size (actions));
                 actions[a]();
                 done << a << " ";
                 paintAsked();
