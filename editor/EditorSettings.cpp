@@ -41,6 +41,20 @@ void readSettingsFile (const juce::File& file, juce::StringPairArray& into)
     }
 }
 
+// True for a file that holds something this reader cannot take as settings (cut short, hand-edited
+// into malformed XML, far too large): the picks in it may still matter to the user, so it is kept
+// beside itself before a write replaces it.
+bool isDamagedSettingsFile (const juce::File& file)
+{
+    if (! velk::morvast::isNonEmptyRegularFile (file))
+        return false;
+    juce::String text;
+    if (! velk::morvast::readTextCapped (file, maxSettingsBytes, text))
+        return true;
+    const auto xml = velk::morvast::parseXmlText (text, maxSettingsDepth);
+    return xml == nullptr || ! xml->hasTagName (rootTag.toString());
+}
+
 juce::String settingsText (const juce::StringPairArray& values)
 {
     juce::XmlElement root (rootTag);
@@ -75,13 +89,27 @@ void VelkMorvastEditor::writeSetting (const juce::String& key, const juce::var& 
 {
     if (settings == nullptr)
         return;
+    const auto file = settingsFile();
     auto& values = settings->getAllProperties();
-    readSettingsFile (settingsFile(), values);
+    readSettingsFile (file, values);
     values.set (key, value.toString());
 
-    const bool folderThere = settingsFile().getParentDirectory().createDirectory().wasOk();
-    if (! folderThere || ! velk::morvast::replaceFileWithText (settingsFile(), settingsText (values)))
+    juce::File kept;
+    if (isDamagedSettingsFile (file))
+    {
+        kept = velk::morvast::keepDamagedCopy (file);
+        if (kept == juce::File())
+        {
+            showStatus ("SETTINGS  |  NOT SAVED");
+            return;
+        }
+    }
+
+    const bool folderThere = file.getParentDirectory().createDirectory().wasOk();
+    if (! folderThere || ! velk::morvast::replaceFileWithText (file, settingsText (values)))
         showStatus ("SETTINGS  |  NOT SAVED");
+    else if (kept != juce::File())
+        showStatus ("SETTINGS" + velk::morvast::keptCopyNote (kept));
 }
 
 // The stored window size as a factor of the design size. A scale that is no finite number counts as

@@ -434,6 +434,7 @@ TEST_F (EditorParts, ASeparatorInTheNameMakesNoSubfolder)
     EXPECT_TRUE (folder.getChildFile ("drumskick take 2.part").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("drums").exists());
     EXPECT_EQ (partFolderFiles().size(), 1);
+    e.drawerView.finishLoading();
     ASSERT_FALSE (e.drawerView.rows.empty());
     EXPECT_EQ (e.drawerView.rows.back().part.name, "drumskick take 2");
 }

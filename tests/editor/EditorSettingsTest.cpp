@@ -183,3 +183,35 @@ TEST (EditorSettings, TwoWindowsPickingInTurn)
     EXPECT_EQ (storedValue ("scale"), "1.2999999523162842");
     currentSkin() = (int) Skin::bench;
 }
+
+// A settings file that cannot be read opens the defaults, and is kept beside itself, byte for byte,
+// before the first pick writes over it; the status says where it went. A second pick keeps nothing more.
+TEST (EditorSettings, ADamagedFileIsKeptBeforeTheFirstPick)
+{
+    const auto file = VelkMorvastEditor::settingsFile();
+    file.getParentDirectory().createDirectory();
+    const juce::String damaged ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"skin\" val=\"0/>\n"
+                                "  <VALUE name=\"scale\" val=\"1.3\"/>\n</PROPERTIES>\n");
+    ASSERT_TRUE (file.replaceWithText (damaged));
+    juce::MemoryBlock original;
+    ASSERT_TRUE (file.loadFileAsData (original));
+    const auto kept = file.getSiblingFile ("VELK MORVAST.damaged.settings");
+    {
+        EditorRig rig;
+        EXPECT_EQ (rig.e().getWidth(), 1180);
+        rig.e().viewMenuPicked (VelkMorvastEditor::sizeFactors, 14);   // 130 %
+        ASSERT_TRUE (kept.existsAsFile());
+        juce::MemoryBlock keptBytes;
+        ASSERT_TRUE (kept.loadFileAsData (keptBytes));
+        EXPECT_EQ (keptBytes, original);
+        EXPECT_EQ (rig.e().getStatusText(), "SETTINGS  |  UNREADABLE FILE KEPT AS VELK MORVAST.DAMAGED.SETTINGS");
+        EXPECT_EQ (storedValue ("scale"), "1.2999999523162842");
+
+        rig.e().viewMenuPicked (VelkMorvastEditor::sizeFactors, 12);   // 100 %
+        EXPECT_FALSE (file.getSiblingFile ("VELK MORVAST.damaged 2.settings").exists());
+        juce::MemoryBlock keptLater;
+        ASSERT_TRUE (kept.loadFileAsData (keptLater));
+        EXPECT_EQ (keptLater, original);
+    }
+    currentSkin() = (int) Skin::bench;
+}

@@ -8,7 +8,6 @@ using velk::test::Pointer;
 
 namespace
 {
-const auto left = juce::ModifierKeys::leftButtonModifier;
 juce::ModifierKeys with (int extra) { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | extra); }
 
 void settle (int ms = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
