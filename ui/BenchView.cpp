@@ -1,4 +1,5 @@
 #include "ui/BenchView.h"
+#include "ui/RepaintChanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -363,16 +364,7 @@ juce::RectangleList<int> BenchView::changedAreas (const Shown& x, const Shown& y
 
 void BenchView::repaintChanges()
 {
-    auto now = shownNow();
-    auto areas = std::exchange (drawnSinceTick, {});
-    if (lastShown)
-        areas.add (changedAreas (*lastShown, now));
-    else
-        areas.add (getLocalBounds());
-    lastShown = std::move (now);
-    areas.consolidate();
-    for (const auto& area : areas)
-        repaint (area);
+    velk::morvast::ui::repaintChanges (*this, lastShown, drawnSinceTick);
 }
 
 void BenchView::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 // How the kit view draws: per row the name cell with its lamp, number and name, then the 16 steps in
 // the lane shown, the playing step and the row's end. Colours come from the skin when it paints.
 #include "ui/KitView.h"
+#include "ui/RepaintChanges.h"
 
 #include <cmath>
 #include <cstring>
@@ -141,16 +142,7 @@ juce::RectangleList<int> KitView::changedAreas (const Shown& before, const Shown
 
 void KitView::repaintChanges()
 {
-    auto now = shownNow();
-    auto areas = std::exchange (drawnSinceTick, {});
-    if (lastShown)
-        areas.add (changedAreas (*lastShown, now));
-    else
-        areas.add (getLocalBounds());
-    lastShown = std::move (now);
-    areas.consolidate();
-    for (const auto& area : areas)
-        repaint (area);
+    velk::morvast::ui::repaintChanges (*this, lastShown, drawnSinceTick);
 }
 
 void KitView::paintRow (juce::Graphics& g, const velk::morvast::Pattern& pattern, const velk::morvast::View& view,
