@@ -43,11 +43,17 @@ TEST (EditorFrame, AFailedSettingsWriteIsSaid)
     folder.deleteFile();
 }
 
+// The stored scale, clamped to the sizes there are. A scale that reads as no finite number counts as
+// missing (the design size); text that is no number reads as 0, the smallest size; the window is never
+// empty.
 TEST (EditorFrame, ScaleSetting)
 {
     struct Row { const char* scale; int w, h; };
     for (auto row : { Row { "2.0", 2065, 1330 }, Row { "0.5", 826, 532 }, Row { "0.85", 1003, 646 },
-                      Row { "abc", 826, 532 }, Row { "1.3", 1534, 988 } })
+                      Row { "abc", 826, 532 }, Row { "1.3", 1534, 988 }, Row { "1.15", 1357, 874 },
+                      Row { "nan", 1180, 760 }, Row { "-nan", 1180, 760 }, Row { "NaN", 1180, 760 },
+                      Row { "inf", 1180, 760 }, Row { "-inf", 1180, 760 }, Row { "1e999", 1180, 760 },
+                      Row { "x1.3", 826, 532 }, Row { "", 826, 532 } })
     {
         juce::StringPairArray s;
         s.set ("scale", row.scale);

@@ -73,6 +73,31 @@ void dragAmount (RandomDock& d, double to)
     d.amount.setValue (to, juce::sendNotificationSync);
     d.amount.onDragEnd();
 }
+// What the sound, the bench and the history were before a drag.
+struct BeforeDrag
+{
+    velk::morvast::ParamValues values;
+    Held bench;
+    int steps = 0;
+};
+
+// Rolls once in an open RANDOM dock, then holds AMOUNT mid-drag at 40 %: a bench that has moved and a
+// drag not yet ended.
+BeforeDrag holdAmountAfterARoll (EditorRig& rig)
+{
+    auto& p = rig.p();
+    p.random.setSeed (777);
+    rig.e().toggleRandomDock();
+    auto& d = *rig.e().randomDock;
+    d.setState ("0|BODY PATTERN PARTS|0");
+    d.roll();
+    BeforeDrag before { p.currentValues(), p.held, steps (p) };
+
+    d.amount.onDragStart();
+    d.amount.setValue (70.0, juce::sendNotificationSync);
+    d.amount.setValue (40.0, juce::sendNotificationSync);
+    return before;
+}
 } // namespace
 
 // RANDOM opens in its place with its chips and tooltips, lit; closing stores "amount|ids|where", and the
@@ -463,18 +488,7 @@ TEST (EditorRandom, ClosedMidDrag)
         clearSettings();
         EditorRig rig;
         auto& p = rig.p();
-        p.random.setSeed (777);
-        rig.e().toggleRandomDock();
-        auto& d = *rig.e().randomDock;
-        d.setState ("0|BODY PATTERN PARTS|0");
-        d.roll();
-        const auto start = p.currentValues();
-        const Held startBench = p.held;
-        const int before = steps (p);
-
-        d.amount.onDragStart();
-        d.amount.setValue (70.0, juce::sendNotificationSync);
-        d.amount.setValue (40.0, juce::sendNotificationSync);
+        const auto [start, startBench, before] = holdAmountAfterARoll (rig);
         ASSERT_FALSE (VelkMorvastProcessor::sameHeld (p.held, startBench)) << row.name;
         row.close (rig);
 
@@ -566,18 +580,8 @@ TEST (EditorRandom, UndoMidDragEndsTheDragAsItsStepFirst)
     clearSettings();
     EditorRig rig;
     auto& p = rig.p();
-    p.random.setSeed (777);
-    rig.e().toggleRandomDock();
+    const auto [start, startBench, before] = holdAmountAfterARoll (rig);
     auto& d = *rig.e().randomDock;
-    d.setState ("0|BODY PATTERN PARTS|0");
-    d.roll();
-    const auto start = p.currentValues();
-    const Held startBench = p.held;
-    const int before = steps (p);
-
-    d.amount.onDragStart();
-    d.amount.setValue (70.0, juce::sendNotificationSync);
-    d.amount.setValue (40.0, juce::sendNotificationSync);
     ASSERT_FALSE (VelkMorvastProcessor::sameHeld (p.held, startBench));
     ASSERT_TRUE (rig.e().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_TRUE (sameValues (p.currentValues(), start));

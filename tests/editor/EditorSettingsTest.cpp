@@ -60,25 +60,6 @@ struct FifoWatch
 };
 } // namespace
 
-// A scale that reads as no finite number counts as missing (the design size); text that is no number
-// reads as 0, the smallest size; the window is never empty.
-TEST (EditorSettings, ScaleThatIsNoFiniteNumber)
-{
-    struct Row { const char* scale; int w, h; };
-    for (auto row : { Row { "nan", 1180, 760 }, Row { "-nan", 1180, 760 }, Row { "NaN", 1180, 760 },
-                      Row { "inf", 1180, 760 }, Row { "-inf", 1180, 760 }, Row { "1e999", 1180, 760 },
-                      Row { "x1.3", 826, 532 }, Row { "", 826, 532 }, Row { "1.15", 1357, 874 } })
-    {
-        juce::StringPairArray s;
-        s.set ("scale", row.scale);
-        velk::test::writeSettings (s);
-        EditorRig rig;
-        EXPECT_EQ (rig.e().getWidth(), row.w) << row.scale;
-        EXPECT_EQ (rig.e().getHeight(), row.h) << row.scale;
-        EXPECT_NEAR (rig.e().content.getTransform().mat00, (float) row.w / 1180.0f, 1e-6) << row.scale;
-    }
-}
-
 // A settings file nested 200,000 levels deep, a FIFO in its place, or one of 200 MB: the window opens
 // at once in the defaults, never reading the FIFO nor the big file whole.
 TEST (EditorSettings, HostileFilesOpenTheDefaults)
