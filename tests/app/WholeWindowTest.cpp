@@ -267,28 +267,48 @@ void waitUntilStill (unsigned long window)
     });
 }
 
+// How far a pixel of a menu's picture lies from the menu's ground, summed over red, green and blue.
+int inkAt (const juce::Image& menu, int x, int y, juce::Colour ground)
+{
+    const auto p = menu.getPixelAt (x, y);
+    return std::abs (p.getRed() - ground.getRed()) + std::abs (p.getGreen() - ground.getGreen())
+           + std::abs (p.getBlue() - ground.getBlue());
+}
+
+// The ground of a menu's picture: the commonest colour down its right side, where no text reaches.
+juce::Colour groundOf (const juce::Image& menu)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < menu.getHeight(); ++y)
+        ++counts[menu.getPixelAt (menu.getWidth() - 8, y).getARGB()];
+    return juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) {
+                             return a.second < b.second;
+                         })->first);
+}
+
+// The strongest ink of a text row: a disabled item's text stands out less from the ground.
+int inkOf (const juce::Image& menu, juce::Range<int> row)
+{
+    const auto ground = groundOf (menu);
+    int most = 0;
+    for (int y = row.getStart(); y < row.getEnd(); ++y)
+        for (int x = 6; x < menu.getWidth() - 6; ++x)
+            most = std::max (most, inkAt (menu, x, y, ground));
+    return most;
+}
+
 // The text rows of a popup menu's picture, top to bottom: runs of pixel rows that hold anything but the
 // menu's own ground.
 std::vector<juce::Range<int>> textRows (const juce::Image& menu)
 {
-    // The ground: the commonest colour down the menu's right side, where no text reaches.
-    std::map<juce::uint32, int> counts;
-    for (int y = 0; y < menu.getHeight(); ++y)
-        ++counts[menu.getPixelAt (menu.getWidth() - 8, y).getARGB()];
-    auto ground = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) {
-                                    return a.second < b.second;
-                                })->first);
+    const auto ground = groundOf (menu);
     std::vector<juce::Range<int>> rows;
     int start = -1;
     for (int y = 3; y < menu.getHeight() - 3; ++y)
     {
         bool ink = false;
         for (int x = 6; x < menu.getWidth() - 6 && ! ink; ++x)
-        {
-            const auto p = menu.getPixelAt (x, y);
-            ink = std::abs (p.getRed() - ground.getRed()) + std::abs (p.getGreen() - ground.getGreen())
-                      + std::abs (p.getBlue() - ground.getBlue()) > 90;
-        }
+            ink = inkAt (menu, x, y, ground) > 90;
         if (ink && start < 0)
             start = y;
         if (! ink && start >= 0)
@@ -321,25 +341,51 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
             shots.push_back ({ name.upToLastOccurrenceOf (".png", false, false), image });
     };
 
-    // Each start expects what the last one chose from its view menu.
+    // Each start expects what the last one chose from its view menu, at the largest of the menu's sizes
+    // up to it that the display has room for.
     struct Round
     {
         Skin skin;
-        int width;
+        float size;
         const char* pickSkin;
-        int pickSizeRow;   // the menu's text rows: SKIN, BENCH, VELK, SIZE, then 70 % .. 175 %
+        float pickSize;
         Skin nextSkin;
-        int nextWidth;
     };
     const Round rounds[] = {
-        { Skin::velk, 826, "BENCH", 10, Skin::bench, 2065 },
-        { Skin::bench, 2065, "VELK", 4, Skin::velk, 826 },
-        { Skin::velk, 826, nullptr, 0, Skin::velk, 826 },
+        { Skin::velk, 0.7f, "BENCH", 1.75f, Skin::bench },
+        { Skin::bench, 1.75f, "VELK", 0.7f, Skin::velk },
+        { Skin::velk, 0.7f, nullptr, 0.0f, Skin::velk },
     };
+    const auto& factors = VelkMorvastEditor::sizeFactors;
+    auto indexOf = [&] (float factor) {
+        return (int) (std::find (factors.begin(), factors.end(), factor) - factors.begin());
+    };
+    // What the app's window adds around its editor (its title bar), measured from the first window shown.
+    juce::Point<int> around;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto userArea = display->userArea;
+    // Whether the whole window, title bar and all, fits the display's user area at this size; 70 %, the
+    // smallest, always does.
+    auto fits = [&] (float factor) {
+        return factor <= factors[0]
+               || (juce::roundToInt (1180.0f * factor) + around.x <= userArea.getWidth()
+                   && juce::roundToInt (760.0f * factor) + around.y <= userArea.getHeight());
+    };
+    // The largest of the menu's sizes, up to this one, that fits; and the editor's width at it.
+    auto sizeThatFits = [&] (float factor) {
+        float f = factors[0];
+        for (const float g : factors)
+            if (g <= factor && fits (g))
+                f = g;
+        return f;
+    };
+    auto widthThatFits = [&] (float factor) { return juce::roundToInt (1180.0f * sizeThatFits (factor)); };
     for (int r = 0; r < (int) std::size (rounds); ++r)
     {
         const auto& round = rounds[r];
-        const auto where = juce::String (r + 1) + "-" + juce::String (round.width) + "-"
+        const int width = widthThatFits (round.size);
+        const auto where = juce::String (r + 1) + "-" + juce::String (width) + "-"
                            + (round.skin == Skin::bench ? "bench" : "velk");
         juce::ChildProcess app;
         ASSERT_TRUE (app.start (juce::StringArray { VELK_STANDALONE_BINARY }, 0));
@@ -352,8 +398,8 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
                     process.kill();
             }
         } ending { app };
-        auto shown = waitForEditor (app, round.skin, round.width);
-        ASSERT_EQ (shown.editor.getWidth(), round.width) << where << ": " << app.readAllProcessOutput();
+        auto shown = waitForEditor (app, round.skin, width);
+        ASSERT_EQ (shown.editor.getWidth(), width) << where << ": " << app.readAllProcessOutput();
         // To the screen's corner, so the window stays whole on the screen as it grows: the X server reads
         // back only what is on it.
         // The app may still place its window while it starts: move it until it stays.
@@ -364,8 +410,12 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
             juce::Thread::sleep (200);
         }
         ASSERT_EQ (velk::test::screenBounds (shown.window).getPosition(), juce::Point<int>()) << where;
-        shown = waitForEditor (app, round.skin, round.width);
+        shown = waitForEditor (app, round.skin, width);
         keep (shown.image, where + ".png");
+        {
+            const auto outer = velk::test::screenBounds (shown.window);
+            around = { outer.getWidth() - width, outer.getHeight() - juce::roundToInt (760.0f * (float) width / 1180.0f) };
+        }
 
         // The design's places, from an editor in the same skin; the app's editor shows them scaled.
         currentSkin() = (int) round.skin;
@@ -438,9 +488,16 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
             }
         }
 
-        // The view menu: its own window over the app's, with its eleven rows; a skin, then a size.
-        for (int pick = 0; pick < 2; ++pick)
+        // The view menu: its own window over the app's, with its eleven rows; a skin, then a size. A size
+        // the display has no room for is shown disabled: clicked, it leaves the menu open and the window
+        // as it was, and the largest size that fits is picked instead.
+        enum class Pick { skin, refusedSize, size };
+        std::vector<Pick> picks { Pick::skin, Pick::size };
+        if (! fits (round.pickSize))
+            picks.insert (picks.begin() + 1, Pick::refusedSize);
+        for (int p = 0; p < (int) picks.size(); ++p)
         {
+            const auto pick = picks[(size_t) p];
             const auto before = velk::test::topLevelWindows();
             click (design.e().skinKey);
             unsigned long popup = 0;
@@ -463,27 +520,58 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
             ASSERT_NE (popup, 0u) << where << ": no menu";
             juce::Thread::sleep (300);
             const auto menu = velk::test::grabWindow (popup);
-            keep (menu, where + "-menu-" + juce::String (pick + 1) + ".png");
+            keep (menu, where + "-menu-" + juce::String (p + 1) + ".png");
             const auto rows = textRows (menu);
             ASSERT_EQ (rows.size(), 11u) << where << ": the menu's text rows";
-            const int row = pick == 0 ? (juce::String (round.pickSkin) == "BENCH" ? 1 : 2) : round.pickSizeRow;
+            // The menu's text rows: SKIN, BENCH, VELK, SIZE, then 70 % .. 175 %.
+            const int row = pick == Pick::skin          ? (juce::String (round.pickSkin) == "BENCH" ? 1 : 2)
+                            : pick == Pick::refusedSize ? 4 + indexOf (round.pickSize)
+                                                        : 4 + indexOf (sizeThatFits (round.pickSize));
             const auto bounds = velk::test::screenBounds (popup);
             velk::test::fakeClick ({ bounds.getX() + bounds.getWidth() / 2, bounds.getY() + rows[(size_t) row].getStart()
                                                                                   + rows[(size_t) row].getLength() / 2 },
                                    rest);
-            if (pick == 0)
+            if (pick == Pick::skin)
             {
-                shown = waitForEditor (app, round.nextSkin, round.width);
-                ASSERT_EQ (shown.editor.getWidth(), round.width) << where << ": the skin did not switch";
+                shown = waitForEditor (app, round.nextSkin, width);
+                ASSERT_EQ (shown.editor.getWidth(), width) << where << ": the skin did not switch";
                 keep (shown.image, where + "-switched.png");
+            }
+            else if (pick == Pick::refusedSize)
+            {
+                const int fitting = 4 + indexOf (sizeThatFits (round.pickSize));
+                EXPECT_LT (inkOf (menu, rows[(size_t) row]) * 4, inkOf (menu, rows[(size_t) fitting]) * 3)
+                    << where << ": the size the display has no room for is not shown disabled";
+                juce::Thread::sleep (1500);
+                const auto still = velk::test::grabWindow (shown.window);
+                keep (still, where + "-refused.png");
+                EXPECT_EQ (areaOf (still, getPalette (round.nextSkin).background).getWidth(), width)
+                    << where << ": the disabled size changed the window";
+                const auto open = velk::test::topLevelWindows();
+                ASSERT_NE (std::find (open.begin(), open.end(), popup), open.end())
+                    << where << ": the disabled size closed the menu";
+                // A click outside the menu closes it: on the window's title bar, on the side away from the
+                // menu and clear of its buttons.
+                const int titleX = bounds.getCentreX() > window.getCentreX() ? window.getX() + window.getWidth() / 4
+                                                                             : window.getRight() - window.getWidth() / 4;
+                velk::test::fakeClick ({ titleX, window.getY() + around.y / 2 }, rest);
+                bool closed = false;
+                for (int waited = 0; waited < 100 && ! closed; ++waited)
+                {
+                    juce::Thread::sleep (100);
+                    const auto now = velk::test::topLevelWindows();
+                    closed = std::find (now.begin(), now.end(), popup) == now.end();
+                }
+                ASSERT_TRUE (closed) << where << ": the menu stayed open";
             }
             else
             {
-                shown = waitForEditor (app, round.nextSkin, round.nextWidth);
+                const int nextWidth = widthThatFits (round.pickSize);
+                shown = waitForEditor (app, round.nextSkin, nextWidth);
                 keep (shown.image, where + "-resized.png");
-                ASSERT_EQ (shown.editor.getWidth(), round.nextWidth) << where << ": the size did not change; running "
-                                                                     << (int) app.isRunning() << " "
-                                                                     << app.readAllProcessOutput();
+                ASSERT_EQ (shown.editor.getWidth(), nextWidth) << where << ": the size did not change; running "
+                                                               << (int) app.isRunning() << " "
+                                                               << app.readAllProcessOutput();
             }
         }
         app.kill();
