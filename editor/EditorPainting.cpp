@@ -145,15 +145,23 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
     g.drawText ("DRAG SETS", juce::Rectangle<int> (e.kitZone.getX() + 128, e.kitZone.getY() + 9, 68, 12),
                 juce::Justification::centredLeft, false);
     {
-        int sounding = 0;
-        float load = 0.0f;
+        // The line the last tick found: a repaint asked for elsewhere between two ticks draws what the
+        // strip shows, never a newer load that only part of the strip would show; the tick repaints the
+        // whole strip when the line changes. Before the first tick the line is read live.
+        auto line = e.shownRunning;
+        if (line.isEmpty())
         {
-            const juce::SpinLock::ScopedLockType lock (e.proc.engineA.viewLock);
-            sounding = e.proc.engineA.view.sounding;
-            load = e.proc.engineA.view.cpu;
+            int sounding = 0;
+            float load = 0.0f;
+            {
+                const juce::SpinLock::ScopedLockType lock (e.proc.engineA.viewLock);
+                sounding = e.proc.engineA.view.sounding;
+                load = e.proc.engineA.view.cpu;
+            }
+            const bool keys = juce::roundToInt (e.proc.rawValues[velk::morvast::GlobalParam::playMode]->load()) == 1;
+            line = runningLine (keys, pad, sounding, load);
         }
-        const bool keys = juce::roundToInt (e.proc.rawValues[velk::morvast::GlobalParam::playMode]->load()) == 1;
-        g.drawFittedText (runningLine (keys, pad, sounding, load),
+        g.drawFittedText (line,
                           { e.kitZone.getX() + 392, e.kitZone.getY() + 9, e.kitZone.getWidth() - 468, 12 },
                           juce::Justification::centredRight, 1, 0.8f);
     }

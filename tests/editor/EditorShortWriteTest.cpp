@@ -1,4 +1,5 @@
-// Saves on a nearly full disk: each kind of user file is written by its own writer from the editor
+// Saves on a nearly full disk: each kind of user file (and the window's settings) is written by its own
+// writer from the editor
 // while the disk takes only a few more bytes (the file layer's stand-in for a full disk cuts the write
 // short the way the system does). Whatever the folder held stays byte for byte, no temporary file is
 // left, and the status line says the save failed; with room, the same save succeeds.
@@ -142,6 +143,14 @@ const Kind kinds[] = {
     { "MIDI map", [] { return productFolder(); }, [] (ShortWrite& t) { t.learn(); },
       [] (const juce::String& s) { return s.startsWith (learnedOutput()) && s.endsWith ("  |  NOT SAVED"); },
       [] (const juce::String& s) { return s.startsWith (learnedOutput()) && ! s.contains ("NOT SAVED"); } },
+    // A size picked from the view menu, another each time (85 % to 150 %), so the file changes too. A
+    // pick that is stored says nothing: the status is cleared first, so what it says is this pick's.
+    { "settings", [] { return VelkMorvastEditor::settingsFile().getParentDirectory(); },
+      [] (ShortWrite& t) {
+          t.rig.e().showStatus ({});
+          t.rig.e().viewMenuPicked (VelkMorvastEditor::sizeFactors, 10 + ++t.painted % 6);
+      },
+      is ("SETTINGS  |  NOT SAVED"), [] (const juce::String& s) { return ! s.contains ("NOT SAVED"); } },
 };
 } // namespace
 
