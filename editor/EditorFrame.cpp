@@ -1,10 +1,10 @@
 #include "editor/VelkMorvastEditor.h"
 
 #include "processor/VelkMorvastProcessor.h"
-#include "pad/PadPanel.h"
-#include "ui/HistoryPanel.h"
-#include "ui/MenuPopup.h"
-#include "ui/Skin.h"
+#include "ui/docks/PadPanel.h"
+#include "ui/docks/HistoryPanel.h"
+#include "ui/widgets/MenuPopup.h"
+#include "ui/look/Skin.h"
 
 using velk::morvast::ui::IconKey;
 
@@ -23,6 +23,13 @@ bool isStandalone (const juce::AudioProcessor& p)
     return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 }
 } // namespace
+
+// The processor builds its window through this: the window's floor lies above the processor's, so the
+// definition lives here, where both are known.
+juce::AudioProcessorEditor* VelkMorvastProcessor::createEditor()
+{
+    return new VelkMorvastEditor (*this);
+}
 
 VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     : AudioProcessorEditor (p),

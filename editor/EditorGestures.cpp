@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "pad/PadPanel.h"
+#include "ui/docks/PadPanel.h"
 #include "processor/VelkMorvastProcessor.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
-#include "editor/MidiMenus.h"
-#include "ui/OwnSteps.h"
-#include "ui/PopupClick.h"
+#include "ui/widgets/MidiMenus.h"
+#include "ui/widgets/OwnSteps.h"
+#include "ui/widgets/PopupClick.h"
 
 // What a press records. The parameter tree keeps no history of its own: every press in the window
 // (outside the views and docks that make their own steps) notes every value and opens a transaction;
@@ -162,7 +162,7 @@ void VelkMorvastEditor::nameGesture()
     else if (changed.size() > 1)
         label = velk::morvast::getParamSpec (changed[0]).name.toUpperCase() + " + "
                 + juce::String ((int) changed.size() - 1) + " MORE";
-    um.setCurrentTransactionName (velk::morvast::ui::HistoryPanel::name (label));
+    um.setCurrentTransactionName (::velk::morvast::HistoryNames::name (label));
 }
 
 juce::String VelkMorvastEditor::gestureLabel (int param, float before, float after) const

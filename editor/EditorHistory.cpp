@@ -5,7 +5,7 @@
 
 #include "editor/StandalonePorts.h"
 #include "processor/VelkMorvastProcessor.h"
-#include "ui/HistoryPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 void VelkMorvastEditor::installHistoryAndMidi()
 {

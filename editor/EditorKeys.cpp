@@ -4,8 +4,8 @@
 #include "editor/VelkMorvastEditor.h"
 
 #include "processor/VelkMorvastProcessor.h"
-#include "pad/PadPanel.h"
-#include "ui/HistoryPanel.h"
+#include "ui/docks/PadPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 namespace
 {

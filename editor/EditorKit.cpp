@@ -3,7 +3,7 @@
 
 #include "editor/VelkMorvastEditor.h"
 
-#include "ui/OwnSteps.h"
+#include "ui/widgets/OwnSteps.h"
 
 #include "processor/VelkMorvastProcessor.h"
 

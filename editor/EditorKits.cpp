@@ -2,7 +2,7 @@
 // sequence files, the user's presets), each pick taking only that half, and the half's SAVE.
 
 #include "editor/VelkMorvastEditor.h"
-#include "ui/MenuPopup.h"
+#include "ui/widgets/MenuPopup.h"
 
 #include "processor/FactoryPresets.h"
 #include "processor/PresetFiles.h"

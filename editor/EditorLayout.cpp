@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "pad/PadPanel.h"
-#include "ui/HistoryPanel.h"
+#include "ui/docks/PadPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 // Where every child sits in the 1180 x 760 design. The header follows the logo's painted width; the
 // plates, zones and docks are fixed places.

@@ -4,7 +4,7 @@
 #include "editor/VelkMorvastEditor.h"
 
 #include "processor/VelkMorvastProcessor.h"
-#include "ui/MenuPopup.h"
+#include "ui/widgets/MenuPopup.h"
 
 namespace
 {

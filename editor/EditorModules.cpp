@@ -3,9 +3,9 @@
 
 #include "editor/VelkMorvastEditor.h"
 
-#include "editor/MidiMenus.h"
+#include "ui/widgets/MidiMenus.h"
 #include "processor/VelkMorvastProcessor.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 namespace
 {
@@ -145,7 +145,7 @@ void VelkMorvastEditor::moduleMenuResult (const juce::String& zoneName, const st
         return;
     }
 
-    proc.setValues (values, velk::morvast::ui::HistoryPanel::name (label));
+    proc.setValues (values, ::velk::morvast::HistoryNames::name (label));
     showStatus (label + (label.endsWith ("OFF") ? "   (EVERY SETTING STAYS)" : "   (UNDO TAKES IT BACK)"));
 }
 
@@ -166,7 +166,7 @@ void VelkMorvastEditor::togglePadModule (int pad, int slot)
     // nothing by itself.
     auto next = proc.currentValues();
     next[(size_t) index] = wasOn ? 0.0f : 1.0f;
-    proc.setValues (next, velk::morvast::ui::HistoryPanel::name (label));
+    proc.setValues (next, ::velk::morvast::HistoryNames::name (label));
 
     content.repaint (benchZone);
     content.repaint (kitZone);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "processor/VelkMorvastProcessor.h"
-#include "ui/Legible.h"
-#include "ui/Skin.h"
+#include "ui/look/Legible.h"
+#include "ui/look/Skin.h"
 
 // What the content paints itself, behind the controls: the background with its dot grid and corner
 // marks, the logo, the status line, the preset well, the zone and plate panels, the pad tags, the kit

@@ -3,7 +3,7 @@
 // a recording).
 
 #include "editor/VelkMorvastEditor.h"
-#include "ui/MenuPopup.h"
+#include "ui/widgets/MenuPopup.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,7 +12,7 @@
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
 #include "sound/SafeFileName.h"
-#include "ui/OwnSteps.h"
+#include "ui/widgets/OwnSteps.h"
 
 using velk::morvast::NamedPart;
 using velk::morvast::PadParam;

@@ -3,7 +3,7 @@
 // section and the save dialog (EditorKits.cpp).
 
 #include "editor/VelkMorvastEditor.h"
-#include "ui/MenuPopup.h"
+#include "ui/widgets/MenuPopup.h"
 
 #include "processor/FactoryPresets.h"
 #include "processor/PresetFiles.h"

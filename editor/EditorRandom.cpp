@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "processor/VelkMorvastProcessor.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using velk::morvast::ui::HistoryPanel;
 using velk::morvast::ui::RandomDock;
@@ -249,7 +249,7 @@ void VelkMorvastEditor::randomAmountEnd (float amount)
 void VelkMorvastEditor::randomOriginal()
 {
     if (proc.randomOriginalValues.has_value())
-        proc.swapRandomSide (HistoryPanel::name (proc.randomShowingOriginal ? "BACK TO RANDOM" : "ORIGINAL"));
+        proc.swapRandomSide (::velk::morvast::HistoryNames::name (proc.randomShowingOriginal ? "BACK TO RANDOM" : "ORIGINAL"));
 
     if (randomDock == nullptr)
         return;

@@ -4,7 +4,7 @@
 
 #include "editor/VelkMorvastEditor.h"
 
-#include "pad/PadPanel.h"
+#include "ui/docks/PadPanel.h"
 #include "processor/VelkMorvastProcessor.h"
 
 void VelkMorvastEditor::installVaiven()

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "pad/PadPanel.h"
+#include "ui/docks/PadPanel.h"
 
 namespace
 {

@@ -6,10 +6,10 @@
 
 #include <utility>
 
-#include "editor/MidiMenus.h"
-#include "pad/PadPanel.h"
+#include "ui/widgets/MidiMenus.h"
+#include "ui/docks/PadPanel.h"
 #include "processor/VelkMorvastProcessor.h"
-#include "ui/Skin.h"
+#include "ui/look/Skin.h"
 
 void VelkMorvastEditor::toggleWxyz()
 {

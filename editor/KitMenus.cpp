@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "processor/VelkMorvastProcessor.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using velk::morvast::Pattern;
 using velk::morvast::ui::HistoryPanel;
@@ -71,7 +71,7 @@ void VelkMorvastEditor::padMenuPicked (int pad, int id)
             const auto index = (size_t) (pad * velk::morvast::paramsPerPad);
             auto values = proc.currentValues();
             values[index] = values[index] > 0.5f ? 0.0f : 1.0f;
-            proc.setValues (values, HistoryPanel::name ("PAD " + pn (pad) + " ON / OFF"));
+            proc.setValues (values, ::velk::morvast::HistoryNames::name ("PAD " + pn (pad) + " ON / OFF"));
         }
         else if (id == 2)
         {
@@ -95,7 +95,7 @@ void VelkMorvastEditor::padMenuPicked (int pad, int id)
             for (int slot = 0; slot < velk::morvast::paramsPerPad; ++slot)
                 values[(size_t) (onto * velk::morvast::paramsPerPad + slot)]
                     = values[(size_t) (pad * velk::morvast::paramsPerPad + slot)];
-            proc.setValues (values, HistoryPanel::name ("BUILD  " + pn (pad) + " COPIED ONTO " + pn (onto)));
+            proc.setValues (values, ::velk::morvast::HistoryNames::name ("BUILD  " + pn (pad) + " COPIED ONTO " + pn (onto)));
 
             const auto before = proc.held;
             proc.held.parts[onto][0] = proc.held.parts[pad][0];

@@ -9,20 +9,20 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "editor/ChoiceBox.h"
+#include "ui/widgets/ChoiceBox.h"
 #include "sound/ParamTable.h"
-#include "ui/BenchView.h"
-#include "ui/DrawerView.h"
-#include "ui/IconKey.h"
-#include "ui/KitView.h"
-#include "ui/Learnable.h"
-#include "ui/LookAndFeel.h"
-#include "ui/NameSpot.h"
-#include "ui/RandomDock.h"
-#include "ui/Skin.h"
-#include "ui/SkinButton.h"
-#include "ui/ThanksPage.h"
-#include "ui/VaivenDock.h"
+#include "ui/views/BenchView.h"
+#include "ui/views/DrawerView.h"
+#include "ui/widgets/IconKey.h"
+#include "ui/views/KitView.h"
+#include "ui/widgets/Learnable.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/widgets/NameSpot.h"
+#include "ui/docks/RandomDock.h"
+#include "ui/look/Skin.h"
+#include "ui/widgets/SkinButton.h"
+#include "ui/views/ThanksPage.h"
+#include "ui/docks/VaivenDock.h"
 
 namespace velk::morvast::ui
 {

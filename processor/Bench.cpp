@@ -2,14 +2,13 @@
 
 #include "processor/FactoryPresets.h"
 #include "sound/FactoryParts.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 using namespace velk::morvast;
-using velk::morvast::ui::HistoryPanel;
 
 namespace
 {
@@ -41,7 +40,7 @@ void restoreKeepingPad (VelkMorvastProcessor::Held& live, const VelkMorvastProce
 
 void VelkMorvastProcessor::heldStep (const juce::String& label, const std::function<void (Held&)>& change)
 {
-    beginStep (HistoryPanel::name (label));
+    beginStep (HistoryNames::name (label));
     const Held before = held;
     change (held);
     heldChanged();
@@ -230,7 +229,7 @@ void VelkMorvastProcessor::loadFactoryPreset (int index)
     std::array<float, numParams> next {};
     for (int i = 0; i < numParams; ++i)
         next[(size_t) i] = i >= tempo ? rawValues[(size_t) i]->load() : preset.values[(size_t) i];
-    setValues (next, HistoryPanel::name ("PRESET  " + preset.name));
+    setValues (next, HistoryNames::name ("PRESET  " + preset.name));
 
     held.presetName = preset.name;
     held.currentProgram = index;

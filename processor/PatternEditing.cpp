@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
 
@@ -184,6 +184,6 @@ void VelkMorvastProcessor::endStepDrag (const juce::String& label)
     // or analysis that landed during the drag is not undone with it.
     Held before = held;
     before.pattern = startPattern;
-    beginStep (velk::morvast::ui::HistoryPanel::name (label));
+    beginStep (velk::morvast::HistoryNames::name (label));
     addHeldStep (before);
 }

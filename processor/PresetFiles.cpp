@@ -4,7 +4,7 @@
 #include "processor/VelkMorvastProcessor.h"
 #include "sound/ProductFolder.h"
 #include "sound/SafeFileName.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 #include <cmath>
 
@@ -50,7 +50,7 @@ void applyHalf (VelkMorvastProcessor& processor, const ParamValues& source, Take
             next[(size_t) i] = juce::jlimit (range.start, range.end, source[(size_t) i]);
         }
     }
-    processor.setValues (next, velk::morvast::ui::HistoryPanel::name (label));
+    processor.setValues (next, velk::morvast::HistoryNames::name (label));
 
     change (processor.held);
     processor.heldChanged();
@@ -161,7 +161,7 @@ bool VelkMorvastProcessor::loadUserPreset (const juce::File& file)
     // The file's name is the preset's name; the name stored inside it is not read.
     const auto name = file.getFileNameWithoutExtension();
     const Held before = held;
-    setValues (fileValues, velk::morvast::ui::HistoryPanel::name ("PRESET  " + name));
+    setValues (fileValues, velk::morvast::HistoryNames::name ("PRESET  " + name));
 
     const int pad = held.selectedPad;
     held = fileHeld;

@@ -5,10 +5,9 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
 #include "sound/FactoryParts.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
-using velk::morvast::ui::HistoryPanel;
 
 namespace
 {
@@ -171,7 +170,7 @@ void VelkMorvastProcessor::roll (const juce::StringArray& scopes, float amount)
     for (auto& t : next.partThreshold)
         t = drawThreshold (random);
 
-    beginStep (HistoryPanel::name ("RANDOM  " + scopes.joinIntoString (" ")
+    beginStep (HistoryNames::name ("RANDOM  " + scopes.joinIntoString (" ")
                                                          + "  (" + amountWord (amount) + ")"));
     const Held before = held;
 
@@ -383,7 +382,7 @@ void VelkMorvastProcessor::closeAmountDrag()
         return;
     if (! sameHeld (held, start))
         addHeldStep (start);
-    undoManager.setCurrentTransactionName (HistoryPanel::name (amountLabel (amountDragValue)));
+    undoManager.setCurrentTransactionName (HistoryNames::name (amountLabel (amountDragValue)));
     randomResultValues = currentValues();
     randomResultHeld = held;
 }

@@ -5,10 +5,9 @@
 #include <algorithm>
 
 #include "sound/FactoryParts.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
-using velk::morvast::ui::HistoryPanel;
 
 void VelkMorvastProcessor::resetScopes (const juce::StringArray& scopes)
 {
@@ -29,7 +28,7 @@ void VelkMorvastProcessor::resetScopes (const juce::StringArray& scopes)
         if (inReach && word.isNotEmpty() && scopes.contains (word))
             next[(size_t) j] = getParamSpec (j).defaultValue;
     }
-    setValues (next, HistoryPanel::name ("RESET  " + scopes.joinIntoString (" ")));
+    setValues (next, HistoryNames::name ("RESET  " + scopes.joinIntoString (" ")));
 
     // Shores: all empty, in the same step (A is always the knobs and is never stored).
     if (scopes.contains ("SHORES") && std::any_of (shores.begin(), shores.end(), [] (const auto& s) { return s.has_value(); }))

@@ -1,6 +1,6 @@
 #include "processor/VelkMorvastProcessor.h"
 
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 void VelkMorvastProcessor::changeShores (const Shores& newShores, const juce::String& label)
 {
@@ -17,7 +17,7 @@ void VelkMorvastProcessor::changeShores (const Shores& newShores, const juce::St
     };
 
     if (label.isNotEmpty())
-        beginStep (velk::morvast::ui::HistoryPanel::name (label));
+        beginStep (velk::morvast::HistoryNames::name (label));
     undoManager.perform (new ShoresSwap (*this, shores, newShores));
 }
 

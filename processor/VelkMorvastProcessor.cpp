@@ -1,6 +1,5 @@
 #include "processor/VelkMorvastProcessor.h"
 
-#include "editor/VelkMorvastEditor.h"
 #include "pad/PadTemplates.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
@@ -100,11 +99,6 @@ bool VelkMorvastProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
         return false;
     const auto out = layouts.getMainOutputChannelSet();
     return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
-}
-
-juce::AudioProcessorEditor* VelkMorvastProcessor::createEditor()
-{
-    return new VelkMorvastEditor (*this);
 }
 
 int VelkMorvastProcessor::getNumPrograms()

@@ -5,7 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include "support/XWindowImage.h"
-#include "ui/Skin.h"
+#include "ui/look/Skin.h"
 
 // Last: Xlib's macros would clash with the framework's names.
 #include <X11/Xlib.h>

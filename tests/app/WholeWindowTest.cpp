@@ -14,8 +14,8 @@
 #include "support/MessagePump.h"
 #include "support/XWindowImage.h"
 
-#include "pad/PadPanel.h"
-#include "ui/HistoryPanel.h"
+#include "ui/docks/PadPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
 using velk::test::EditorRig;

@@ -3,7 +3,7 @@
 #include "EditorRig.h"
 #include "support/MessagePump.h"
 
-#include "ui/HistoryPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
 using velk::test::EditorRig;

@@ -3,8 +3,8 @@
 #include "EditorRig.h"
 #include "MenuRig.h"
 
-#include "ui/HistoryNames.h"
-#include "ui/OwnSteps.h"
+#include "processor/HistoryNames.h"
+#include "ui/widgets/OwnSteps.h"
 
 using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
@@ -20,7 +20,7 @@ const juce::ModifierKeys ctrlLeft (juce::ModifierKeys::leftButtonModifier | juce
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return HistoryPanel::labelOf (p.undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription());
 }
 
 int steps (VelkMorvastProcessor& p)

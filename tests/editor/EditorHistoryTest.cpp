@@ -1,6 +1,6 @@
 #include "EditorRig.h"
 
-#include "ui/HistoryPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
@@ -8,7 +8,7 @@ using velk::test::EditorRig;
 
 namespace
 {
-const juce::String sep = juce::String::charToString (HistoryPanel::separator);
+const juce::String sep = juce::String::charToString (::velk::morvast::HistoryNames::separator);
 
 // One undo step that moves SWING, under a given transaction name.
 void step (VelkMorvastProcessor& p, const juce::String& name, float swing)
@@ -49,8 +49,8 @@ TEST (EditorHistory, RowsAndJumps)
     auto& panel = *rig.e().historyPanel;
     EXPECT_EQ (rowsOf (panel), std::vector<juce::String> { "NOW   OPENED" });
 
-    step (p, HistoryPanel::name ("first"), 0.1f);
-    step (p, HistoryPanel::name ("SECOND"), 0.2f);
+    step (p, ::velk::morvast::HistoryNames::name ("first"), 0.1f);
+    step (p, ::velk::morvast::HistoryNames::name ("SECOND"), 0.2f);
     step (p, sep + "5", 0.3f);   // an empty label
     panel.reload();
     juce::StringArray said;
@@ -102,7 +102,7 @@ TEST (EditorHistory, TimesOfNames)
     };
     EditorRig rig;
     for (const auto& row : rows)
-        EXPECT_EQ (HistoryPanel::timeOf (row.name), row.time) << row.name;
+        EXPECT_EQ (::velk::morvast::HistoryNames::timeOf (row.name), row.time) << row.name;
 
     // As the panel shows them: the OPENED row has none, every step its own.
     step (rig.p(), rows[0].name, 0.1f);
@@ -125,7 +125,7 @@ TEST (EditorHistory, NewStepsShowAndNowStaysInView)
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (836, 64, 320, 400));
 
     for (int i = 0; i < 40; ++i)
-        step (p, HistoryPanel::name ("STEP " + juce::String (i)), 0.01f * (float) (i + 1));
+        step (p, ::velk::morvast::HistoryNames::name ("STEP " + juce::String (i)), 0.01f * (float) (i + 1));
     EXPECT_EQ (panel.getNumRows(), 1);   // not yet
     settle (260);
     ASSERT_EQ (panel.getNumRows(), 41);
@@ -188,9 +188,9 @@ TEST (EditorHistory, DrawnInBothSkins)
         EditorRig rig;
         currentSkin() = (int) skin;
         rig.e().lookAndFeel.applyColours();
-        step (rig.p(), HistoryPanel::name ("SWING  0 % > 10 %"), 0.1f);
-        step (rig.p(), HistoryPanel::name ("RESET  WIRE + BODY B"), 0.2f);
-        step (rig.p(), HistoryPanel::name ("BODY A  OFF"), 0.3f);
+        step (rig.p(), ::velk::morvast::HistoryNames::name ("SWING  0 % > 10 %"), 0.1f);
+        step (rig.p(), ::velk::morvast::HistoryNames::name ("RESET  WIRE + BODY B"), 0.2f);
+        step (rig.p(), ::velk::morvast::HistoryNames::name ("BODY A  OFF"), 0.3f);
         rig.p().undoManager.undo();
         rig.e().toggleHistory();
         auto image = rig.render();
@@ -226,7 +226,7 @@ TEST (EditorHistory, NowRowShowsWholeWhenOpenedResizedOrReloaded)
         EditorRig rig;
         auto& p = rig.p();
         for (int i = 0; i < c.steps; ++i)
-            step (p, HistoryPanel::name ("STEP " + juce::String (i)), 0.001f * (float) (i + 1));
+            step (p, ::velk::morvast::HistoryNames::name ("STEP " + juce::String (i)), 0.001f * (float) (i + 1));
         for (int i = 0; i < c.undone; ++i)
             ASSERT_TRUE (p.undoManager.undo());
         rig.e().toggleHistory();
@@ -261,7 +261,7 @@ TEST (EditorHistory, NowRowShowsWholeWhenOpenedResizedOrReloaded)
         nowWhole ("grown, " + name);
         panel.setSize (panel.getWidth(), 160);
         nowWhole ("shrunk, " + name);
-        step (p, HistoryPanel::name ("ONE MORE"), 0.5f);
+        step (p, ::velk::morvast::HistoryNames::name ("ONE MORE"), 0.5f);
         panel.reload();
         ASSERT_EQ (panel.nowRow(), 0);
         nowWhole ("reloaded, " + name);

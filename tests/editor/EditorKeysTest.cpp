@@ -2,7 +2,7 @@
 #include "support/MessagePump.h"
 #include "support/XWindowImage.h"
 
-#include "ui/HistoryPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
 using velk::test::EditorRig;

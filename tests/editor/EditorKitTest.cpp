@@ -416,7 +416,7 @@ TEST (EditorKit, ClosingMidDragKeepsTheStep)
     EXPECT_FALSE (p.stepDragStart.has_value());
     EXPECT_EQ (p.held.pattern.chance[2][4], 0.5f);
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
-    EXPECT_EQ (velk::morvast::ui::HistoryPanel::labelOf (p.undoManager.getUndoDescription()),
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription()),
                "PATTERN  3 STEP 5 CHANCE 50%");
 }
 
@@ -464,7 +464,7 @@ TEST (EditorKit, UndoMidPaintEndsThePaintAsItsStepFirst)
         EXPECT_EQ (rig.velocity (6, s), 0.0f) << s;
     EXPECT_EQ (rig.velocity (2, 5), ui::KitView::normal);
     EXPECT_EQ (rig.undoSteps(), steps);
-    EXPECT_EQ (ui::HistoryPanel::labelOf (p.undoManager.getRedoDescription()), "PATTERN  7 PAINTED 4 ON");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getRedoDescription()), "PATTERN  7 PAINTED 4 ON");
 
     rig.drag (rig.stepAt (6, 8));
     rig.release (rig.stepAt (6, 8));

@@ -2,7 +2,7 @@
 #include "EditorRig.h"
 
 #include "processor/FactoryPresets.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
 using namespace velk::test;
@@ -138,7 +138,7 @@ TEST_F (EditorKits, FactoryKitTakesTheSoundHalfAsOneStep)
         EXPECT_EQ (held.kitName, preset.name);
         EXPECT_EQ (rig.e().getStatusText(),
                    "KIT  |  " + preset.name.toUpperCase() + "  |  THE PATTERN STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
-        EXPECT_EQ (HistoryPanel::labelOf (rig.p().undoManager.getUndoDescription()), "KIT  " + preset.name);
+        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().undoManager.getUndoDescription()), "KIT  " + preset.name);
 
         ASSERT_TRUE (rig.p().undoManager.undo());
         expectUnchanged (rig.p(), before);

@@ -1,7 +1,7 @@
 #include "EditorRig.h"
 #include "MenuRig.h"
 
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using velk::morvast::ui::HistoryPanel;
 using velk::test::EditorRig;
@@ -15,11 +15,11 @@ TEST (EditorModules, TogglePadModuleFlipsTheSwitchAsANamedStep)
 
     rig.e().togglePadModule (0, 30);
     EXPECT_EQ (rig.plain (30), 0.0f);
-    EXPECT_EQ (HistoryPanel::labelOf (um.getUndoDescription()), "1 STRIKER OFF");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (um.getUndoDescription()), "1 STRIKER OFF");
 
     rig.e().togglePadModule (0, 30);
     EXPECT_EQ (rig.plain (30), 1.0f);
-    EXPECT_EQ (HistoryPanel::labelOf (um.getUndoDescription()), "1 STRIKER ON");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (um.getUndoDescription()), "1 STRIKER ON");
 
     ASSERT_TRUE (um.undo());
     EXPECT_EQ (rig.plain (30), 0.0f);
@@ -31,7 +31,7 @@ TEST (EditorModules, TogglePadModuleFlipsTheSwitchAsANamedStep)
     const float was = rig.plain (bodyA);
     rig.e().togglePadModule (2, 10);
     EXPECT_NE (rig.plain (bodyA), was);
-    EXPECT_EQ (HistoryPanel::labelOf (um.getUndoDescription()),
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (um.getUndoDescription()),
                velk::morvast::getParamSpec (bodyA).name + (was > 0.5f ? " OFF" : " ON"));
 }
 
@@ -138,7 +138,7 @@ TEST (EditorModules, BodyAOffOnPadThree)
     EXPECT_EQ (rig.plain (bodyA), 0.0f);
     EXPECT_EQ (rig.plain (bodyA + 1), size);   // every setting stays
     EXPECT_EQ (steps (p), before + 1);
-    EXPECT_EQ (HistoryPanel::labelOf (p.undoManager.getUndoDescription()), "BODY A  OFF");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription()), "BODY A  OFF");
     EXPECT_EQ (rig.e().getStatusText(), "BODY A  OFF   (EVERY SETTING STAYS)");
 
     // Now off, the same row turns it on.
@@ -174,7 +174,7 @@ TEST (EditorModules, ResetWireAndBodyBIsOneStep)
     EXPECT_EQ (rig.plain (PadParam::wireOn), 1.0f);
     EXPECT_NEAR (rig.plain (GlobalParam::swing), 0.3f, 1e-6f);
     EXPECT_EQ (steps (p), before + 1);
-    EXPECT_EQ (HistoryPanel::labelOf (p.undoManager.getUndoDescription()), "RESET  WIRE + BODY B");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription()), "RESET  WIRE + BODY B");
     EXPECT_EQ (rig.e().getStatusText(), "RESET  WIRE + BODY B   (UNDO TAKES IT BACK)");
 
     ASSERT_TRUE (p.undoManager.undo());
@@ -203,7 +203,7 @@ TEST (EditorModules, CaseSwitchesResetAndLearn)
 
     menus.shown[0].answer (101);
     EXPECT_EQ (rig.plain (273), 1.0f);
-    EXPECT_EQ (HistoryPanel::labelOf (p.undoManager.getUndoDescription()), "ECHO  ON");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription()), "ECHO  ON");
 
     menus.shown[0].answer (2);
     ASSERT_EQ (menus.shown.size(), 2u);

@@ -9,7 +9,7 @@
 #include "support/MessagePump.h"
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
@@ -190,7 +190,7 @@ TEST_F (EditorParts, FactoryAndUserPicks)
 
     e.bodyMenuPicked (4, 1, {}, 1000 + 17);
     EXPECT_EQ (p.held.parts[4][1].name, factory[17].name);
-    EXPECT_EQ (HistoryPanel::labelOf (p.undoManager.getUndoDescription()), "PART  " + factory[17].name + " ON 5 B");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription()), "PART  " + factory[17].name + " ON 5 B");
     EXPECT_EQ (e.getStatusText(), "PART  |  " + factory[17].name + " ON B");
 
     const auto good = userPartFileFor ("file name");

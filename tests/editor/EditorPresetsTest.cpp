@@ -2,7 +2,7 @@
 #include "EditorRig.h"
 
 #include "processor/FactoryPresets.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
 using namespace velk::test;
@@ -95,7 +95,7 @@ TEST_F (EditorPresets, FactoryPickLoadsAndIsTickedNextTime)
     EXPECT_EQ (rig.p().held.currentProgram, 11);
     EXPECT_EQ (rig.p().held.presetName, preset.name);
     EXPECT_EQ (rig.e().getStatusText(), "PRESET  |  " + preset.name.toUpperCase() + undoHint);
-    EXPECT_EQ (HistoryPanel::labelOf (rig.p().undoManager.getUndoDescription()), "PRESET  " + preset.name);
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().undoManager.getUndoDescription()), "PRESET  " + preset.name);
 
     const auto ticked = [&] {
         std::vector<int> ids;
@@ -139,7 +139,7 @@ TEST_F (EditorPresets, UserPresetLoadsAsOneStepNamedAfterItsFile)
         else
             EXPECT_NEAR (now[(size_t) i], file[(size_t) i], 1e-4f * (1.0f + std::abs (file[(size_t) i]))) << getParamSpec (i).id;
     EXPECT_EQ (rig.e().getStatusText(), "PRESET  |  MY KICK");
-    EXPECT_EQ (HistoryPanel::labelOf (rig.p().undoManager.getUndoDescription()), "PRESET  my kick");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().undoManager.getUndoDescription()), "PRESET  my kick");
 
     ASSERT_TRUE (rig.p().undoManager.undo());
     expectUnchanged (rig.p(), before);
@@ -225,7 +225,7 @@ TEST_F (EditorPresets, NextKeyClickIsOneStep)
         pointer.click (rig.e().nextKey);
     }
     EXPECT_EQ (rig.p().held.currentProgram, 4);
-    EXPECT_EQ (HistoryPanel::labelOf (rig.p().undoManager.getUndoDescription()), "PRESET  " + getFactoryPresets()[4].name);
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().undoManager.getUndoDescription()), "PRESET  " + getFactoryPresets()[4].name);
     ASSERT_TRUE (rig.p().undoManager.undo());
     expectUnchanged (rig.p(), before);
     EXPECT_FALSE (rig.p().undoManager.canUndo());

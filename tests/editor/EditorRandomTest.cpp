@@ -3,10 +3,10 @@
 // request, drags cut short by a closing, and both docks drawn.
 
 #include "EditorRig.h"
-#include "pad/PadPanel.h"
+#include "ui/docks/PadPanel.h"
 #include "sound/FactoryParts.h"
 #include "support/MessagePump.h"
-#include "ui/HistoryPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
@@ -42,7 +42,7 @@ juce::String stored (const juce::String& key)
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return HistoryPanel::labelOf (p.undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription());
 }
 
 int steps (VelkMorvastProcessor& p)
@@ -525,7 +525,7 @@ TEST (EditorRandom, MidiRequestAndTimer)
     e.timerCallback();
     EXPECT_EQ (steps (rig.p()), 2) << "an open dock rolls again";
 
-    rig.p().swapRandomSide (HistoryPanel::name ("ORIGINAL"));
+    rig.p().swapRandomSide (::velk::morvast::HistoryNames::name ("ORIGINAL"));
     e.timerCallback();
     EXPECT_EQ (e.randomDock->originalKey.getButtonText(), "BACK TO RANDOM");
     rig.p().loadFactoryPreset (2);
@@ -587,14 +587,14 @@ TEST (EditorRandom, UndoMidDragEndsTheDragAsItsStepFirst)
     EXPECT_TRUE (sameValues (p.currentValues(), start));
     EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.held, startBench));
     EXPECT_EQ (steps (p), before);
-    EXPECT_EQ (HistoryPanel::labelOf (p.undoManager.getRedoDescription()), "RANDOM AMOUNT  40%");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getRedoDescription()), "RANDOM AMOUNT  40%");
 
     d.amount.setValue (60.0, juce::sendNotificationSync);
     d.amount.onDragEnd();
     EXPECT_TRUE (sameValues (p.currentValues(), start));
     EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.held, startBench));
     EXPECT_EQ (steps (p), before);
-    EXPECT_EQ (HistoryPanel::labelOf (p.undoManager.getRedoDescription()), "RANDOM AMOUNT  40%");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getRedoDescription()), "RANDOM AMOUNT  40%");
     rig.e().redo();
     EXPECT_FALSE (VelkMorvastProcessor::sameHeld (p.held, startBench));
     EXPECT_EQ (lastLabel (p), "RANDOM AMOUNT  40%");

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "pad/PadPanel.h"
-#include "ui/HistoryPanel.h"
+#include "ui/docks/PadPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
 using namespace velk::test;

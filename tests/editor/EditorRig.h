@@ -8,7 +8,7 @@
 #include "processor/VelkMorvastProcessor.h"
 #include "support/GestureCounter.h"
 #include "support/ProcessorFixture.h"
-#include "ui/Skin.h"
+#include "ui/look/Skin.h"
 
 namespace velk::test
 {

@@ -8,7 +8,7 @@
 
 #include "BenchFiles.h"
 #include "EditorRig.h"
-#include "pad/PadPanel.h"
+#include "ui/docks/PadPanel.h"
 #include "processor/MidiMap.h"
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"

@@ -3,7 +3,7 @@
 #include "EditorRig.h"
 #include "MenuRig.h"
 
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
@@ -15,7 +15,7 @@ namespace
 {
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return HistoryPanel::labelOf (p.undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription());
 }
 
 int steps (VelkMorvastProcessor& p)
@@ -217,7 +217,7 @@ const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
 
 juce::String redoLabel (VelkMorvastProcessor& p)
 {
-    return HistoryPanel::labelOf (p.undoManager.getRedoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.undoManager.getRedoDescription());
 }
 
 juce::String stepLabel (VelkMorvastProcessor& p, int index, float before, float after)

@@ -3,8 +3,8 @@
 
 #include "ui/VaivenRig.h"
 
-#include "pad/PadPanel.h"
-#include "ui/HistoryPanel.h"
+#include "ui/docks/PadPanel.h"
+#include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
 using namespace velk::test;
@@ -482,7 +482,7 @@ TEST (EditorVaiven, UndoMidDragEndsTheDragAsItsStepFirst)
         EXPECT_EQ (v.p().currentValues(), start) << pad;
         EXPECT_EQ (gestures.openCount(), 0);
         EXPECT_EQ (v.steps(), 0);
-        EXPECT_EQ (ui::HistoryPanel::labelOf (v.p().undoManager.getRedoDescription()),
+        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (v.p().undoManager.getRedoDescription()),
                    vaivenWord + (pad ? "  THE PUCK" : "  THE FERRY"));
 
         pointer.drag (strip, { 120.0f, 20.0f });

@@ -7,8 +7,8 @@
 #include "MenuRig.h"
 
 #include "pad/PadEngine.h"
-#include "pad/PadPanel.h"
-#include "ui/HistoryPanel.h"
+#include "ui/docks/PadPanel.h"
+#include "ui/docks/HistoryPanel.h"
 #include "support/XWindowImage.h"
 
 using namespace velk::morvast;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "EditorRig.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 namespace velk::test
 {
@@ -75,7 +75,7 @@ struct KitRig : EditorRig
     float velocity (int row, int step) { return pattern().velocity[row][step]; }
 
     int undoSteps() { return p().undoManager.getUndoDescriptions().size(); }
-    juce::String lastStep() { return velk::morvast::ui::HistoryPanel::labelOf (p().undoManager.getUndoDescription()); }
+    juce::String lastStep() { return ::velk::morvast::HistoryNames::labelOf (p().undoManager.getUndoDescription()); }
 
     void forget()
     {

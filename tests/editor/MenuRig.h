@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/MenuPopup.h"
+#include "ui/widgets/MenuPopup.h"
 
 namespace velk::test
 {

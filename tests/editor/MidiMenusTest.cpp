@@ -1,7 +1,7 @@
 #include "EditorRig.h"
 #include "MenuRig.h"
 
-#include "editor/MidiMenus.h"
+#include "ui/widgets/MidiMenus.h"
 
 using namespace velk::morvast;
 using velk::MidiMap;

@@ -6,10 +6,9 @@
 #include "processor/FactoryPresets.h"
 #include "sound/FactoryParts.h"
 #include "support/ProcessorFixture.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
-using velk::morvast::ui::HistoryPanel;
 using velk::test::makeProcessor;
 using Held = VelkMorvastProcessor::Held;
 
@@ -17,7 +16,7 @@ namespace
 {
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return HistoryPanel::labelOf (p.undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription());
 }
 
 
@@ -107,11 +106,11 @@ TEST (Bench, SetValuesWithinToleranceMakesNoStep)
     std::array<float, numParams> same {};
     for (int i = 0; i < numParams; ++i)
         same[(size_t) i] = p->rawValues[(size_t) i]->load() + (getParamSpec (i).kind == ParamSpec::Float ? 0.0000005f : 0.0f);
-    p->setValues (same, HistoryPanel::name ("SAME"));
+    p->setValues (same, ::velk::morvast::HistoryNames::name ("SAME"));
     EXPECT_FALSE (p->undoManager.canUndo());
 
     same[padIndex (1, level)] = 0.25f;
-    p->setValues (same, HistoryPanel::name ("CHANGED"));
+    p->setValues (same, ::velk::morvast::HistoryNames::name ("CHANGED"));
     EXPECT_TRUE (p->undoManager.canUndo());
     EXPECT_NEAR (p->rawValues[padIndex (1, level)]->load(), 0.25f, 1e-6);
 }
@@ -387,7 +386,7 @@ TEST (Bench, ValuesStepsRecordOnlyWhatTheyChanged)
     auto next = start;
     next[padIndex (2, level)] = 0.3f;
     next[tune] = start[tune] + 2.0f;
-    p->setValues (next, HistoryPanel::name ("TWO KNOBS"));
+    p->setValues (next, ::velk::morvast::HistoryNames::name ("TWO KNOBS"));
     EXPECT_EQ (p->undoManager.getNumActionsInCurrentTransaction(), 1);
 
     // A controller-like move of another parameter after the step.
@@ -407,7 +406,7 @@ TEST (Bench, ValuesStepsRecordOnlyWhatTheyChanged)
     EXPECT_NEAR (now[tune], next[tune], 1e-5);
 
     // Successive records in one transaction fold into one action: first "before", last "after".
-    p->undoManager.beginNewTransaction (HistoryPanel::name ("DRAG"));
+    p->undoManager.beginNewTransaction (::velk::morvast::HistoryNames::name ("DRAG"));
     const auto dragStart = p->currentValues();
     for (float v : { 0.1f, 0.6f, 0.9f })
     {
@@ -423,7 +422,7 @@ TEST (Bench, ValuesStepsRecordOnlyWhatTheyChanged)
     auto broken = p->currentValues();
     broken[padIndex (4, level)] = std::numeric_limits<float>::quiet_NaN();
     p->params[padIndex (4, level)]->setValueNotifyingHost (0.4f);
-    p->undoManager.beginNewTransaction (HistoryPanel::name ("BROKEN"));
+    p->undoManager.beginNewTransaction (::velk::morvast::HistoryNames::name ("BROKEN"));
     p->addValuesStep (broken);
     EXPECT_EQ (p->undoManager.getNumActionsInCurrentTransaction(), 0);
 }

@@ -3,7 +3,7 @@
 
 #include "processor/ParameterLayout.h"
 #include "sound/ParamTable.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
 
@@ -122,17 +122,16 @@ TEST (ParameterLayout, PadTargetGroups)
 
 TEST (HistoryNames, NameCarriesLabelAndTime)
 {
-    using velk::morvast::ui::HistoryPanel;
     const auto before = juce::Time::currentTimeMillis();
-    const auto n = HistoryPanel::name ("PATTERN  CLEARED");
+    const auto n = ::velk::morvast::HistoryNames::name ("PATTERN  CLEARED");
     const auto after = juce::Time::currentTimeMillis();
 
     ASSERT_EQ (n.indexOfChar (31), 16);
     const auto ms = n.fromFirstOccurrenceOf (juce::String::charToString (31), false, false).getLargeIntValue();
     EXPECT_GE (ms, before);
     EXPECT_LE (ms, after);
-    EXPECT_EQ (HistoryPanel::labelOf (n), "PATTERN  CLEARED");
-    EXPECT_EQ (HistoryPanel::labelOf ("PLAIN"), "PLAIN");
-    EXPECT_EQ (HistoryPanel::labelOf (""), "CHANGE");
-    EXPECT_EQ (HistoryPanel::labelOf (HistoryPanel::name ("")), "CHANGE");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (n), "PATTERN  CLEARED");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf ("PLAIN"), "PLAIN");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (""), "CHANGE");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (::velk::morvast::HistoryNames::name ("")), "CHANGE");
 }

@@ -6,7 +6,7 @@
 #include "sound/PartFile.h"
 #include "support/HostileXml.h"
 #include "support/ProcessorFixture.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 #include <cmath>
 
@@ -241,7 +241,7 @@ TEST (PresetFiles, EachKindAppliesAsKitOrSequenceAsOneUndoStep)
             }
             EXPECT_EQ (p->held.presetName, before.held.presetName);
 
-            const auto label = velk::morvast::ui::HistoryPanel::labelOf (p->undoManager.getUndoDescription());
+            const auto label = ::velk::morvast::HistoryNames::labelOf (p->undoManager.getUndoDescription());
             EXPECT_EQ (label, (sequence ? "SEQUENCE  " : "KIT  ") + name);
             ASSERT_TRUE (p->undoManager.undo());
             EXPECT_FALSE (p->undoManager.canUndo());

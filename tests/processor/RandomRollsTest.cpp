@@ -5,10 +5,9 @@
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
 #include "support/ProcessorFixture.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
-using velk::morvast::ui::HistoryPanel;
 using velk::test::makeProcessor;
 using Held = VelkMorvastProcessor::Held;
 
@@ -73,7 +72,7 @@ void setPlain (VelkMorvastProcessor& p, int index, float value)
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return HistoryPanel::labelOf (p.undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription());
 }
 
 bool isFactoryPart (const NamedPart& part)
@@ -622,7 +621,7 @@ TEST (RandomRolls, OriginalAndBackRestoreEachSideExactly)
     expectSameValues (p->randomResultValues, result, "result side");
 
     p->held.selectedPad = 2;
-    p->swapRandomSide (HistoryPanel::name ("SHOW ORIGINAL"));
+    p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
     EXPECT_TRUE (p->randomShowingOriginal);
     EXPECT_FALSE (p->liveRoll.has_value());
     expectSameValues (valuesOf (*p), original, "original");
@@ -630,7 +629,7 @@ TEST (RandomRolls, OriginalAndBackRestoreEachSideExactly)
     EXPECT_EQ (p->held.selectedPad, 2);
     EXPECT_EQ (lastLabel (*p), "SHOW ORIGINAL");
 
-    p->swapRandomSide (HistoryPanel::name ("BACK TO RANDOM"));
+    p->swapRandomSide (::velk::morvast::HistoryNames::name ("BACK TO RANDOM"));
     EXPECT_FALSE (p->randomShowingOriginal);
     expectSameValues (valuesOf (*p), result, "back to random");
     expectSameBench (p->held, resultBench, "back to random");
@@ -642,7 +641,7 @@ TEST (RandomRolls, OriginalAndBackRestoreEachSideExactly)
     expectSameBench (p->held, originalBench, "undo of back");
 
     // A roll made while the ORIGINAL side is in use makes the sound of that moment the new ORIGINAL.
-    p->swapRandomSide (HistoryPanel::name ("SHOW ORIGINAL"));
+    p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
     ASSERT_TRUE (p->randomShowingOriginal);
     setPlain (*p, padIndex (0, level), 0.2f);
     const auto edited = valuesOf (*p);
@@ -680,7 +679,7 @@ TEST (RandomRolls, LoadingAFactoryPresetDropsTheRandomState)
     auto p = makeProcessor();
     p->random.setSeed (seedFor (2));
     p->roll ({ "BODY" }, 0.5f);
-    p->swapRandomSide (HistoryPanel::name ("SHOW ORIGINAL"));
+    p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
     p->roll ({ "BODY" }, 0.5f);
     ASSERT_TRUE (p->randomOriginalValues.has_value() && p->liveRoll.has_value());
 

@@ -5,13 +5,12 @@
 #include "sound/RecordingFixtures.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 #include <chrono>
 #include <optional>
 
 using namespace velk::morvast;
-using velk::morvast::ui::HistoryPanel;
 using velk::test::makeProcessor;
 
 namespace
@@ -120,7 +119,7 @@ TEST_F (RecordingParts, DroppedRecordingBecomesPartFileAndOneUndoStep)
 
     // One undo step, named for the body; undo puts the old part back and leaves the file.
     EXPECT_EQ (undoSteps (*p), stepsBefore + 1);
-    EXPECT_EQ (HistoryPanel::labelOf (p->undoManager.getUndoDescription()), "PART  SNARE 01 TAKE ON 3 B");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p->undoManager.getUndoDescription()), "PART  SNARE 01 TAKE ON 3 B");
     ASSERT_TRUE (p->undoManager.undo());
     EXPECT_EQ (p->held.parts[2][1].name, before.name);
     EXPECT_EQ (toText (p->held.parts[2][1].part), toText (before.part));
@@ -264,7 +263,7 @@ TEST_F (RecordingParts, UnwritablePartFileIsReportedNotKept)
     EXPECT_TRUE (listener.results[0].ok);
     EXPECT_EQ (listener.results[0].text, "GONG");
     EXPECT_EQ (p->held.parts[0][1].name, "GONG");
-    EXPECT_EQ (HistoryPanel::labelOf (p->undoManager.getUndoDescription()), "PART  GONG ON 1 B");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p->undoManager.getUndoDescription()), "PART  GONG ON 1 B");
     ASSERT_FALSE (listener.statuses.isEmpty());
     EXPECT_EQ (listener.statuses.strings.getLast(),
                "NEW PART  |  GONG ON PAD 1 B  |  COULD NOT WRITE IT TO MY PARTS  |  UNDO TAKES IT OFF");

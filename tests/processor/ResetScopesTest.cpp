@@ -8,10 +8,9 @@
 
 #include "sound/FactoryParts.h"
 #include "support/ProcessorFixture.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
-using velk::morvast::ui::HistoryPanel;
 using velk::test::makeProcessor;
 using Held = VelkMorvastProcessor::Held;
 
@@ -31,14 +30,14 @@ bool near (float a, float b)
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return HistoryPanel::labelOf (p.undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription());
 }
 
 juce::StringArray labels (VelkMorvastProcessor& p)
 {
     juce::StringArray out;
     for (auto& d : p.undoManager.getUndoDescriptions())
-        out.insert (0, HistoryPanel::labelOf (d));   // oldest first
+        out.insert (0, ::velk::morvast::HistoryNames::labelOf (d));   // oldest first
     return out;
 }
 

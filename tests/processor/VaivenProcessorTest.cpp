@@ -3,7 +3,7 @@
 #include "processor/FactoryPresets.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
-#include "ui/HistoryNames.h"
+#include "processor/HistoryNames.h"
 
 using namespace velk::morvast;
 using velk::test::makeProcessor;
@@ -43,7 +43,7 @@ TEST (VaivenProcessor, ShoresAreUndoSteps)
     p->changeShores (shoresFromPreset (3), "SHORE  1");
     ASSERT_TRUE (p->shores[1].has_value());
     EXPECT_EQ (p->shores[1]->name, getFactoryPresets()[3].name);
-    EXPECT_EQ (velk::morvast::ui::HistoryPanel::labelOf (p->undoManager.getUndoDescription()), "SHORE  1");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p->undoManager.getUndoDescription()), "SHORE  1");
 
     // An empty label joins the transaction already open.
     p->undoManager.beginNewTransaction ("ROLL");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/IconKey.h"
-#include "ui/SkinButton.h"
+#include "ui/widgets/IconKey.h"
+#include "ui/widgets/SkinButton.h"
 
 using namespace velk::morvast;
 using velk::morvast::ui::IconKey;

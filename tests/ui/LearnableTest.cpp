@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/IconKey.h"
-#include "ui/Learnable.h"
-#include "ui/PopupClick.h"
+#include "ui/widgets/IconKey.h"
+#include "ui/widgets/Learnable.h"
+#include "ui/widgets/PopupClick.h"
 
 using velk::morvast::ui::Learnable;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/Legible.h"
-#include "ui/Skin.h"
+#include "ui/look/Legible.h"
+#include "ui/look/Skin.h"
 
 #include <algorithm>
 #include <cmath>

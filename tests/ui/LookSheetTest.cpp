@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/LookSheet.h"
+#include "ui/look/LookSheet.h"
 
 using namespace velk::morvast;
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/LookAndFeel.h"
-#include "ui/RandomDock.h"
-#include "ui/Skin.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/docks/RandomDock.h"
+#include "ui/look/Skin.h"
 #include "UiTestSupport.h"
 
 using velk::morvast::ui::RandomDock;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/LookAndFeel.h"
-#include "ui/Skin.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/Skin.h"
 
 using namespace velk::morvast;
 

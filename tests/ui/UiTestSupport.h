@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/LookAndFeel.h"
-#include "ui/Skin.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/look/Skin.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,8 +6,8 @@
 #include "editor/MenuRig.h"
 #include "processor/FactoryPresets.h"
 #include "support/MessagePump.h"
-#include "ui/HistoryNames.h"
-#include "ui/VaivenDock.h"
+#include "processor/HistoryNames.h"
+#include "ui/docks/VaivenDock.h"
 
 namespace velk::test
 {
@@ -53,7 +53,7 @@ struct VaivenRig
     int steps() const { return rig.processor->undoManager.getUndoDescriptions().size(); }
     juce::String lastStep() const
     {
-        return velk::morvast::ui::HistoryPanel::labelOf (rig.processor->undoManager.getUndoDescription());
+        return ::velk::morvast::HistoryNames::labelOf (rig.processor->undoManager.getUndoDescription());
     }
 
     // One block through processBlock, so the morph publishes where it is.

@@ -1,6 +1,6 @@
 // velk_looksheet [folder]: renders the look sheet in both skins to look-sheet-bench.png and
 // look-sheet-velk.png. The folder is the argument, else the one VELK_SCREENSHOTS names.
-#include "ui/LookSheet.h"
+#include "ui/look/LookSheet.h"
 
 #include <cstdio>
 #include <cstdlib>

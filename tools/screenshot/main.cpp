@@ -8,7 +8,7 @@
 
 #include "editor/VelkMorvastEditor.h"
 #include "processor/VelkMorvastProcessor.h"
-#include "ui/Skin.h"
+#include "ui/look/Skin.h"
 
 namespace
 {
