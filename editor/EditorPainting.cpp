@@ -75,7 +75,13 @@ void VelkMorvastEditor::paintBackdrop (juce::Graphics& g, juce::Rectangle<int> c
 
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (clip);
-    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+    // At one pixel per point only the clipped part is copied: the renderer cuts the whole image's area
+    // against the clip line by line, which for a small repaint costs more than the copy itself.
+    const auto part = clip.getIntersection (backdrop.getBounds());
+    if (scale == 1.0f && ! part.isEmpty())
+        g.drawImageAt (backdrop.getClippedImage (part), part.getX(), part.getY());
+    else
+        g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void VelkMorvastEditor::Content::paint (juce::Graphics& g)
@@ -118,8 +124,10 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
     }
 
     const int pad = e.proc.held.selectedPad + 1;
+    // The clip's bounds span every area the tick repainted (a step column at the bottom, a ring at the
+    // top): ask the clip itself, so a plate between them is not drawn into a clip that misses it.
     auto panel = [&] (juce::Rectangle<int> r, const juce::String& title) {
-        if (r.intersects (clip))
+        if (g.clipRegionIntersects (r))
             laf.drawPanel (g, r.toFloat(), 0.0f, title);
     };
     panel (e.benchZone, "01  THE BENCH  |  PAD " + juce::String (pad));
@@ -174,7 +182,7 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
             continue;
         const auto k = slider->getBounds();
         const juce::Rectangle<int> r (k.getX() - 16, k.getBottom(), k.getWidth() + 32, 15);
-        if (r.intersects (clip))
+        if (g.clipRegionIntersects (r))
             g.drawText (caption, r, juce::Justification::centred, false);
     }
 }

@@ -51,7 +51,7 @@ Engine::Engine (juce::AudioProcessorValueTreeState& state, Setup s)
 
     ensureSetup();
     apvts.state.addListener (this);
-    startTimer (16);
+    wake();
 }
 
 Engine::~Engine()
@@ -181,33 +181,75 @@ void Engine::parameterChanged (const juce::String& parameterID, float)
         if (parameterID == axisIds[a])
         {
             dirty[a].exchange (true);
+            // A move from another thread (a host's automation on its audio thread) cannot start a
+            // timer: the processor's own tick hands it on (wakeIfWaiting).
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                wake();
             return;
         }
     }
 }
 
+void Engine::wake()
+{
+    if (isTimerRunning())
+        return;
+    // The first tick after a rest measures its step from now, as if the timer had never stopped.
+    lastTickMs = juce::Time::getMillisecondCounterHiRes();
+    startTimer (tickMs);
+}
+
+void Engine::wakeIfWaiting()
+{
+    bool waiting = resync.load();
+    for (const auto& d : dirty)
+        waiting = waiting || d.load();
+    if (waiting)
+        wake();
+}
+
+bool Engine::atRest() const
+{
+    if (touching || mouseHeld || resync.load() || (isDriveOn() && isOn()))
+        return false;
+    for (const auto& d : dirty)
+        if (d.load())
+            return false;
+    return true;
+}
+
 void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
     if (tree.hasType (padType))
+    {
         ++changeCount;
+        wake();
+    }
 }
 
 void Engine::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
     if (child.hasType (padType))
+    {
         ++changeCount;
+        wake();
+    }
 }
 
 void Engine::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
     if (child.hasType (padType))
+    {
         ++changeCount;
+        wake();
+    }
 }
 
 void Engine::valueTreeRedirected (juce::ValueTree&)
 {
     resync.exchange (true);
     ++changeCount;
+    wake();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,6 +285,10 @@ void Engine::timerCallback()
 
     if (touching && ! mouseHeld && juce::Time::getMillisecondCounter() - lastChangeMs >= 401u)
         endTouch();
+
+    // Nothing moves and nothing waits: the tick sleeps until something wakes it.
+    if (atRest())
+        stopTimer();
 }
 
 void Engine::followAxes()
@@ -326,6 +372,7 @@ void Engine::beginTouch()
         return;
 
     touching = true;
+    wake();   // the touch ends after a pause, which only the tick notices
     touchOrigin = { axisValue (0), axisValue (1) };
     touched.clear();
 

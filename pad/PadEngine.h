@@ -17,7 +17,8 @@ namespace velk::pad
 // The WXYZ pad engine. Four axis parameters X, Y, Z, W move up to four target parameters (AXES)
 // or blend four corner targets (CORNERS). All settings live in the "PAD" child of the processor's
 // state tree, so they are saved, restored and undone with it. Everything except parameterChanged
-// runs on the message thread, driven by a 16 ms timer.
+// runs on the message thread, driven by a 16 ms timer that runs only while something moves or waits
+// (DRIVE, an open touch, an axis to follow): at rest the pad costs no wake-ups.
 class Engine : public juce::Timer,
                public juce::AudioProcessorValueTreeState::Listener,
                public juce::ValueTree::Listener
@@ -38,6 +39,15 @@ public:
     ~Engine() override;
 
     void timerCallback() override;
+
+    // Starts the tick if it sleeps (message thread).
+    void wake();
+    // Starts the tick when a move from another thread waits for it (message thread; the processor's
+    // own tick calls it, since a host's audio thread may not start a timer).
+    void wakeIfWaiting();
+    // Nothing for the tick to do: no DRIVE running, no touch open, no pointer held, no axis to follow.
+    bool atRest() const;
+    static constexpr int tickMs = 16;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;

@@ -122,6 +122,10 @@ void VelkMorvastProcessor::timerCallback()
     // Learned controllers move the sound on the audio thread; the host and the editor hear of it here.
     midiMap->publishMoves();
 
+    // A host's automation of the pad's axes arrives on its audio thread, which may not start a timer.
+    if (padEngine != nullptr)
+        padEngine->wakeIfWaiting();
+
     if (++ticksSinceMidi >= midiEveryTicks)
     {
         ticksSinceMidi = 0;

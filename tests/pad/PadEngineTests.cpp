@@ -480,5 +480,40 @@ TEST_F (PadEngine, ValueTextAddsTheUnitOnlyWhenMissing)
     engine->setup.params.pop_back();
 }
 
+
+// The tick runs only while something moves or waits: at rest a window or a host with nothing moving
+// costs no wake-ups, and every kind of move starts it again.
+TEST_F (PadEngine, TheTickSleepsAtRestAndWakesForWhatMoves)
+{
+    using velk::test::pumpUntil;
+    tick();
+    EXPECT_FALSE (engine->isTimerRunning()) << "a fresh pad with nothing moving";
+
+    // A move on the message thread wakes it; the touch it opens keeps it awake until the touch ends.
+    moveAxis (0, 0.7f);
+    EXPECT_TRUE (engine->isTimerRunning());
+    EXPECT_TRUE (pumpUntil ([&] { return ! engine->isTimerRunning(); }));
+    EXPECT_FALSE (engine->touching);
+    EXPECT_NEAR (rig.valueOf ("p1ASize"), 0.7f, 1e-6);
+
+    // A move from another thread cannot start a timer: the processor's tick hands it on.
+    std::thread ([&] { moveAxis (0, 0.3f); }).join();
+    EXPECT_FALSE (engine->isTimerRunning());
+    engine->wakeIfWaiting();
+    EXPECT_TRUE (engine->isTimerRunning());
+    EXPECT_TRUE (pumpUntil ([&] { return ! engine->isTimerRunning(); }));
+    EXPECT_NEAR (rig.valueOf ("p1ASize"), 0.3f, 1e-6);
+    engine->wakeIfWaiting();
+    EXPECT_FALSE (engine->isTimerRunning()) << "nothing waits";
+
+    // DRIVE keeps it running for as long as it is on.
+    engine->setDrive (true);
+    EXPECT_TRUE (engine->isTimerRunning());
+    pump (100);
+    EXPECT_TRUE (engine->isTimerRunning());
+    engine->setDrive (false);
+    EXPECT_TRUE (pumpUntil ([&] { return ! engine->isTimerRunning(); }));
+}
+
 } // namespace
 } // namespace velk::pad::test

@@ -1,8 +1,10 @@
 #include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "processor/FactoryPresets.h"
 #include "sound/FactoryParts.h"
+#include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
 using namespace velk::morvast;
@@ -286,4 +288,16 @@ TEST (Processor, TeardownWhileAJobRuns)
     EXPECT_TRUE (stopped);
     EXPECT_FALSE (token->load());
     EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (waited).count(), 4500);
+}
+
+// The pad's tick sleeps at rest; a host's automation of an axis comes on the host's audio thread, which
+// may not start a timer, so the processor's own tick wakes the pad and the move is followed.
+TEST (Processor, AxisAutomationFromTheAudioThreadWakesTheRestingPad)
+{
+    auto p = velk::test::makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    auto& pad = *p->padEngine;
+    ASSERT_TRUE (velk::test::pumpUntil ([&] { return ! pad.isTimerRunning(); }));
+    const int followed = pad.changeCount;
+    std::thread ([&] { pad.axisParams[0]->setValueNotifyingHost (0.9f); }).join();
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return pad.changeCount > followed; }));
 }
