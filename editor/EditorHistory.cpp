@@ -22,34 +22,16 @@ void VelkMorvastEditor::toggleHistory()
     if (historyPanel != nullptr)
     {
         historyPanel.reset();
-        historyKey.setToggleState (false, juce::dontSendNotification);
-        layoutContent();
+        dockClosed (&historyKey);
         return;
     }
 
     historyPanel = std::make_unique<velk::morvast::ui::HistoryPanel> (proc.undoManager);
-    using Panel = juce::Component::SafePointer<velk::morvast::ui::HistoryPanel>;
     using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
-
-    // Neither closes the panel inside its own handlers: the call is posted, and runs only while the
-    // editor and this very panel still exist.
-    historyPanel->onClose = [editor = Editor (this), panel = Panel (historyPanel.get())] {
-        juce::MessageManager::callAsync ([editor, panel] {
-            if (editor != nullptr && panel != nullptr && editor->historyPanel.get() == panel.getComponent())
-                editor->toggleHistory();
-        });
-    };
-    historyPanel->onEscape = [editor = Editor (this), panel = Panel (historyPanel.get())] {
-        juce::MessageManager::callAsync ([editor, panel] {
-            if (editor != nullptr && panel != nullptr)
-                editor->escape();
-        });
-    };
     historyPanel->onStatus = [editor = Editor (this)] (const juce::String& text) {
         if (editor != nullptr)
             editor->showStatus (text);
     };
-    content.addAndMakeVisible (*historyPanel);
-    historyKey.setToggleState (true, juce::dontSendNotification);
-    layoutContent();
+    // A panel beside the docks: the keyboard stays where it was.
+    dockOpened (*historyPanel, &VelkMorvastEditor::toggleHistory, &historyKey, false);
 }

@@ -112,7 +112,8 @@ namespace
 // whole and named), the state goes to the settings file, the dock goes. Opening: built from its table
 // with the stored state, placed, lit and given the keyboard; `install` puts in its callbacks.
 void toggleDock (VelkMorvastEditor& e, std::unique_ptr<RandomDock>& dock, juce::Button& key,
-                 VelkMorvastEditor::DockTable table, const std::function<void (RandomDock&)>& install)
+                 void (VelkMorvastEditor::*toggle)(), VelkMorvastEditor::DockTable table,
+                 const std::function<void (RandomDock&)>& install)
 {
     if (dock != nullptr)
     {
@@ -120,7 +121,7 @@ void toggleDock (VelkMorvastEditor& e, std::unique_ptr<RandomDock>& dock, juce::
         if (e.settings != nullptr)
             e.writeSetting (table.settingsKey, dock->getState());
         dock.reset();
-        key.setToggleState (false, juce::dontSendNotification);
+        e.dockClosed (&key);
         return;
     }
 
@@ -128,55 +129,10 @@ void toggleDock (VelkMorvastEditor& e, std::unique_ptr<RandomDock>& dock, juce::
     if (e.settings != nullptr)
         dock->setState (e.settings->getValue (table.settingsKey, {}));
     install (*dock);
-    e.content.addAndMakeVisible (*dock);
-    key.setToggleState (true, juce::dontSendNotification);
-    e.layoutContent();
-    if (dock->isShowing())   // a window not on screen has no keyboard to give
-        dock->grabKeyboardFocus();
+    e.dockOpened (*dock, toggle, &key, true);
 }
 
-// Neither closing nor ESC acts inside the dock's own handlers: the call is posted, and runs only while
-// the editor and this very dock still exist, so a stale close cannot shut a dock opened since.
-void postCloseAndEscape (VelkMorvastEditor& e, RandomDock& dock, void (VelkMorvastEditor::*toggle)(),
-                         std::unique_ptr<RandomDock> VelkMorvastEditor::*member)
-{
-    using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
-    using Dock = juce::Component::SafePointer<RandomDock>;
-    dock.onClose = [editor = Editor (&e), d = Dock (&dock), toggle, member] {
-        juce::MessageManager::callAsync ([editor, d, toggle, member] {
-            auto* ed = editor.getComponent();
-            if (ed != nullptr && d != nullptr && (ed->*member).get() == d.getComponent())
-                (ed->*toggle)();
-        });
-    };
-    dock.onEscape = [editor = Editor (&e), d = Dock (&dock)] {
-        juce::MessageManager::callAsync ([editor, d] {
-            if (editor != nullptr && d != nullptr)
-                editor->escape();
-        });
-    };
-}
 } // namespace
-
-bool VelkMorvastEditor::closeOpenDock (Dock keep)
-{
-    const std::pair<Dock, bool> open[] { { Dock::random, randomDock != nullptr }, { Dock::reset, resetDock != nullptr },
-                                         { Dock::wxyz, padPanel != nullptr }, { Dock::vaiven, vaivenDock != nullptr } };
-    for (const auto& [dock, isOpen] : open)
-    {
-        if (! isOpen || dock == keep)
-            continue;
-        switch (dock)
-        {
-            case Dock::random: toggleRandomDock(); break;
-            case Dock::reset:  toggleResetPanel(); break;
-            case Dock::wxyz:   toggleWxyz(); break;
-            default:           toggleVaiven(); break;
-        }
-        return true;
-    }
-    return false;
-}
 
 void VelkMorvastEditor::toggleRandomDock()
 {
@@ -184,13 +140,12 @@ void VelkMorvastEditor::toggleRandomDock()
     {
         closeOpenDock (Dock::random);
     }
-    toggleDock (*this, randomDock, randomKey, randomTable(), [this] (RandomDock& dock) {
+    toggleDock (*this, randomDock, randomKey, &VelkMorvastEditor::toggleRandomDock, randomTable(), [this] (RandomDock& dock) {
         dock.onRoll = [this] (const juce::StringArray& chips, float amount) { randomRolled (chips, amount); };
         dock.onAmountStart = [this] { randomAmountStart(); };
         dock.onAmountDrag = [this] (float v) { randomAmountDrag (v); };
         dock.onAmountEnd = [this] (float v) { randomAmountEnd (v); };
         dock.onOriginal = [this] { randomOriginal(); };
-        postCloseAndEscape (*this, dock, &VelkMorvastEditor::toggleRandomDock, &VelkMorvastEditor::randomDock);
         dock.setOriginal (proc.randomOriginalValues.has_value(), proc.randomShowingOriginal);
     });
 }
@@ -201,9 +156,8 @@ void VelkMorvastEditor::toggleResetPanel()
     {
         closeOpenDock (Dock::reset);
     }
-    toggleDock (*this, resetDock, resetKey, resetTable(), [this] (RandomDock& dock) {
+    toggleDock (*this, resetDock, resetKey, &VelkMorvastEditor::toggleResetPanel, resetTable(), [this] (RandomDock& dock) {
         dock.onRoll = [this] (const juce::StringArray& chips, float) { resetRolled (chips); };
-        postCloseAndEscape (*this, dock, &VelkMorvastEditor::toggleResetPanel, &VelkMorvastEditor::resetDock);
     });
 }
 

@@ -18,7 +18,7 @@ void VelkMorvastEditor::toggleVaiven()
     if (vaivenDock != nullptr)
     {
         vaivenDock.reset();
-        layoutContent();
+        dockClosed (nullptr);   // the VAIVÉN key tells whether VAIVÉN plays, not whether its dock is open
         return;
     }
 
@@ -28,24 +28,9 @@ void VelkMorvastEditor::toggleVaiven()
     vaivenDock = std::make_unique<velk::morvast::ui::VaivenDock> (proc);
 
     using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
-    using Dock = juce::Component::SafePointer<velk::morvast::ui::VaivenDock>;
     vaivenDock->onStatus = [editor = Editor (this)] (const juce::String& text) {
         if (editor != nullptr)
             editor->showStatus (text);
-    };
-    // Neither closes the dock inside its own handlers: the call is posted, and runs only while the editor
-    // and this very dock still exist, so a stale close cannot shut a dock opened since.
-    vaivenDock->onClose = [editor = Editor (this), dock = Dock (vaivenDock.get())] {
-        juce::MessageManager::callAsync ([editor, dock] {
-            if (editor != nullptr && dock != nullptr && editor->vaivenDock.get() == dock.getComponent())
-                editor->toggleVaiven();
-        });
-    };
-    vaivenDock->onEscape = [editor = Editor (this), dock = Dock (vaivenDock.get())] {
-        juce::MessageManager::callAsync ([editor, dock] {
-            if (editor != nullptr && dock != nullptr)
-                editor->escape();
-        });
     };
 
     // A pick is its own named step. The window listens after the attachments, so it hears a pick before
@@ -56,8 +41,5 @@ void VelkMorvastEditor::toggleVaiven()
         box->addListener (this);
     }
 
-    content.addAndMakeVisible (*vaivenDock);
-    layoutContent();
-    if (vaivenDock->isShowing())   // a window not on screen has no keyboard to give
-        vaivenDock->grabKeyboardFocus();
+    dockOpened (*vaivenDock, &VelkMorvastEditor::toggleVaiven, nullptr, true);
 }

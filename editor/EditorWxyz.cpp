@@ -16,8 +16,7 @@ void VelkMorvastEditor::toggleWxyz()
     if (padPanel != nullptr)
     {
         padPanel.reset();
-        wxyzKey.setToggleState (false, juce::dontSendNotification);
-        layoutContent();
+        dockClosed (&wxyzKey);
         return;
     }
 
@@ -35,12 +34,8 @@ void VelkMorvastEditor::toggleWxyz()
     style.accent = palette.accent;
     style.line = palette.edge;
     style.font = [this] (float h) { return lookAndFeel.font (h); };
-    style.paintPanel = [this] (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& title) {
-        lookAndFeel.drawPanel (g, r, 3.0f, title);
-    };
 
     using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
-    using Panel = juce::Component::SafePointer<velk::pad::Panel>;
     auto status = [editor = Editor (this)] (const juce::String& text) {
         if (editor != nullptr)
             editor->showStatus (text);
@@ -53,20 +48,6 @@ void VelkMorvastEditor::toggleWxyz()
     };
 
     padPanel = std::make_unique<velk::pad::Panel> (*proc.padEngine, std::move (style), std::move (midiMenu), status);
-    // Neither closes the panel inside its own handlers: the call is posted, and runs only while the
-    // editor and this very panel still exist, so a stale close cannot shut a dock opened since.
-    padPanel->onClose = [editor = Editor (this), panel = Panel (padPanel.get())] {
-        juce::MessageManager::callAsync ([editor, panel] {
-            if (editor != nullptr && panel != nullptr && editor->padPanel.get() == panel.getComponent())
-                editor->toggleWxyz();
-        });
-    };
-    padPanel->onEscape = [editor = Editor (this), panel = Panel (padPanel.get())] {
-        juce::MessageManager::callAsync ([editor, panel] {
-            if (editor != nullptr && panel != nullptr)
-                editor->escape();
-        });
-    };
     padPanel->askName = [editor = Editor (this)] (const juce::String& title, const juce::String& initial,
                                                   std::function<void (juce::String)> done) {
         if (editor != nullptr && editor->askName)
@@ -75,11 +56,7 @@ void VelkMorvastEditor::toggleWxyz()
 
     padPanel->onSizeStart = [this, slider = &padPanel->sizeSlider] { openPressStep (*slider); };
 
-    content.addAndMakeVisible (*padPanel);
-    wxyzKey.setToggleState (true, juce::dontSendNotification);
-    layoutContent();
-    if (padPanel->isShowing())   // a window not on screen has no keyboard to give
-        padPanel->grabKeyboardFocus();
+    dockOpened (*padPanel, &VelkMorvastEditor::toggleWxyz, &wxyzKey, true);
 }
 
 void VelkMorvastEditor::recordPadTouch()

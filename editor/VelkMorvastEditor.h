@@ -205,6 +205,16 @@ public:
     enum class Dock { none, random, reset, wxyz, vaiven };
     bool closeOpenDock (Dock keep = Dock::none);
 
+    // Every dock's place in the window, written once (EditorDocks.cpp), HISTORY's too. dockOpened takes a
+    // dock just built: its CLOSE and ESC reach the window through posted calls (CLOSE through `toggle`,
+    // ESC through the window's one ESC ladder), and it is shown, its key lit (where it has one), laid out
+    // and, when `takesKeyboard`, given the keyboard. dockClosed follows a dock's going: its key dark, the
+    // content laid out again. holdsDock: whether the dock is one the window has open now.
+    void dockOpened (velk::morvast::ui::Dock& dock, void (VelkMorvastEditor::*toggle)(), juce::Button* key,
+                     bool takesKeyboard);
+    void dockClosed (juce::Button* key);
+    bool holdsDock (const velk::morvast::ui::Dock& dock) const;
+
     // The WXYZ dock -----------------------------------------------------------------------------------------
     // Opens or closes the pad panel; opening it first closes the other open docks.
     void toggleWxyz();

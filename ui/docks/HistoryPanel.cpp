@@ -16,7 +16,7 @@ juce::Font lookFont (juce::Component& c, float h)
 }
 } // namespace
 
-HistoryPanel::HistoryPanel (juce::UndoManager& m) : manager (m)
+HistoryPanel::HistoryPanel (juce::UndoManager& m) : Dock ("HISTORY", 0xF5), manager (m)
 {
     list.setModel (this);
     list.setRowHeight (24);
@@ -28,10 +28,6 @@ HistoryPanel::HistoryPanel (juce::UndoManager& m) : manager (m)
     closeKey.getProperties().set ("style", "pill");
     closeKey.setTooltip ("Close HISTORY (ESC)");
     closeKey.setWantsKeyboardFocus (false);
-    closeKey.onClick = [this] {
-        if (onClose)
-            onClose();
-    };
     addAndMakeVisible (closeKey);
 
     reload();
@@ -158,28 +154,9 @@ void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
         onStatus (said);
 }
 
-bool HistoryPanel::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() != juce::KeyPress::escapeKey
-        || key.getModifiers().testFlags (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
-                                         | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier))
-        return false;
-    // ESC is the window's: the editor decides what it closes first (a pending MIDI learn, a dock).
-    if (onEscape)
-        onEscape();
-    else if (onClose)
-        onClose();
-    return true;
-}
-
 void HistoryPanel::paint (juce::Graphics& g)
 {
-    const auto& P = currentPalette();
-    const auto r = getLocalBounds().toFloat();
-    g.setColour (P.background.withAlpha ((juce::uint8) 0xF5));
-    g.fillRoundedRectangle (r, 3.0f);
-    if (auto* look = dynamic_cast<velk::morvast::LookAndFeel*> (&getLookAndFeel()))
-        look->drawPanel (g, r, 3.0f, "HISTORY");
+    paintFrame (g, currentPalette().background);
     g.setColour (dimTextOnPanel());
     g.setFont (lookFont (*this, 12.0f));
     g.drawText ("CLICK A STEP TO GO THERE", juce::Rectangle<int> (16, getHeight() - 36, getWidth() - 120, 24),

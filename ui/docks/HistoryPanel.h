@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/HistoryNames.h"
+#include "ui/docks/Dock.h"
 
 namespace velk::morvast::ui
 {
@@ -12,7 +13,7 @@ namespace velk::morvast::ui
 // The HISTORY panel: the undo history as a column of named, timed steps (the redoable ones on top,
 // the current state marked NOW, the undoable ones below, OPENED at the bottom); a click jumps to any
 // of them. The steps' names follow ::velk::morvast::HistoryNames.
-class HistoryPanel : public juce::Component,
+class HistoryPanel : public Dock,
                      public juce::ListBoxModel,
                      private juce::Timer
 {
@@ -20,8 +21,6 @@ public:
     explicit HistoryPanel (juce::UndoManager& manager);
     ~HistoryPanel() override;
 
-    std::function<void()> onClose;                      // the CLOSE key
-    std::function<void()> onEscape;                     // ESC pressed while the panel has the keyboard
     std::function<void (const juce::String&)> onStatus; // what a jump did
 
     // Re-reads the history; when it changed, updates the rows and keeps the NOW row in view.
@@ -38,13 +37,11 @@ public:
     juce::String rowTime (int row) const;
     int nowRow() const { return forward.size(); }
 
-    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
     juce::UndoManager& manager;
     juce::ListBox list;
-    juce::TextButton closeKey { "CLOSE" };
     juce::StringArray back;      // undoable, newest first
     juce::StringArray forward;   // redoable, the next redo first
 

@@ -9,9 +9,6 @@ namespace velk::pad
 {
 namespace
 {
-constexpr int anyModifier = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
-                            | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
-
 juce::String cornerLetter (int corner)
 {
     static const char* letters[] { "W", "X", "Y", "Z" };
@@ -28,7 +25,8 @@ juce::Rectangle<int> less (juce::Rectangle<int> r, int left, int top, int right,
 } // namespace
 
 Panel::Panel (Engine& e, Style s, MidiMenu midiMenu, Status status)
-    : engine (e), style (std::move (s)), onMidiMenu (std::move (midiMenu)), onStatus (std::move (status))
+    : Dock (s.name, 0xF5), engine (e), style (std::move (s)), onMidiMenu (std::move (midiMenu)),
+      onStatus (std::move (status))
 {
     random.setSeedRandomly();
 
@@ -37,7 +35,8 @@ Panel::Panel (Engine& e, Style s, MidiMenu midiMenu, Status status)
         key.setButtonText (text);
         key.setTooltip (tip);
         key.setClickingTogglesState (false);
-        key.onClick = std::move (action);
+        if (action)   // CLOSE comes wired from the dock
+            key.onClick = std::move (action);
         addAndMakeVisible (key);
     };
 
@@ -60,10 +59,7 @@ Panel::Panel (Engine& e, Style s, MidiMenu midiMenu, Status status)
     make (templatesKey, "TEMPLATES", "TEMPLATES: ready-made pad setups, and yours (SAVE THIS PAD AS A TEMPLATE)",
           [this] { showTemplates(); });
     make (randomKey, "RANDOM", "RANDOM: four new targets for the pad (UNDO takes them back)", [this] { randomTargets(); });
-    make (closeKey, "CLOSE", "Close the pad (ESC). It keeps working: MIDI and the DAW still move it", [this] {
-        if (onClose)
-            onClose();
-    });
+    make (closeKey, "CLOSE", "Close the pad (ESC). It keeps working: MIDI and the DAW still move it", {});
     make (driveKey, "DRIVE",
           "DRIVE: the dot moves by itself in a shape, in time with the song. Touch the pad: your hand takes over; "
           "let go and the drive carries on from there",
@@ -372,23 +368,6 @@ Panel::PadPicture Panel::padPicture() const
     put (engine.mouseHeld ? 1.0f : 0.0f);
     jassert (i <= p.size());
     return p;
-}
-
-bool Panel::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || (key.getModifiers().getRawFlags() & anyModifier) != 0)
-        return false;
-    if (onEscape)
-    {
-        onEscape();
-        return true;
-    }
-    if (onClose)
-    {
-        onClose();
-        return true;
-    }
-    return false;
 }
 
 float Panel::axis (int a) const

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "pad/PadEngine.h"
+#include "ui/docks/Dock.h"
 #include "ui/docks/PadStyle.h"
 
 namespace velk::pad
@@ -17,7 +18,7 @@ namespace velk::pad
 // a write through the engine, and it learns of every change (its own, MIDI's, the host's, undo's) by
 // polling the engine's change count. Construction, keys and timer live in PadPanel.cpp, the menus and
 // the template dialog in PadPanelMenus.cpp, drawing and pointer in PadPanelPointer.cpp.
-class Panel : public juce::Component, public juce::Timer
+class Panel : public velk::morvast::ui::Dock, public juce::Timer
 {
 public:
     using MidiMenu = std::function<void (std::vector<int> axes, const juce::String& title, juce::Component* anchor)>;
@@ -36,7 +37,6 @@ public:
     void letGo();
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
-    bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void timerCallback() override;
 
@@ -46,10 +46,6 @@ public:
     // The display name of a target index: its parameter's name, upper-cased; "-" when there is none.
     juce::String displayName (int target) const;
 
-    std::function<void()> onClose;
-    // Escape without modifiers: the window's own ESC route when set (it closes this dock in its turn),
-    // else `onClose`.
-    std::function<void()> onEscape;
     // The save dialog's prompt; the editor hands in its own, so tests can answer it.
     AskName askName;
     // A press (or a wheel) on DRIVE SIZE, heard before its thumb moves: the size is written at the press
@@ -63,7 +59,7 @@ public:
 
     std::array<juce::TextButton, 4> targetKeys;
     std::array<juce::TextButton, 4> directionKeys;
-    juce::TextButton onKey, modeKey, holdKey, resetKey, templatesKey, randomKey, closeKey, driveKey, shapeKey, rateKey;
+    juce::TextButton onKey, modeKey, holdKey, resetKey, templatesKey, randomKey, driveKey, shapeKey, rateKey;
     juce::Slider sizeSlider;
     juce::Rectangle<int> padArea;
     juce::Random random;

@@ -38,22 +38,7 @@ juce::Point<float> Panel::toPad (float x, float y) const
 
 void Panel::paint (juce::Graphics& g)
 {
-    const auto whole = getLocalBounds().toFloat();
-    g.setColour (style.background.withAlpha ((juce::uint8) 0xF5));
-    g.fillRoundedRectangle (whole, 3.0f);
-
-    if (style.paintPanel)
-    {
-        style.paintPanel (g, whole, style.name);
-    }
-    else
-    {
-        g.setColour (style.line);
-        g.drawRoundedRectangle (whole.reduced (0.5f), 3.0f, 1.0f);
-        g.setColour (style.text);
-        g.setFont (style.makeFont (14.0f));
-        g.drawText (style.name, juce::Rectangle<int> (14, 12, 200, 24), juce::Justification::centredLeft, true);
-    }
+    paintFrame (g, style.background);
 
     g.setColour (style.dimText);
     g.setFont (style.makeFont (11.0f));

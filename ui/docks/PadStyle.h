@@ -8,7 +8,8 @@ namespace velk::pad
 {
 
 // How the pad panel looks: handed to it by value, so the panel knows nothing of skins. The editor
-// fills it from the palette of the current skin; the defaults are a plain dark look.
+// fills it from the palette of the current skin; the defaults are a plain dark look. Its frame is the
+// one every dock has.
 struct Style
 {
     juce::String name { "PAD" };
@@ -19,7 +20,6 @@ struct Style
     juce::Colour accent { 0xffd9a441 };
     juce::Colour line { 0xff3a3a36 };
     std::function<juce::Font (float height)> font;
-    std::function<void (juce::Graphics&, juce::Rectangle<float>, const juce::String& title)> paintPanel;
 
     juce::Font makeFont (float height) const { return font ? font (height) : juce::Font (height); }
 };

@@ -32,7 +32,7 @@ int clampedInteger (const juce::String& text, int low, int high)
 
 RandomDock::RandomDock (const std::vector<Chip>& chips, const std::vector<Quick>& quicks,
                         const juce::StringArray& ticked, Words w)
-    : words (std::move (w))
+    : Dock (w.title, 0xF0), words (std::move (w))
 {
     setWantsKeyboardFocus (true);
     // Every press in the dock makes its own step (or none): the window's gestures leave it alone.
@@ -111,10 +111,6 @@ RandomDock::RandomDock (const std::vector<Chip>& chips, const std::vector<Quick>
     stylePill (closeKey);
     closeKey.setButtonText (words.close);
     closeKey.setTooltip (words.closeTip);
-    closeKey.onClick = [this] {
-        if (onClose)
-            onClose();
-    };
     addAndMakeVisible (closeKey);
 
     stylePill (originalKey);
@@ -249,24 +245,14 @@ void RandomDock::setState (const juce::String& text)
 
 bool RandomDock::keyPressed (const juce::KeyPress& key)
 {
+    if (Dock::keyPressed (key))   // ESC
+        return true;
     const auto mods = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
                       | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
-    if (key.getModifiers().testFlags (mods))
+    if (key.getKeyCode() != juce::KeyPress::returnKey || key.getModifiers().testFlags (mods))
         return false;
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        if (onEscape)
-            onEscape();
-        else if (onClose)
-            onClose();
-        return true;
-    }
-    if (key.getKeyCode() == juce::KeyPress::returnKey)
-    {
-        roll();
-        return true;
-    }
-    return false;
+    roll();
+    return true;
 }
 
 juce::String RandomDock::amountWords (double value)
@@ -286,11 +272,7 @@ void RandomDock::paint (juce::Graphics& g)
 {
     const auto& P = currentPalette();
     const int h = getHeight();
-    const auto r = getLocalBounds().toFloat();
-    g.setColour (P.background.withAlpha ((juce::uint8) 0xF0));
-    g.fillRoundedRectangle (r, 3.0f);
-    if (auto* look = dynamic_cast<velk::morvast::LookAndFeel*> (&getLookAndFeel()))
-        look->drawPanel (g, r, 3.0f, words.title);
+    paintFrame (g, P.background);
 
     const auto dim = dimTextOnPanel();
     if (! whereKeys.empty())

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/docks/Dock.h"
+
 namespace velk::morvast::ui
 {
 
@@ -15,7 +17,7 @@ namespace velk::morvast::ui
 // it is built with: its chips, quick sets, first ticks and words. The dock changes nothing itself;
 // every effect goes through the callbacks its owner installs. Its settings (amount, ticks, where)
 // travel between openings as a state string "amount|ids|where".
-class RandomDock : public juce::Component
+class RandomDock : public Dock
 {
 public:
     // One tickable scope: its word (the key's text, handed to onRoll) and its tooltip.
@@ -72,18 +74,14 @@ public:
     void resized() override;
 
     std::function<void (const juce::StringArray&, float)> onRoll;
-    std::function<void()> onClose;
     std::function<void()> onOriginal;
     std::function<void()> onAmountStart;
     std::function<void (float)> onAmountDrag;
     std::function<void (float)> onAmountEnd;
-    // ESC is the window's: when set, ESC goes here instead of onClose (the owner decides what closes first).
-    std::function<void()> onEscape;
 
     std::vector<std::unique_ptr<ChipButton>> chipKeys;
     std::vector<std::pair<std::unique_ptr<juce::TextButton>, juce::StringArray>> quickKeys;
     juce::TextButton actionKey;
-    juce::TextButton closeKey;
     juce::TextButton originalKey;
     juce::Slider amount;
     juce::String note;

@@ -35,7 +35,7 @@ const juce::String& idOf (int parameter)
 }
 } // namespace
 
-VaivenDock::VaivenDock (VelkMorvastProcessor& p) : processor (p), strip (p)
+VaivenDock::VaivenDock (VelkMorvastProcessor& p) : Dock (vaiven(), 0xF5), processor (p), strip (p)
 {
     strip.setTooltip ("THE SHORES. A is always the knobs. Click B .. H to take a preset (or the knobs as they are now) "
                       "as a shore. Drag along the line to send the ferry between them: the sound crosses, the knobs "
@@ -67,10 +67,6 @@ VaivenDock::VaivenDock (VelkMorvastProcessor& p) : processor (p), strip (p)
     keepKey.onClick = [this] { keep(); };
     closeKey.getProperties().set ("style", "pill");
     closeKey.setTooltip ("Close " + vaiven() + " (ESC); it keeps crossing. The " + vaiven() + " key opens it again");
-    closeKey.onClick = [this] {
-        if (onClose)
-            onClose();
-    };
     for (auto* key : { &keepKey, &closeKey })
     {
         keepKeyboardAway (*key);
@@ -135,12 +131,7 @@ void VaivenDock::keep()
 
 void VaivenDock::paint (juce::Graphics& g)
 {
-    const auto& palette = currentPalette();
-    const auto bounds = getLocalBounds().toFloat();
-    g.setColour (palette.background.withAlpha ((juce::uint8) 0xF5));
-    g.fillRoundedRectangle (bounds, 3.0f);
-    if (auto* look = dynamic_cast<velk::morvast::LookAndFeel*> (&getLookAndFeel()))
-        look->drawPanel (g, bounds, 3.0f, vaiven());
+    paintFrame (g, currentPalette().background);
 
     const auto label = dimTextOnPanel();
     g.setColour (label);
@@ -195,17 +186,6 @@ void VaivenDock::timerCallback()
     // The ferry and the puck move with the audio thread's morph: the strip is repainted when they (or
     // anything else it shows) moved.
     strip.repaintChanges();
-}
-
-bool VaivenDock::keyPressed (const juce::KeyPress& key)
-{
-    constexpr int modifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
-                              | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || (key.getModifiers().getRawFlags() & modifiers) != 0)
-        return false;
-    if (onEscape)
-        onEscape();
-    return true;
 }
 
 } // namespace velk::morvast::ui

@@ -8,6 +8,7 @@
 
 #include "ui/widgets/ChoiceBox.h"
 #include "sound/ParamTable.h"
+#include "ui/docks/Dock.h"
 #include "ui/widgets/Learnable.h"
 #include "ui/docks/VaivenStrip.h"
 
@@ -20,7 +21,7 @@ namespace velk::morvast::ui
 // being heard becomes the knobs, as one undo step) and CLOSE. The dock never changes the shores and
 // closing it changes nothing: the morph runs on. Its keys and choices follow the window's gesture rule
 // (a press is the window's step, a pick its own); the strip makes its own steps.
-class VaivenDock : public juce::Component,
+class VaivenDock : public Dock,
                    public juce::Timer
 {
 public:
@@ -28,7 +29,6 @@ public:
     ~VaivenDock() override;
 
     void paint (juce::Graphics&) override;
-    bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void timerCallback() override;
 
@@ -40,8 +40,6 @@ public:
     // dropped. With VAIVÉN off there is nothing to keep: no step, and the status says so.
     void keep();
 
-    std::function<void()> onClose;                        // CLOSE: asks the window to close the dock
-    std::function<void()> onEscape;                       // ESC: the window's one ESC ladder
     std::function<void (const juce::String&)> onStatus;   // the window's status line
     VelkMorvastProcessor& processor;
     VaivenStrip strip;
@@ -49,7 +47,6 @@ public:
     Learnable<juce::TextButton> tideKey;
     Learnable<juce::TextButton> padKey;
     juce::TextButton keepKey { "KEEP" };
-    juce::TextButton closeKey { "CLOSE" };
     ChoiceBox routeBox;
     ChoiceBox rateBox;
     ChoiceBox shapeBox;
