@@ -27,7 +27,7 @@ void VelkMorvastEditor::toggleHistory()
         return;
     }
 
-    historyPanel = std::make_unique<velk::morvast::ui::HistoryPanel> (proc.undoManager);
+    historyPanel = std::make_unique<velk::morvast::ui::HistoryPanel> (proc.getUndoManager());
     using Panel = juce::Component::SafePointer<velk::morvast::ui::HistoryPanel>;
     using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
 

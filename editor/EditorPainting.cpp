@@ -117,7 +117,7 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         g.drawRect (well, 1);
     }
 
-    const int pad = e.proc.held.selectedPad + 1;
+    const int pad = e.proc.getHeld().selectedPad + 1;
     auto panel = [&] (juce::Rectangle<int> r, const juce::String& title) {
         if (r.intersects (clip))
             laf.drawPanel (g, r.toFloat(), 0.0f, title);
@@ -151,14 +151,10 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         auto line = e.shownRunning;
         if (line.isEmpty())
         {
-            int sounding = 0;
-            float load = 0.0f;
-            {
-                const juce::SpinLock::ScopedLockType lock (e.proc.engineA.viewLock);
-                sounding = e.proc.engineA.view.sounding;
-                load = e.proc.engineA.view.cpu;
-            }
-            const bool keys = juce::roundToInt (e.proc.rawValues[velk::morvast::GlobalParam::playMode]->load()) == 1;
+            const auto view = e.proc.readView();
+            const int sounding = view.sounding;
+            const float load = view.cpu;
+            const bool keys = juce::roundToInt (e.proc.rawValue (velk::morvast::GlobalParam::playMode)) == 1;
             line = runningLine (keys, pad, sounding, load);
         }
         g.drawFittedText (line,

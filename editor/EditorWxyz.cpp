@@ -52,7 +52,7 @@ void VelkMorvastEditor::toggleWxyz()
         velk::morvast::ui::showMidiMenuFor (proc, std::move (targets), title, anchor, status);
     };
 
-    padPanel = std::make_unique<velk::pad::Panel> (*proc.padEngine, std::move (style), std::move (midiMenu), status);
+    padPanel = std::make_unique<velk::pad::Panel> (proc.getPadEngine(), std::move (style), std::move (midiMenu), status);
     // Neither closes the panel inside its own handlers: the call is posted, and runs only while the
     // editor and this very panel still exist, so a stale close cannot shut a dock opened since.
     padPanel->onClose = [editor = Editor (this), panel = Panel (padPanel.get())] {
@@ -90,9 +90,9 @@ void VelkMorvastEditor::recordPadTouch()
 
     auto before = proc.currentValues();
     for (int t : targets)
-        if (t >= 0 && t < (int) proc.padTargetIndices.size())
+        if (t >= 0 && t < (int) proc.getPadTargetIndices().size())
         {
-            const auto i = (size_t) proc.padTargetIndices[(size_t) t];
+            const auto i = (size_t) proc.getPadTargetIndices()[(size_t) t];
             before[i] = gestureStart[i];
         }
     addGestureStep (before);
