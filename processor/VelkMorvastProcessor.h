@@ -22,6 +22,12 @@
 #include "sound/Part.h"
 #include "sound/Pattern.h"
 
+class VelkMorvastProcessor;
+namespace velk::morvast
+{
+bool savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
+}
+
 // The plug-in processor: owner of the parameters, the two engines and the bench, and the router of
 // MIDI, transport and state between them. Everything but processBlock runs on the message thread,
 // except the two plug-in state calls, which a host may make from any thread: they hand their work
@@ -148,6 +154,15 @@ public:
     // The status line's listener: the processor's own messages (MIDI learn, program changes, parts).
     void setStatusListener (std::function<void (const juce::String&)> listener) { onStatus = std::move (listener); }
 
+    // Tests look inside through this one type (tests/support/ProcessorAccess.h).
+    struct TestAccess;
+    friend struct TestAccess;
+    // The counting and the status of parts from recordings, whose results come back outside any member
+    // (defined in processor/RecordingParts.cpp and used only there).
+    struct RecordingWork;
+    // Saving renames the bench outside the history.
+    friend bool velk::morvast::savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
+
     // VAIVÉN shores: each change one undo step; an empty label joins the transaction already open.
     void changeShores (const Shores& newShores, const juce::String& label);
     void putShores (const Shores& newShores);
@@ -169,6 +184,7 @@ public:
     void dragStep (int pad, int step, float value, StepLane lane);
     void endStepDrag (const juce::String& label);
 
+private:
     // Members, in the order that fixes construction and teardown --------------------------------------
     std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
@@ -210,11 +226,16 @@ public:
 
     // Carries the plug-in state calls of a host's thread to the message thread.
     std::shared_ptr<velk::StateCourier> stateCourier;
+
+public:
     static constexpr int stateWaitMs = 2000;
+
+private:
 
     // Table indices of the parameters the pad may move, in the pad Setup's order.
     std::vector<int> padTargetIndices;
 
+public:
     // RANDOM rolls and live blend (processor/RandomRolls.cpp) ------------------------------------------
 
     // A roll that can still be blended: the side it started from, the side it drew, what the last blend
@@ -266,6 +287,7 @@ public:
     // words; none when nothing changed. The live roll is dropped.
     void resetScopes (const juce::StringArray& scopes);
 
+private:
     // RANDOM state
     std::optional<velk::morvast::ParamValues> randomOriginalValues;
     std::optional<Held> randomOriginalHeld;
@@ -279,6 +301,7 @@ public:
     float amountDragValue = 0.0f;  // the drag's last amount, which names a step cut short
     juce::Random random;   // default construction seeds it from the system; tests may reseed it
 
+public:
     // State tree, plug-in state and preset, kit and sequence files (processor/StateTree.cpp, PresetFiles.cpp)
     juce::ValueTree makeStateTree();
     void readHeldTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names
