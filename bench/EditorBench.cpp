@@ -23,7 +23,7 @@ struct Playing
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         processor->prepareToPlay (48000.0, 512);
         processor->loadFactoryPreset (1);
-        processor->engineA.clockRunning = true;
+        processor->setPlaying (true);
         editor.reset (dynamic_cast<VelkMorvastEditor*> (processor->createEditor()));
         play (100);
         editor->timerCallback();
@@ -108,7 +108,7 @@ void editorTicks (benchmark::State& state, bool playing, const char* counter)
     auto& e = *rig.editor;
     if (! playing)
     {
-        rig.processor->engineA.clockRunning = false;
+        rig.processor->setPlaying (false);
         rig.play (400);   // every ring of the pattern dies away
     }
     const float scale = (float) state.range (0) / 100.0f;

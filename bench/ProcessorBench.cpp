@@ -20,11 +20,11 @@ void processorPattern (benchmark::State& state)
     p.prepareToPlay (48000.0, blockSize);
     p.loadFactoryPreset (1);   // the first kit: all eight rows play
     for (int pad = 0; pad < numPads; ++pad)
-        p.params[(size_t) padIndex (pad, wireOn)]->setValueNotifyingHost (state.range (1) ? 1.0f : 0.0f);
-    p.params[spaceOn]->setValueNotifyingHost (1.0f);
-    p.params[echoOn]->setValueNotifyingHost (1.0f);
-    p.params[vaivenOn]->setValueNotifyingHost (state.range (0) ? 1.0f : 0.0f);
-    p.engineA.clockRunning = true;
+        p.parameter (padIndex (pad, wireOn)).setValueNotifyingHost (state.range (1) ? 1.0f : 0.0f);
+    p.parameter (spaceOn).setValueNotifyingHost (1.0f);
+    p.parameter (echoOn).setValueNotifyingHost (1.0f);
+    p.parameter (vaivenOn).setValueNotifyingHost (state.range (0) ? 1.0f : 0.0f);
+    p.setPlaying (true);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

@@ -38,7 +38,7 @@ juce::Slider* VelkMorvastEditor::knob (int param, const juce::String& label, con
     if (padSlot < 0)
     {
         s.getProperties().set ("midiTarget", param);
-        sliderAttachments.push_back (std::make_unique<Apvts::SliderAttachment> (proc.valueTreeState, idOf (param), s));
+        sliderAttachments.push_back (std::make_unique<Apvts::SliderAttachment> (proc.getValueTreeState(), idOf (param), s));
     }
     else
     {
@@ -62,7 +62,7 @@ juce::Button* VelkMorvastEditor::toggle (int param, const juce::String& label, c
     if (padSlot < 0)
     {
         b.getProperties().set ("midiTarget", param);
-        buttonAttachments.push_back (std::make_unique<Apvts::ButtonAttachment> (proc.valueTreeState, idOf (param), b));
+        buttonAttachments.push_back (std::make_unique<Apvts::ButtonAttachment> (proc.getValueTreeState(), idOf (param), b));
     }
     else
     {
@@ -84,7 +84,7 @@ juce::ComboBox* VelkMorvastEditor::choice (int param, const juce::String& toolti
     if (padSlot < 0)
     {
         box.getProperties().set ("midiTarget", param);
-        comboAttachments.push_back (std::make_unique<Apvts::ComboBoxAttachment> (proc.valueTreeState, idOf (param), box));
+        comboAttachments.push_back (std::make_unique<Apvts::ComboBoxAttachment> (proc.getValueTreeState(), idOf (param), box));
     }
     else
     {
@@ -118,19 +118,19 @@ void VelkMorvastEditor::bindPad (int pad)
         {
             c.slider->getProperties().set ("midiTarget", index);
             padSliderAttachments.push_back (
-                std::make_unique<Apvts::SliderAttachment> (proc.valueTreeState, idOf (index), *c.slider));
+                std::make_unique<Apvts::SliderAttachment> (proc.getValueTreeState(), idOf (index), *c.slider));
         }
         else if (c.button != nullptr)
         {
             c.button->getProperties().set ("midiTarget", index);
             padButtonAttachments.push_back (
-                std::make_unique<Apvts::ButtonAttachment> (proc.valueTreeState, idOf (index), *c.button));
+                std::make_unique<Apvts::ButtonAttachment> (proc.getValueTreeState(), idOf (index), *c.button));
         }
         else if (c.combo != nullptr)
         {
             c.combo->getProperties().set ("midiTarget", index);
             padComboAttachments.push_back (
-                std::make_unique<Apvts::ComboBoxAttachment> (proc.valueTreeState, idOf (index), *c.combo));
+                std::make_unique<Apvts::ComboBoxAttachment> (proc.getValueTreeState(), idOf (index), *c.combo));
             c.combo->removeListener (this);
             c.combo->addListener (this);
         }

@@ -54,10 +54,10 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     configureHeader();
     configurePresetKeys();
 
-    proc.onStatus = [safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] (const juce::String& text) {
+    proc.setStatusListener ([safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] (const juce::String& text) {
         if (safe != nullptr)
             safe->showStatus (text);
-    };
+    });
 
     for (auto* key : std::initializer_list<juce::Component*> { &randomKey, &undoKey, &redoKey, &historyKey,
                                                                 &resetKey, &wxyzKey })
@@ -86,7 +86,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     installVaiven();
 
     buildControls();
-    bindPad (proc.held.selectedPad);
+    bindPad (proc.getHeld().selectedPad);
 
     tempoKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     tempoKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -97,7 +97,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     tempoKnob.setMouseClickGrabsKeyboardFocus (false);
     trackDrags (tempoKnob);
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        proc.valueTreeState, velk::morvast::getParamSpec (velk::morvast::GlobalParam::tempo).id, tempoKnob));
+        proc.getValueTreeState(), velk::morvast::getParamSpec (velk::morvast::GlobalParam::tempo).id, tempoKnob));
     content.addChildComponent (tempoKnob);
     tempoKnob.setVisible (isStandalone (proc));
 
@@ -130,7 +130,7 @@ VelkMorvastEditor::~VelkMorvastEditor()
     if (resetDock != nullptr)
         toggleResetPanel();
 
-    proc.onStatus = nullptr;
+    proc.setStatusListener (nullptr);
     stopTimer();
     removeMouseListener (this);
     padPanel.reset();
@@ -175,7 +175,7 @@ void VelkMorvastEditor::configureHeader()
     presetBox.setTooltip ("PRESETS: a preset is the whole bench: every build, its parts and THE PATTERN. KITS, "
                           "BUILDS (from the keys), WIRED, BOWED. One undo step: UNDO brings back what you had");
     // The tooltip above stays until the preset, kit or sequence changes (the timer then rebuilds it).
-    presetBox.getProperties().set ("shown", proc.held.presetName);
+    presetBox.getProperties().set ("shown", proc.getHeld().presetName);
     content.addAndMakeVisible (presetBox);
 
     saveKey.setTooltip ("SAVE this bench (builds, parts, pattern) as one of MY PRESETS "
@@ -201,7 +201,7 @@ void VelkMorvastEditor::configureHeader()
     playKey.setButtonText ("PLAY");
     playKey.setClickingTogglesState (false);
     playKey.setTooltip ("PLAY / STOP THE PATTERN (the standalone's own clock; in a DAW it follows the transport)");
-    playKey.onClick = [this] { proc.engineA.clockRunning.store (! proc.engineA.clockRunning.load()); };
+    playKey.onClick = [this] { proc.togglePlay(); };
     playKey.getProperties().set ("midiTarget", 100004);
     content.addChildComponent (playKey);
     playKey.setVisible (standalone);
@@ -287,12 +287,10 @@ void VelkMorvastEditor::resized()
 
 void VelkMorvastEditor::selectPad (int pad)
 {
-    if (proc.held.selectedPad == pad && boundPad == pad)
+    if (proc.getHeld().selectedPad == pad && boundPad == pad)
         return;
     const int c = juce::jlimit (0, velk::morvast::numPads - 1, pad);
-    proc.held.selectedPad = c;
-    proc.engineA.selectedPad.store (c);
-    proc.engineB.selectedPad.store (c);
+    proc.selectPad (c);
     bindPad (c);
     content.repaint (partsZone);
 }

@@ -148,7 +148,7 @@ void VelkMorvastEditor::addGestureStep (const velk::morvast::ParamValues& before
 
 void VelkMorvastEditor::nameGesture()
 {
-    auto& um = proc.undoManager;
+    auto& um = proc.getUndoManager();
     if (um.getNumActionsInCurrentTransaction() == 0 || um.getCurrentTransactionName().isNotEmpty())
         return;
     const auto now = proc.currentValues();
@@ -167,7 +167,7 @@ void VelkMorvastEditor::nameGesture()
 
 juce::String VelkMorvastEditor::gestureLabel (int param, float before, float after) const
 {
-    auto* p = proc.params[(size_t) param];
+    auto* p = &proc.parameter (param);
     auto text = [p] (float v) { return p->getText (p->convertTo0to1 (v), 24).trim(); };
     return velk::morvast::getParamSpec (param).name.toUpperCase() + "  " + text (before) + " > " + text (after);
 }
@@ -180,7 +180,7 @@ void VelkMorvastEditor::comboBoxChanged (juce::ComboBox* box)
     if (t < 0 || t >= velk::morvast::numParams || box->getNumItems() < 1)
         return;
     const int shown = box->getSelectedItemIndex();
-    const int held = juce::roundToInt (proc.params[(size_t) t]->getValue() * (float) (box->getNumItems() - 1));
+    const int held = juce::roundToInt (proc.parameter (t).getValue() * (float) (box->getNumItems() - 1));
     if (shown >= 0 && shown != held)
     {
         pickStart = proc.currentValues();
@@ -211,20 +211,20 @@ void VelkMorvastEditor::pickLanded (juce::ComboBox& box)
 void VelkMorvastEditor::undo()
 {
     endGestures();
-    proc.undoManager.undo();
+    proc.getUndoManager().undo();
 }
 
 void VelkMorvastEditor::redo()
 {
     endGestures();
-    proc.undoManager.redo();
+    proc.getUndoManager().redo();
 }
 
 void VelkMorvastEditor::endGestures()
 {
     // Each ends as its release would, and what it did becomes its step; the rest of a drag does nothing.
     endOpenDrags();
-    if (padPanel != nullptr && proc.padEngine->mouseHeld)
+    if (padPanel != nullptr && proc.getPadEngine().mouseHeld)
     {
         padPanel->letGo();
         recordPadTouch();

@@ -26,7 +26,7 @@ void VelkMorvastEditor::toggleHistory()
         return;
     }
 
-    historyPanel = std::make_unique<velk::morvast::ui::HistoryPanel> (proc.undoManager);
+    historyPanel = std::make_unique<velk::morvast::ui::HistoryPanel> (proc.getUndoManager());
     using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
     historyPanel->onStatus = [editor = Editor (this)] (const juce::String& text) {
         if (editor != nullptr)

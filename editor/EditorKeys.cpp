@@ -56,7 +56,7 @@ bool VelkMorvastEditor::keyPressed (const juce::KeyPress& key)
     {
         if (proc.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
             return false;
-        proc.engineA.clockRunning.store (! proc.engineA.clockRunning.load());
+        proc.togglePlay();
         return true;
     }
 
@@ -73,9 +73,9 @@ bool VelkMorvastEditor::keyPressed (const juce::KeyPress& key)
 
 bool VelkMorvastEditor::escape()
 {
-    if (proc.midiMap->isLearning())
+    if (proc.getMidiMap().isLearning())
     {
-        proc.midiMap->cancelLearn();
+        proc.getMidiMap().cancelLearn();
         showStatus ("MIDI LEARN CANCELLED");
         return true;
     }
@@ -91,8 +91,8 @@ bool VelkMorvastEditor::escape()
         thanksPage.setVisible (false);
         return true;
     }
-    if (proc.engineA.clockRunning.load())
-        proc.engineA.clockRunning.store (false);
+    if (proc.isPlaying())
+        proc.setPlaying (false);
     return true;
 }
 

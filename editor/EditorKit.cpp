@@ -11,7 +11,7 @@ using velk::morvast::Pattern;
 
 void VelkMorvastEditor::installKitView()
 {
-    auto& held = proc.held;
+    auto& held = proc.getHeld();
     content.addAndMakeVisible (kitView);
     // The kit makes its own steps: the editor's pointer gestures leave its presses alone.
     velk::morvast::ui::markOwnSteps (kitView, velk::morvast::ui::OwnSteps::itself);
@@ -24,9 +24,9 @@ void VelkMorvastEditor::installKitView()
     kitView.isPadOn = [this] (int pad) {
         if ((unsigned) pad >= (unsigned) velk::morvast::numPads)
             return false;
-        return proc.rawValues[(size_t) (pad * velk::morvast::paramsPerPad)]->load (std::memory_order_relaxed) > 0.5f;
+        return proc.rawValue (pad * velk::morvast::paramsPerPad) > 0.5f;
     };
-    kitView.getView = [this] (velk::morvast::View& view) { view = proc.engineA.readView(); };
+    kitView.getView = [this] (velk::morvast::View& view) { view = proc.readView(); };
     kitView.onPadPress = [this] (int pad, float velocity) { kitPadPress (pad, velocity); };
     kitView.onPadRelease = [this] (int pad) { kitPadRelease (pad); };
     kitView.onGestureStart = [this] { proc.beginStepDrag(); };
@@ -78,15 +78,12 @@ void VelkMorvastEditor::kitPadPress (int pad, float velocity)
     if ((unsigned) pad >= (unsigned) velk::morvast::numPads)
         return;
     selectPad (pad);
-    // Each engine takes the hit on its own: one whose queue is full drops it, the other still plays it.
-    proc.engineA.queueHit (pad, velocity, true);
-    proc.engineB.queueHit (pad, velocity, true);
+    proc.hit (pad, velocity, true);
 }
 
 void VelkMorvastEditor::kitPadRelease (int pad)
 {
     if ((unsigned) pad >= (unsigned) velk::morvast::numPads)
         return;
-    proc.engineA.queueHit (pad, 0.0f, false);
-    proc.engineB.queueHit (pad, 0.0f, false);
+    proc.hit (pad, 0.0f, false);
 }

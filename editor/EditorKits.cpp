@@ -42,7 +42,7 @@ const Half& halfOf (bool sequence)
 VelkMorvastEditor::FileMenu VelkMorvastEditor::kitMenu (bool sequence) const
 {
     const auto& half = halfOf (sequence);
-    const auto& current = sequence ? proc.held.sequenceName : proc.held.kitName;
+    const auto& current = sequence ? proc.getHeld().sequenceName : proc.getHeld().kitName;
     const auto& presets = velk::morvast::getFactoryPresets();
 
     FileMenu m;
@@ -126,7 +126,7 @@ void VelkMorvastEditor::kitPicked (bool sequence, int id, const juce::Array<juce
     }
 
     const auto& half = halfOf (sequence);
-    const auto& name = sequence ? proc.held.sequenceName : proc.held.kitName;
+    const auto& name = sequence ? proc.getHeld().sequenceName : proc.getHeld().kitName;
     showStatus ((juce::String (half.word) + "  |  " + name + "  |  " + half.stays).toUpperCase()
                 + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }

@@ -19,7 +19,7 @@ juce::String settingsLine (int channel, bool programChange)
 
 juce::PopupMenu VelkMorvastEditor::midiLinksMenu() const
 {
-    const auto links = proc.midiMap->getLinks();
+    const auto links = proc.getMidiMap().getLinks();
     juce::PopupMenu menu;
     menu.addSectionHeader ("Right-click any knob or switch > MIDI LEARN");
     for (int i = 0; i < (int) links.size() && i < maxLinkRows; ++i)
@@ -36,19 +36,19 @@ juce::PopupMenu VelkMorvastEditor::midiLinksMenu() const
     menu.addItem (-1, "THE KIT: notes 36 .. 43 (C1 .. G1) play pads 1 .. 8; any other note, the selected pad at its pitch",
                   false);
     menu.addItem (-1, "PROGRAM CHANGE picks a factory preset (switch it off below)", false);
-    if (proc.midiMap->isLearning())
+    if (proc.getMidiMap().isLearning())
         menu.addItem (2, "CANCEL MIDI LEARN");
     menu.addItem (1, "Forget all MIDI learn", ! links.empty());
     menu.addSeparator();
     menu.addSectionHeader ("MIDI SETTINGS  (kept with the project)");
 
-    const int channel = proc.midiChannel.load();
+    const int channel = proc.getMidiChannel();
     juce::PopupMenu channels;
     channels.addItem (1000, "OMNI  (every channel)", true, channel == 0);
     for (int c = 1; c <= 16; ++c)
         channels.addItem (1000 + c, "CHANNEL " + juce::String (c), true, channel == c);
     menu.addSubMenu ("LISTENS ON:  " + (channel == 0 ? juce::String ("OMNI") : juce::String (channel)), channels);
-    menu.addItem (1020, "PROGRAM CHANGE PICKS PRESETS", true, proc.midiProgramChange.load());
+    menu.addItem (1020, "PROGRAM CHANGE PICKS PRESETS", true, proc.programChangePicksPresets());
 
     if (openPorts)
         menu.addItem (1041, "PORTS ...  (the standalone's audio and MIDI devices)");
@@ -60,27 +60,27 @@ juce::PopupMenu VelkMorvastEditor::midiLinksMenu() const
 void VelkMorvastEditor::midiLinksResult (int id)
 {
     auto settings = [this] {
-        showStatus (settingsLine (proc.midiChannel.load(), proc.midiProgramChange.load()));
+        showStatus (settingsLine (proc.getMidiChannel(), proc.programChangePicksPresets()));
     };
     if (id == 1)
     {
-        proc.midiMap->forgetAll();
-        const bool saved = proc.midiMap->saveDefault();
-        showStatus (velk::MidiMap::allForgottenStatus (saved) + proc.midiMap->takeKeptNote());
+        proc.getMidiMap().forgetAll();
+        const bool saved = proc.getMidiMap().saveDefault();
+        showStatus (velk::MidiMap::allForgottenStatus (saved) + proc.getMidiMap().takeKeptNote());
     }
     else if (id == 2)
     {
-        proc.midiMap->cancelLearn();
+        proc.getMidiMap().cancelLearn();
         showStatus (velk::MidiMap::learnCancelledStatus);
     }
     else if (id >= 1000 && id <= 1016)
     {
-        proc.midiChannel.store (id - 1000);
+        proc.setMidiChannel (id - 1000);
         settings();
     }
     else if (id == 1020)
     {
-        proc.midiProgramChange.store (! proc.midiProgramChange.load());
+        proc.setProgramChangePicksPresets (! proc.programChangePicksPresets());
         settings();
     }
     else if (id == 1041 && openPorts)

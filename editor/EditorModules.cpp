@@ -154,7 +154,7 @@ void VelkMorvastEditor::togglePadModule (int pad, int slot)
     const int index = pad * velk::morvast::paramsPerPad + slot;
     if (index < 0 || index >= velk::morvast::numParams)
         return;
-    const float v = proc.rawValues[(size_t) index]->load();
+    const float v = proc.rawValue (index);
 
     auto base = velk::morvast::getParamSpec (index).name;
     if (base.endsWith (" ON"))

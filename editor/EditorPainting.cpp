@@ -123,7 +123,7 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         g.drawRect (well, 1);
     }
 
-    const int pad = e.proc.held.selectedPad + 1;
+    const int pad = e.proc.getHeld().selectedPad + 1;
     // The clip's bounds span every area the tick repainted (a step column at the bottom, a ring at the
     // top): ask the clip itself, so a plate between them is not drawn into a clip that misses it.
     auto panel = [&] (juce::Rectangle<int> r, const juce::String& title) {
@@ -159,14 +159,10 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         auto line = e.shownRunning;
         if (line.isEmpty())
         {
-            int sounding = 0;
-            float load = 0.0f;
-            {
-                const juce::SpinLock::ScopedLockType lock (e.proc.engineA.viewLock);
-                sounding = e.proc.engineA.view.sounding;
-                load = e.proc.engineA.view.cpu;
-            }
-            const bool keys = juce::roundToInt (e.proc.rawValues[velk::morvast::GlobalParam::playMode]->load()) == 1;
+            const auto view = e.proc.readView();
+            const int sounding = view.sounding;
+            const float load = view.cpu;
+            const bool keys = juce::roundToInt (e.proc.rawValue (velk::morvast::GlobalParam::playMode)) == 1;
             line = runningLine (keys, pad, sounding, load);
         }
         g.drawFittedText (line,

@@ -37,7 +37,7 @@ void VelkMorvastEditor::wireBenchAndDrawer()
     velk::morvast::ui::markOwnSteps (drawerView, velk::morvast::ui::OwnSteps::withChildren);
 
     benchView.getBuild = [this] { return benchBuild(); };
-    benchView.getView = [this] (velk::morvast::View& v) { v = proc.engineA.readView(); };
+    benchView.getView = [this] (velk::morvast::View& v) { v = proc.readView(); };
     // The whole pad is struck whichever body was pressed.
     benchView.onStrike = [this] (int, float velocity) { queueHit (velocity, true); };
     benchView.onRelease = [this] (int) { queueHit (0.0f, false); };
@@ -45,17 +45,17 @@ void VelkMorvastEditor::wireBenchAndDrawer()
     benchView.onMenu = [this] (int body, juce::Point<int> where) { showBodyMenu (body, where); };
     benchView.onSpot = [this] (int spot) {
         if (spot >= 0 && spot < (int) std::size (spotSlots))
-            togglePadModule (juce::jlimit (0, velk::morvast::numPads - 1, proc.held.selectedPad), spotSlots[spot]);
+            togglePadModule (juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad), spotSlots[spot]);
     };
-    benchView.isBusy = [this] { return proc.analysing.load(); };
+    benchView.isBusy = [this] { return proc.isAnalysing(); };
 
     drawerView.setTooltip ("PARTS: click to hear one on the selected pad (nothing changes); double-click or RETURN to "
                            "put it on the body");
     drawerView.onPick = [this] (const NamedPart& part) { auditionPart (part); };
     drawerView.onOpen = [this] (const NamedPart& part) { openPart (part); };
     drawerView.getCurrentName = [this] {
-        const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.held.selectedPad);
-        return proc.held.parts[pad][drawerBody != 0 ? 1 : 0].name;
+        const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad);
+        return proc.getHeld().parts[pad][drawerBody != 0 ? 1 : 0].name;
     };
     reloadDrawer();
 
@@ -68,9 +68,9 @@ void VelkMorvastEditor::wireBenchAndDrawer()
 
 velk::morvast::ui::BenchView::Build VelkMorvastEditor::benchBuild() const
 {
-    const auto& held = proc.held;
+    const auto& held = proc.getHeld();
     const int pad = juce::jlimit (0, velk::morvast::numPads - 1, held.selectedPad);
-    const auto raw = [&] (int slot) { return proc.rawValues[(size_t) velk::morvast::padIndex (pad, slot)]->load(); };
+    const auto raw = [&] (int slot) { return proc.rawValue (velk::morvast::padIndex (pad, slot)); };
 
     velk::morvast::ui::BenchView::Build b;
     b.nameA = held.parts[pad][0].name;
@@ -92,22 +92,18 @@ velk::morvast::ui::BenchView::Build VelkMorvastEditor::benchBuild() const
 
 void VelkMorvastEditor::queueHit (float velocity, bool on)
 {
-    // Engine A first: it is the one the bench lights from. Each inbox lock is held only for the append,
-    // and a full queue drops the hit.
-    const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.held.selectedPad);
-    proc.engineA.queueHit (pad, velocity, on);
-    proc.engineB.queueHit (pad, velocity, on);
+    proc.hit (juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad), velocity, on);
 }
 
 void VelkMorvastEditor::auditionPart (const NamedPart& part)
 {
-    const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.held.selectedPad);
-    proc.engineA.stageAudition (part.part, drawerBody != 0 ? 1 : 0, pad, 0.8f);
+    const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad);
+    proc.audition (part.part, drawerBody != 0 ? 1 : 0, pad, 0.8f);
 }
 
 void VelkMorvastEditor::openPart (const NamedPart& part)
 {
-    const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.held.selectedPad);
+    const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad);
     const int body = drawerBody != 0 ? 1 : 0;
     proc.setPart (pad, body, part);
     showStatus ("PART  |  " + part.name + " ON PAD " + juce::String (pad + 1) + " " + letterOf (body)
@@ -165,10 +161,10 @@ juce::PopupMenu VelkMorvastEditor::buildBodyMenu (int pad, int body, const juce:
 
 void VelkMorvastEditor::showBodyMenu (int body, juce::Point<int> where)
 {
-    const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.held.selectedPad);
+    const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad);
     const int b = body != 0 ? 1 : 0;
     const auto files = VelkMorvastProcessor::getUserPartFiles();
-    auto menu = buildBodyMenu (pad, b, proc.held.parts[pad][b].name, files);
+    auto menu = buildBodyMenu (pad, b, proc.getHeld().parts[pad][b].name, files);
 
     showMenu (std::move (menu), benchView, where, [this, pad, b, files] (int id) { bodyMenuPicked (pad, b, files, id); });
 }
@@ -197,7 +193,7 @@ void VelkMorvastEditor::bodyMenuPicked (int pad, int body, const juce::Array<juc
     }
     else if (id == 3)
     {
-        const auto copy = proc.held.parts[pad][b];
+        const auto copy = proc.getHeld().parts[pad][b];
         proc.setPart (pad, 1 - b, copy);
         showStatus ("PART  |  COPIED  |  UNDO TAKES IT BACK");
     }
@@ -215,7 +211,7 @@ bool VelkMorvastEditor::savePart (int pad, int body)
 {
     // The name came from a file (a part file's own, a preset's parts), so the file is made from it only
     // through the safe-name helpers and must land directly in the Parts folder.
-    const auto named = proc.held.parts[juce::jlimit (0, velk::morvast::numPads - 1, pad)][body != 0 ? 1 : 0];
+    const auto named = proc.getHeld().parts[juce::jlimit (0, velk::morvast::numPads - 1, pad)][body != 0 ? 1 : 0];
     const auto folder = velk::morvast::getUserPartFolder();
     auto file = velk::morvast::userPartFileFor (named.name);
     const auto taken = [] (const juce::File& f) { return f.exists() || f.isSymbolicLink(); };
@@ -270,7 +266,7 @@ void VelkMorvastEditor::makePartFrom (int body, const juce::File& recording)
 {
     // The processor says what it is listening to and what came of it; the editor only brings the drawer
     // up to date when a part was made, and only while it is still open.
-    const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.held.selectedPad);
+    const int pad = juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad);
     proc.makePartFromFile (pad, body != 0 ? 1 : 0, recording,
                            [safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] (bool ok, juce::String) {
                                if (safe != nullptr && ok)

@@ -43,7 +43,7 @@ void VelkMorvastEditor::addFactoryPresets (juce::PopupMenu& menu, const std::fun
 VelkMorvastEditor::FileMenu VelkMorvastEditor::presetMenu() const
 {
     FileMenu m;
-    const auto& held = proc.held;
+    const auto& held = proc.getHeld();
     const auto& presets = velk::morvast::getFactoryPresets();
     addFactoryPresets (m.menu, [&] (int i) {
         return i == held.currentProgram && held.presetName == presets[(size_t) i].name;
@@ -70,7 +70,7 @@ void VelkMorvastEditor::presetPicked (int id, const juce::Array<juce::File>& fil
         if (id > (int) velk::morvast::getFactoryPresets().size())
             return;
         proc.loadFactoryPreset (id - 1);
-        showStatus ("PRESET  |  " + proc.held.presetName.toUpperCase() + undoHint);
+        showStatus ("PRESET  |  " + proc.getHeld().presetName.toUpperCase() + undoHint);
         return;
     }
     const int j = id - firstFileId;
@@ -84,9 +84,9 @@ void VelkMorvastEditor::presetPicked (int id, const juce::Array<juce::File>& fil
 void VelkMorvastEditor::stepPreset (int delta)
 {
     const int n = (int) velk::morvast::getFactoryPresets().size();
-    const int next = ((proc.held.currentProgram + delta) % n + n) % n;
+    const int next = ((proc.getHeld().currentProgram + delta) % n + n) % n;
     proc.loadFactoryPreset (next);
-    showStatus ("PRESET  |  " + proc.held.presetName.toUpperCase() + undoHint);
+    showStatus ("PRESET  |  " + proc.getHeld().presetName.toUpperCase() + undoHint);
 }
 
 void VelkMorvastEditor::savePreset()

@@ -146,7 +146,7 @@ void VelkMorvastEditor::toggleRandomDock()
         dock.onAmountDrag = [this] (float v) { randomAmountDrag (v); };
         dock.onAmountEnd = [this] (float v) { randomAmountEnd (v); };
         dock.onOriginal = [this] { randomOriginal(); };
-        dock.setOriginal (proc.randomOriginalValues.has_value(), proc.randomShowingOriginal);
+        dock.setOriginal (proc.hasRandomOriginal(), proc.isShowingOriginal());
     });
 }
 
@@ -169,7 +169,7 @@ void VelkMorvastEditor::randomRolled (const juce::StringArray& chips, float amou
         scopes.add ("EVERY PAD");
     proc.roll (scopes, amount);
 
-    randomDock->note = "RANDOM  " + chips.joinIntoString (" ") + whereText (everyPad, proc.held.selectedPad)
+    randomDock->note = "RANDOM  " + chips.joinIntoString (" ") + whereText (everyPad, proc.getHeld().selectedPad)
                        + "   AMOUNT IS LIVE: DRAG IT, ALL THE WAY LEFT IS YOURS BACK";
     randomDock->repaint();
     randomDock->setOriginal (true, false);
@@ -183,7 +183,7 @@ void VelkMorvastEditor::randomAmountStart()
 
 void VelkMorvastEditor::randomAmountDrag (float amount)
 {
-    if (! proc.liveRoll.has_value())
+    if (! proc.hasLiveRoll())
         return;
     proc.dragAmount (amount);
     drawerView.repaint();
@@ -191,7 +191,7 @@ void VelkMorvastEditor::randomAmountDrag (float amount)
 
 void VelkMorvastEditor::randomAmountEnd (float amount)
 {
-    const bool live = proc.liveRoll.has_value();
+    const bool live = proc.hasLiveRoll();
     proc.endAmountDrag (amount);
     if (! live || randomDock == nullptr)
         return;
@@ -202,13 +202,13 @@ void VelkMorvastEditor::randomAmountEnd (float amount)
 
 void VelkMorvastEditor::randomOriginal()
 {
-    if (proc.randomOriginalValues.has_value())
-        proc.swapRandomSide (::velk::morvast::HistoryNames::name (proc.randomShowingOriginal ? "BACK TO RANDOM" : "ORIGINAL"));
+    if (proc.hasRandomOriginal())
+        proc.swapRandomSide (::velk::morvast::HistoryNames::name (proc.isShowingOriginal() ? "BACK TO RANDOM" : "ORIGINAL"));
 
     if (randomDock == nullptr)
         return;
-    randomDock->setOriginal (proc.randomOriginalValues.has_value(), proc.randomShowingOriginal);
-    randomDock->note = proc.randomShowingOriginal ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
+    randomDock->setOriginal (proc.hasRandomOriginal(), proc.isShowingOriginal());
+    randomDock->note = proc.isShowingOriginal() ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
     randomDock->repaint();
     drawerView.repaint();
 }
@@ -227,7 +227,7 @@ void VelkMorvastEditor::resetRolled (const juce::StringArray& chips)
         scopes.add ("EVERY PAD");
     proc.resetScopes (scopes);
 
-    resetDock->note = "RESET  " + chips.joinIntoString (" ") + whereText (everyPad, proc.held.selectedPad)
+    resetDock->note = "RESET  " + chips.joinIntoString (" ") + whereText (everyPad, proc.getHeld().selectedPad)
                       + "  (UNDO takes it back)";
     resetDock->repaint();
     drawerView.repaint();

@@ -42,9 +42,9 @@ bool VelkMorvastEditor::statusExpired (juce::uint32 now) const
 
 void VelkMorvastEditor::timerCallback()
 {
-    const auto& held = proc.held;
+    const auto& held = proc.getHeld();
     const int p = held.selectedPad;
-    auto raw = [this] (int i) { return proc.rawValues[(size_t) i]->load (std::memory_order_relaxed); };
+    auto raw = [this] (int i) { return proc.rawValue (i); };
 
     // 1. Preset name.
     if (presetBox.getButtonText() != held.presetName)
@@ -82,10 +82,10 @@ void VelkMorvastEditor::timerCallback()
 
     // 4. The RANDOM dock's ORIGINAL key follows the processor's two sides.
     if (randomDock != nullptr)
-        randomDock->setOriginal (proc.randomOriginalValues.has_value(), proc.randomShowingOriginal);
+        randomDock->setOriginal (proc.hasRandomOriginal(), proc.isShowingOriginal());
 
     // 5. A roll asked for by MIDI opens the RANDOM dock (with its stored state) and rolls what it shows.
-    if (std::exchange (proc.randomRequested, false))
+    if (proc.takeRandomRequest())
     {
         if (randomDock == nullptr)
             toggleRandomDock();
@@ -98,7 +98,7 @@ void VelkMorvastEditor::timerCallback()
         bindPad (juce::jlimit (0, velk::morvast::numPads - 1, p));
 
     // 7. PLAY.
-    const bool running = proc.engineA.clockRunning.load (std::memory_order_relaxed);
+    const bool running = proc.isPlaying();
     if (playKey.getToggleState() != running)
         playKey.setToggleState (running, juce::dontSendNotification);
     const juce::String playText = running ? "STOP" : "PLAY";
@@ -106,7 +106,7 @@ void VelkMorvastEditor::timerCallback()
         playKey.setButtonText (playText);
 
     // 8. MIDI lamp while learn is armed.
-    const bool learning = proc.midiMap->isLearning();
+    const bool learning = proc.getMidiMap().isLearning();
     if (midiKey.getToggleState() != learning)
         midiKey.setToggleState (learning, juce::dontSendNotification);
 
@@ -126,7 +126,7 @@ void VelkMorvastEditor::timerCallback()
     kitView.repaintChanges();
     benchView.repaintChanges();
     {
-        const auto view = proc.engineA.readView();
+        const auto view = proc.readView();
         const bool keys = juce::roundToInt (raw (GlobalParam::playMode)) == 1;
         const auto line = runningLine (keys, held.selectedPad + 1, view.sounding, view.cpu);
         if (line != shownRunning)

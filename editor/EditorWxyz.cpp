@@ -47,7 +47,7 @@ void VelkMorvastEditor::toggleWxyz()
         velk::morvast::ui::showMidiMenuFor (proc, std::move (targets), title, anchor, status);
     };
 
-    padPanel = std::make_unique<velk::pad::Panel> (*proc.padEngine, std::move (style), std::move (midiMenu), status);
+    padPanel = std::make_unique<velk::pad::Panel> (proc.getPadEngine(), std::move (style), std::move (midiMenu), status);
     padPanel->askName = [editor = Editor (this)] (const juce::String& title, const juce::String& initial,
                                                   std::function<void (juce::String)> done) {
         if (editor != nullptr && editor->askName)
@@ -67,9 +67,9 @@ void VelkMorvastEditor::recordPadTouch()
 
     auto before = proc.currentValues();
     for (int t : targets)
-        if (t >= 0 && t < (int) proc.padTargetIndices.size())
+        if (t >= 0 && t < (int) proc.getPadTargetIndices().size())
         {
-            const auto i = (size_t) proc.padTargetIndices[(size_t) t];
+            const auto i = (size_t) proc.getPadTargetIndices()[(size_t) t];
             before[i] = gestureStart[i];
         }
     addGestureStep (before);

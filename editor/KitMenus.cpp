@@ -35,9 +35,9 @@ juce::PopupMenu VelkMorvastEditor::padMenu (int pad) const
     juce::PopupMenu menu;
     if (! isPad (pad))
         return menu;
-    const auto& held = proc.held;
+    const auto& held = proc.getHeld();
     menu.addSectionHeader ("PAD " + pn (pad) + "  |  " + held.parts[pad][0].name);
-    const bool on = proc.rawValues[(size_t) (pad * velk::morvast::paramsPerPad)]->load() > 0.5f;
+    const bool on = proc.rawValue (pad * velk::morvast::paramsPerPad) > 0.5f;
     menu.addItem (1, on ? "TURN THE PAD OFF  (its settings stay)" : "TURN THE PAD ON");
 
     const int length = held.pattern.rowLength[pad];
@@ -97,11 +97,7 @@ void VelkMorvastEditor::padMenuPicked (int pad, int id)
                     = values[(size_t) (pad * velk::morvast::paramsPerPad + slot)];
             proc.setValues (values, ::velk::morvast::HistoryNames::name ("BUILD  " + pn (pad) + " COPIED ONTO " + pn (onto)));
 
-            const auto before = proc.held;
-            proc.held.parts[onto][0] = proc.held.parts[pad][0];
-            proc.held.parts[onto][1] = proc.held.parts[pad][1];
-            proc.heldChanged();
-            proc.addHeldStep (before);
+            proc.copyPadParts (pad, onto);
             showStatus ("BUILD " + pn (pad) + " COPIED ONTO PAD " + pn (onto) + "  |  UNDO TAKES IT BACK");
         }
     }
@@ -120,7 +116,7 @@ juce::PopupMenu VelkMorvastEditor::stepMenu (int pad, int step) const
     juce::PopupMenu menu;
     if (! isPad (pad) || (unsigned) step >= (unsigned) Pattern::numSteps)
         return menu;
-    const auto& pattern = proc.held.pattern;
+    const auto& pattern = proc.getHeld().pattern;
     const float v = pattern.velocity[pad][step], pos = pattern.position[pad][step];
     const int chance = (int) std::round (100.0f * pattern.chance[pad][step]);
     const int pitch = (int) std::round (pattern.pitch[pad][step]);
@@ -159,7 +155,7 @@ void VelkMorvastEditor::stepMenuPicked (int pad, int step, int id)
     else if (id >= 11 && id <= 15)
     {
         // Choosing where an off step is struck turns it on at NORMAL first.
-        if (isPad (pad) && (unsigned) step < (unsigned) Pattern::numSteps && proc.held.pattern.velocity[pad][step] <= 0.0f)
+        if (isPad (pad) && (unsigned) step < (unsigned) Pattern::numSteps && proc.getHeld().pattern.velocity[pad][step] <= 0.0f)
             proc.setStep (pad, step, 0.72f);
         proc.setStepPosition (pad, step, strikePositions[id - 11]);
     }
@@ -183,7 +179,7 @@ juce::PopupMenu VelkMorvastEditor::clearMenu (int selected) const
     const int sel = juce::jlimit (0, velk::morvast::numPads - 1, selected);
     menu.addSectionHeader ("CLEAR  |  ONE UNDO TAKES IT BACK");
     menu.addItem (1, "EVERY STEP OFF  (every row)");
-    menu.addItem (2, "ROW " + pn (sel) + " OFF  (" + proc.held.parts[sel][0].name + ")");
+    menu.addItem (2, "ROW " + pn (sel) + " OFF  (" + proc.getHeld().parts[sel][0].name + ")");
     menu.addSeparator();
     menu.addItem (3, "EVERY CHANCE BACK TO ALWAYS");
     menu.addItem (4, "EVERY PITCH BACK TO 0");
@@ -222,6 +218,6 @@ void VelkMorvastEditor::clearMenuPicked (int selected, int id)
 
 void VelkMorvastEditor::showClearMenu()
 {
-    const int selected = proc.held.selectedPad;
+    const int selected = proc.getHeld().selectedPad;
     showMenu (clearMenu (selected), &clearKey, [this, selected] (int id) { clearMenuPicked (selected, id); });
 }

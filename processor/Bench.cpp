@@ -249,10 +249,33 @@ void VelkMorvastProcessor::loadFactoryPreset (int index)
     dropRandomState();
 }
 
-void VelkMorvastProcessor::strike (int pad, float velocity)
+void VelkMorvastProcessor::hit (int pad, float velocity, bool on)
 {
     if ((unsigned) pad >= (unsigned) numPads)
         return;
-    engineA.queueHit (pad, velocity, true);
-    engineB.queueHit (pad, velocity, true);
+    // Engine A first: it is the one the bench lights from. Each inbox lock is held only for the append.
+    engineA.queueHit (pad, velocity, on);
+    engineB.queueHit (pad, velocity, on);
+}
+
+void VelkMorvastProcessor::audition (const Part& part, int body, int pad, float velocity)
+{
+    engineA.stageAudition (part, body, pad, velocity);
+}
+
+void VelkMorvastProcessor::selectPad (int pad)
+{
+    const int c = juce::jlimit (0, numPads - 1, pad);
+    held.selectedPad = c;
+    engineA.selectPad (c);
+    engineB.selectPad (c);
+}
+
+void VelkMorvastProcessor::copyPadParts (int from, int onto)
+{
+    const auto before = held;
+    held.parts[onto][0] = held.parts[from][0];
+    held.parts[onto][1] = held.parts[from][1];
+    heldChanged();
+    addHeldStep (before);
 }

@@ -35,15 +35,15 @@ bool writeTree (const juce::ValueTree& tree, const juce::File& file)
 // Applies one half of a sound as a single undo step: the parameters the half takes (bounded to
 // their ranges), then the bench fields it replaces. Every other parameter keeps its value.
 template <typename Takes, typename Change>
-void applyHalf (VelkMorvastProcessor& processor, const ParamValues& source, Takes takes,
-                const juce::String& label, Change change)
+void applyHalf (VelkMorvastProcessor& processor, VelkMorvastProcessor::Held& held, const ParamValues& source,
+                Takes takes, const juce::String& label, Change change)
 {
-    const auto before = processor.held;
+    const auto before = held;
 
     ParamValues next = processor.currentValues();
     for (int i = 0; i < numParams; ++i)
     {
-        auto* param = processor.params[(size_t) i];
+        auto* param = &processor.parameter (i);
         if (takes (i) && std::isfinite (source[(size_t) i]))
         {
             const auto& range = param->getNormalisableRange();
@@ -52,7 +52,7 @@ void applyHalf (VelkMorvastProcessor& processor, const ParamValues& source, Take
     }
     processor.setValues (next, velk::morvast::HistoryNames::name (label));
 
-    change (processor.held);
+    change (held);
     processor.heldChanged();
     processor.addHeldStep (before);
     processor.dropRandomState();
@@ -91,12 +91,12 @@ bool saveHalfFile (VelkMorvastProcessor& processor, const juce::File& file, bool
 
 juce::File proposedPresetFile (const VelkMorvastProcessor& processor)
 {
-    return fileInFolder (VelkMorvastProcessor::getUserPresetFolder(), processor.held.presetName, presetExtension, "INIT");
+    return fileInFolder (VelkMorvastProcessor::getUserPresetFolder(), processor.getHeld().presetName, presetExtension, "INIT");
 }
 
 juce::File proposedHalfFile (const VelkMorvastProcessor& processor, bool sequence)
 {
-    const auto& held = processor.held;
+    const auto& held = processor.getHeld();
     auto name = sequence ? held.sequenceName : held.kitName;
     if (name.isEmpty())
         name = held.presetName;
@@ -182,7 +182,7 @@ void VelkMorvastProcessor::applyKit (const ParamValues& kitValues, const NamedPa
                                      const juce::String& name)
 {
     const auto takes = [] (int i) { return i < tempo && ! isPatternSetting (i); };
-    applyHalf (*this, kitValues, takes, "KIT  " + name, [&] (Held& h) {
+    applyHalf (*this, held, kitValues, takes, "KIT  " + name, [&] (Held& h) {
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
                 h.parts[pad][body] = parts[pad][body];
@@ -193,7 +193,7 @@ void VelkMorvastProcessor::applyKit (const ParamValues& kitValues, const NamedPa
 void VelkMorvastProcessor::applySequence (const ParamValues& sequenceValues, const Pattern& pattern,
                                           const juce::String& name)
 {
-    applyHalf (*this, sequenceValues, isPatternSetting, "SEQUENCE  " + name, [&] (Held& h) {
+    applyHalf (*this, held, sequenceValues, isPatternSetting, "SEQUENCE  " + name, [&] (Held& h) {
         h.pattern = pattern;
         h.sequenceName = name;
     });

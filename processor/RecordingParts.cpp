@@ -10,6 +10,22 @@
 
 using namespace velk::morvast;
 
+struct VelkMorvastProcessor::RecordingWork
+{
+    static void sendStatus (VelkMorvastProcessor& processor, const juce::String& text)
+    {
+        if (processor.onStatus)
+            processor.onStatus (text);
+    }
+
+    // One request came back: busy until the last of them is in.
+    static void countReturn (VelkMorvastProcessor& processor)
+    {
+        processor.recordingsPending = std::max (0, processor.recordingsPending - 1);
+        processor.analysing = processor.recordingsPending > 0;
+    }
+};
+
 namespace
 {
 
@@ -26,8 +42,7 @@ constexpr int mostNumberedNames = 100000;
 
 void sendStatus (VelkMorvastProcessor& processor, const juce::String& text)
 {
-    if (processor.onStatus)
-        processor.onStatus (text);
+    VelkMorvastProcessor::RecordingWork::sendStatus (processor, text);
 }
 
 // Anything at all under that name (file, folder, link, even a dangling one) makes the name taken.
@@ -58,8 +73,7 @@ void finishPartFromRecording (VelkMorvastProcessor& processor, const AliveToken&
     if (! alive->load())
         return;
 
-    processor.recordingsPending = std::max (0, processor.recordingsPending - 1);
-    processor.analysing = processor.recordingsPending > 0;
+    VelkMorvastProcessor::RecordingWork::countReturn (processor);
 
     const auto where = " ON PAD " + juce::String (outcome.pad + 1) + (outcome.body == 0 ? " A" : " B");
     juce::String status;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,6 +21,12 @@
 #include "sound/ParamTable.h"
 #include "sound/Part.h"
 #include "sound/Pattern.h"
+
+class VelkMorvastProcessor;
+namespace velk::morvast
+{
+bool savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
+}
 
 // The plug-in processor: owner of the parameters, the two engines and the bench, and the router of
 // MIDI, transport and state between them. Everything but processBlock runs on the message thread,
@@ -93,7 +100,68 @@ public:
     std::vector<int> addValuesStep (const velk::morvast::ParamValues& before);
     velk::morvast::ParamValues currentValues() const;   // the plain values of the 290 table parameters
     void loadFactoryPreset (int index);
-    void strike (int pad, float velocity);
+    // A hit on the pad for both engines (a release when `on` is false). Each engine takes it on its own:
+    // one whose queue is full drops it, the other still plays it. Pads outside 0..7 do nothing.
+    void hit (int pad, float velocity, bool on);
+    void strike (int pad, float velocity) { hit (pad, velocity, true); }
+    // Plays the part once on the pad's body in engine A alone, as the parts drawer auditions it.
+    void audition (const velk::morvast::Part& part, int body, int pad, float velocity);
+    // The pad the window edits and the keys play, as the editor's own pad choice makes it.
+    void selectPad (int pad);
+    // Puts the parts of both bodies of pad `from` onto pad `onto` as a bench step of the open transaction.
+    void copyPadParts (int from, int onto);
+
+    // The standalone pattern clock (any thread).
+    bool isPlaying() const { return engineA.clockRuns(); }
+    void togglePlay() { engineA.toggleClock(); }
+    void setPlaying (bool shouldPlay) { engineA.clockRunning.store (shouldPlay); }
+
+    // What the window reads (message thread unless said) -------------------------------------------------
+    const Held& getHeld() const { return held; }
+    const Shores& getShores() const { return shores; }
+    // The plain value of a table parameter as the audio thread last saw it (any thread).
+    float rawValue (int index) const { return rawValues[(size_t) index]->load (std::memory_order_relaxed); }
+    juce::RangedAudioParameter& parameter (int index) const { return *params[(size_t) index]; }
+    juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
+    juce::UndoManager& getUndoManager() { return undoManager; }
+    velk::MidiMap& getMidiMap() { return *midiMap; }
+    velk::pad::Engine& getPadEngine() { return *padEngine; }
+    const std::vector<int>& getPadTargetIndices() const { return padTargetIndices; }
+    const velk::vaiven::ParamRanges& getVaivenRanges() const { return vaivenRanges; }
+    const velk::vaiven::Ferry& getFerry() const { return ferry; }
+    velk::morvast::View readView() const { return engineA.readView(); }   // engine A's, which the window lights from
+    // Where VAIVÉN stands as the audio thread last moved it (any thread).
+    struct VaivenShown { float position = 0.0f, x = 0.0f, y = 0.0f; };
+    VaivenShown getVaivenShown() const
+    {
+        return { vaivenShownPosition.load (std::memory_order_relaxed), vaivenShownX.load (std::memory_order_relaxed),
+                 vaivenShownY.load (std::memory_order_relaxed) };
+    }
+    bool isAnalysing() const { return analysing.load(); }
+    // RANDOM's two sides: whether an ORIGINAL is kept, whether it is the one shown, whether a roll is live.
+    bool hasRandomOriginal() const { return randomOriginalValues.has_value(); }
+    bool isShowingOriginal() const { return randomShowingOriginal; }
+    bool hasLiveRoll() const { return liveRoll.has_value(); }
+    // True once after a MIDI action asked for a RANDOM roll.
+    bool takeRandomRequest() { return std::exchange (randomRequested, false); }
+
+    // The MIDI settings (any thread).
+    int getMidiChannel() const { return midiChannel.load(); }
+    void setMidiChannel (int channel) { midiChannel.store (channel); }
+    bool programChangePicksPresets() const { return midiProgramChange.load(); }
+    void setProgramChangePicksPresets (bool picks) { midiProgramChange.store (picks); }
+
+    // The status line's listener: the processor's own messages (MIDI learn, program changes, parts).
+    void setStatusListener (std::function<void (const juce::String&)> listener) { onStatus = std::move (listener); }
+
+    // Tests look inside through this one type (tests/support/ProcessorAccess.h).
+    struct TestAccess;
+    friend struct TestAccess;
+    // The counting and the status of parts from recordings, whose results come back outside any member
+    // (defined in processor/RecordingParts.cpp and used only there).
+    struct RecordingWork;
+    // Saving renames the bench outside the history.
+    friend bool velk::morvast::savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
 
     // VAIVÉN shores: each change one undo step; an empty label joins the transaction already open.
     void changeShores (const Shores& newShores, const juce::String& label);
@@ -116,6 +184,7 @@ public:
     void dragStep (int pad, int step, float value, StepLane lane);
     void endStepDrag (const juce::String& label);
 
+private:
     // Members, in the order that fixes construction and teardown --------------------------------------
     std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
@@ -157,11 +226,16 @@ public:
 
     // Carries the plug-in state calls of a host's thread to the message thread.
     std::shared_ptr<velk::StateCourier> stateCourier;
+
+public:
     static constexpr int stateWaitMs = 2000;
+
+private:
 
     // Table indices of the parameters the pad may move, in the pad Setup's order.
     std::vector<int> padTargetIndices;
 
+public:
     // RANDOM rolls and live blend (processor/RandomRolls.cpp) ------------------------------------------
 
     // A roll that can still be blended: the side it started from, the side it drew, what the last blend
@@ -213,6 +287,7 @@ public:
     // words; none when nothing changed. The live roll is dropped.
     void resetScopes (const juce::StringArray& scopes);
 
+private:
     // RANDOM state
     std::optional<velk::morvast::ParamValues> randomOriginalValues;
     std::optional<Held> randomOriginalHeld;
@@ -226,6 +301,7 @@ public:
     float amountDragValue = 0.0f;  // the drag's last amount, which names a step cut short
     juce::Random random;   // default construction seeds it from the system; tests may reseed it
 
+public:
     // State tree, plug-in state and preset, kit and sequence files (processor/StateTree.cpp, PresetFiles.cpp)
     juce::ValueTree makeStateTree();
     void readHeldTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names

@@ -24,7 +24,7 @@ inline velk::morvast::ParamValues plainValues (VelkMorvastProcessor& p)
 {
     velk::morvast::ParamValues v {};
     for (int i = 0; i < velk::morvast::numParams; ++i)
-        v[(size_t) i] = p.rawValues[(size_t) i]->load();
+        v[(size_t) i] = inside (p).rawValues[(size_t) i]->load();
     return v;
 }
 
@@ -33,27 +33,27 @@ inline velk::morvast::ParamValues plainValues (VelkMorvastProcessor& p)
 inline void paintSound (VelkMorvastProcessor& p, float normalised, int partIndex, int row, int selectedPad = 0)
 {
     using namespace velk::morvast;
-    for (auto* param : p.params)
+    for (auto* param : inside (p).params)
         param->setValueNotifyingHost (normalised);
     const auto& factory = getFactoryParts();
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
-            p.held.parts[pad][body] = factory[(size_t) (partIndex + pad + body) % factory.size()];
-    p.held.pattern = Pattern();
-    p.held.pattern.velocity[row][3] = 0.5f;
-    p.held.pattern.rowLength[row] = 9;
-    p.held.presetName = "SOUND " + juce::String (partIndex);
-    p.held.kitName = "KIT " + juce::String (partIndex);
-    p.held.sequenceName = "SEQ " + juce::String (partIndex);
-    p.held.selectedPad = selectedPad;
+            inside (p).held.parts[pad][body] = factory[(size_t) (partIndex + pad + body) % factory.size()];
+    inside (p).held.pattern = Pattern();
+    inside (p).held.pattern.velocity[row][3] = 0.5f;
+    inside (p).held.pattern.rowLength[row] = 9;
+    inside (p).held.presetName = "SOUND " + juce::String (partIndex);
+    inside (p).held.kitName = "KIT " + juce::String (partIndex);
+    inside (p).held.sequenceName = "SEQ " + juce::String (partIndex);
+    inside (p).held.selectedPad = selectedPad;
     p.heldChanged();
-    p.undoManager.clearUndoHistory();
+    inside (p).undoManager.clearUndoHistory();
 }
 
 // Everything a load or an apply may change, to compare before and after.
 struct Snapshot
 {
-    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (p.held) {}
+    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (inside (p).held) {}
     velk::morvast::ParamValues values;
     VelkMorvastProcessor::Held held;
 };
@@ -71,7 +71,7 @@ inline void expectSameBench (const VelkMorvastProcessor::Held& a, const VelkMorv
 inline void expectUnchanged (VelkMorvastProcessor& p, const Snapshot& s)
 {
     EXPECT_EQ (plainValues (p), s.values);
-    expectSameBench (p.held, s.held);
+    expectSameBench (inside (p).held, s.held);
 }
 
 // A file holding a painted sound, written by the writer of its kind (".morvast", ".morvastkit" or

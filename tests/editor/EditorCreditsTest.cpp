@@ -101,21 +101,21 @@ TEST (EditorCredits, EscapeLadderRung)
     {
         EditorRig rig;
         if (row.before.learning)
-            rig.p().midiMap->armLearn (GlobalParam::swing);
+            inside (rig.p()).midiMap->armLearn (GlobalParam::swing);
         if (row.before.history)
             rig.e().toggleHistory();
         if (row.before.page)
             rig.e().showCredits();
-        rig.p().engineA.clockRunning = row.before.clock;
+        inside (rig.p()).engineA.clockRunning = row.before.clock;
 
         EXPECT_TRUE (rig.e().keyPressed (esc)) << row.name;
 
         auto& page = rig.e().thanksPage;
-        EXPECT_EQ (rig.p().midiMap->isLearning(), row.after.learning) << row.name;
+        EXPECT_EQ (inside (rig.p()).midiMap->isLearning(), row.after.learning) << row.name;
         EXPECT_EQ (rig.e().historyPanel != nullptr, row.after.history) << row.name;
         EXPECT_EQ (page.isVisible(), row.after.page) << row.name;
         EXPECT_EQ (page.isTimerRunning(), row.after.page) << row.name;
-        EXPECT_EQ (rig.p().engineA.clockRunning.load(), row.after.clock) << row.name;
+        EXPECT_EQ (inside (rig.p()).engineA.clockRunning.load(), row.after.clock) << row.name;
     }
 }
 
@@ -128,14 +128,14 @@ TEST (EditorCredits, FocusedPageClosesOnEscape)
     auto* peer = rig.e().getPeer();
     if (peer == nullptr)
         GTEST_SKIP() << "needs a display";
-    rig.p().engineA.clockRunning = true;
+    inside (rig.p()).engineA.clockRunning = true;
     rig.e().showCredits();
     ASSERT_TRUE (velk::test::pumpUntil ([&] { return rig.e().thanksPage.hasKeyboardFocus (false); }));
 
     peer->handleKeyPress (esc);
     EXPECT_FALSE (rig.e().thanksPage.isVisible());
     EXPECT_FALSE (rig.e().thanksPage.isTimerRunning());
-    EXPECT_TRUE (rig.p().engineA.clockRunning.load()) << "one ESC, one rung";
+    EXPECT_TRUE (inside (rig.p()).engineA.clockRunning.load()) << "one ESC, one rung";
     rig.e().removeFromDesktop();
 }
 

@@ -200,17 +200,17 @@ TEST (EditorFrame, SelectPad)
     EditorRig rig;
     auto& e = rig.e();
     e.selectPad (2);
-    EXPECT_EQ (rig.p().held.selectedPad, 2);
+    EXPECT_EQ (inside (rig.p()).held.selectedPad, 2);
     EXPECT_EQ (e.boundPad, 2);
-    EXPECT_EQ (rig.p().engineA.selectedPad.load(), 2);
-    EXPECT_EQ (rig.p().engineB.selectedPad.load(), 2);
+    EXPECT_EQ (inside (rig.p()).engineA.selectedPad.load(), 2);
+    EXPECT_EQ (inside (rig.p()).engineB.selectedPad.load(), 2);
 
     auto* first = e.padSliderAttachments.front().get();
     e.selectPad (2);
     EXPECT_EQ (e.padSliderAttachments.front().get(), first);   // not re-bound
 
     e.selectPad (11);
-    EXPECT_EQ (rig.p().held.selectedPad, 7);
+    EXPECT_EQ (inside (rig.p()).held.selectedPad, 7);
     EXPECT_EQ (e.boundPad, 7);
     EXPECT_EQ (rig.control ("PAD", 0)->getProperties()["midiTarget"], juce::var (7 * 33));
 }
@@ -247,7 +247,7 @@ TEST (EditorFrame, SelectingTheSelectedPadRepaintsNothing)
 TEST (EditorFrame, SelectedPadChangedElsewhereRebindsAtTheNextTick)
 {
     EditorRig rig;
-    rig.p().held.selectedPad = 5;
+    inside (rig.p()).held.selectedPad = 5;
     EXPECT_EQ (rig.e().boundPad, 0);
     rig.e().timerCallback();
     EXPECT_EQ (rig.e().boundPad, 5);
@@ -257,13 +257,13 @@ TEST (EditorFrame, SelectedPadChangedElsewhereRebindsAtTheNextTick)
 TEST (EditorFrame, ClosingEmptiesTheStatusSinkAndTheDefaultLook)
 {
     EditorRig rig;
-    EXPECT_TRUE (rig.p().onStatus);
+    EXPECT_TRUE (inside (rig.p()).onStatus);
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &rig.e().lookAndFeel);
     EXPECT_EQ (VelkMorvastEditor::liveEditors.load(), 1);
-    rig.p().onStatus ("MIDI  |  PAD 3");
+    inside (rig.p()).onStatus ("MIDI  |  PAD 3");
     EXPECT_EQ (rig.e().getStatusText(), "MIDI  |  PAD 3");
     rig.editor.reset();
-    EXPECT_FALSE (rig.p().onStatus);
+    EXPECT_FALSE (inside (rig.p()).onStatus);
     EXPECT_EQ (dynamic_cast<velk::morvast::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     EXPECT_EQ (VelkMorvastEditor::liveEditors.load(), 0);
 }

@@ -4,6 +4,7 @@
 
 #include "KitRig.h"
 #include "MenuRig.h"
+#include "support/ProcessorAccess.h"
 
 using namespace velk::morvast;
 using velk::test::KitRig;
@@ -46,7 +47,7 @@ const Item* findText (const std::vector<Item>& items, const juce::String& text)
     return nullptr;
 }
 
-juce::String name (VelkMorvastProcessor& p, int pad) { return p.held.parts[pad][0].name; }
+juce::String name (VelkMorvastProcessor& p, int pad) { return inside (p).held.parts[pad][0].name; }
 } // namespace
 
 // Outside a gesture, or outside the grid, a step write changes nothing and stages nothing.
@@ -54,28 +55,28 @@ TEST (EditorKit, StrayStepWritesChangeNothing)
 {
     KitRig rig;
     auto& p = rig.p();
-    const Pattern before = p.held.pattern;
-    p.engineA.patternDirty = p.engineB.patternDirty = false;
+    const Pattern before = inside (p).held.pattern;
+    inside (p).engineA.patternDirty = inside (p).engineB.patternDirty = false;
 
     rig.kit.onStepLane (0, 0, 0.9f, 0);   // no gesture
-    EXPECT_TRUE (p.held.pattern == before);
+    EXPECT_TRUE (inside (p).held.pattern == before);
 
     rig.kit.onGestureStart();
     for (auto [pad, step] : { std::pair { -1, 0 }, { 8, 0 }, { 0, -1 }, { 0, 16 } })
         rig.kit.onStepLane (pad, step, 0.9f, 0);
-    EXPECT_TRUE (p.held.pattern == before);
-    EXPECT_FALSE (p.engineA.patternDirty);
-    EXPECT_FALSE (p.engineB.patternDirty);
+    EXPECT_TRUE (inside (p).held.pattern == before);
+    EXPECT_FALSE (inside (p).engineA.patternDirty);
+    EXPECT_FALSE (inside (p).engineB.patternDirty);
 
     // Inside: the lane decides what is written, and pitch is a whole semitone within +-12.
     rig.kit.onStepLane (1, 2, 0.5f, 1);
     rig.kit.onStepLane (1, 3, 14.6f, 2);
     rig.kit.onStepLane (1, 4, -2.5f, 2);
     rig.kit.onStepLane (1, 5, 0.6f, 7);
-    EXPECT_EQ (p.held.pattern.chance[1][2], 0.5f);
-    EXPECT_EQ (p.held.pattern.pitch[1][3], 12.0f);
-    EXPECT_EQ (p.held.pattern.pitch[1][4], -3.0f);
-    EXPECT_EQ (p.held.pattern.velocity[1][5], 0.6f);
+    EXPECT_EQ (inside (p).held.pattern.chance[1][2], 0.5f);
+    EXPECT_EQ (inside (p).held.pattern.pitch[1][3], 12.0f);
+    EXPECT_EQ (inside (p).held.pattern.pitch[1][4], -3.0f);
+    EXPECT_EQ (inside (p).held.pattern.velocity[1][5], 0.6f);
     rig.kit.onGestureEnd ("PATTERN  2 TEST");
 }
 
@@ -86,22 +87,22 @@ TEST (EditorKit, LiveDragReachesBothEnginesAndEndsInOneStep)
     KitRig rig;
     auto& p = rig.p();
     const int steps = rig.undoSteps();
-    p.engineA.patternDirty = p.engineB.patternDirty = false;
+    inside (p).engineA.patternDirty = inside (p).engineB.patternDirty = false;
 
     rig.press (rig.stepAt (6, 0));
     rig.drag (rig.stepAt (6, 3));
-    ASSERT_TRUE (p.stepDragStart.has_value());
-    for (auto* engine : { &p.engineA, &p.engineB })
+    ASSERT_TRUE (inside (p).stepDragStart.has_value());
+    for (auto* engine : { &inside (p).engineA, &inside (p).engineB })
     {
         EXPECT_TRUE (engine->patternDirty);
-        EXPECT_TRUE (engine->pendingPattern == p.held.pattern);
+        EXPECT_TRUE (engine->pendingPattern == inside (p).held.pattern);
         for (int s = 0; s < 4; ++s)
             EXPECT_EQ (engine->pendingPattern.velocity[6][s], 0.72f) << s;
     }
     EXPECT_EQ (rig.undoSteps(), steps);   // nothing recorded while the drag lasts
 
     rig.release (rig.stepAt (6, 3));
-    EXPECT_FALSE (p.stepDragStart.has_value());
+    EXPECT_FALSE (inside (p).stepDragStart.has_value());
     EXPECT_EQ (rig.undoSteps(), steps + 1);
     EXPECT_EQ (rig.lastStep(), "PATTERN  7 PAINTED 4 ON");
 
@@ -109,9 +110,9 @@ TEST (EditorKit, LiveDragReachesBothEnginesAndEndsInOneStep)
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
-    EXPECT_EQ (p.engineA.pattern.velocity[6][3], 0.72f);
+    EXPECT_EQ (inside (p).engineA.pattern.velocity[6][3], 0.72f);
 
-    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_TRUE (inside (p).undoManager.undo());
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ (rig.velocity (6, s), 0.0f);
 }
@@ -188,7 +189,7 @@ TEST (EditorKit, PadOnOffIsOneStep)
     EXPECT_EQ (rig.lastStep(), "PAD 3 ON / OFF");
     rig.e().padMenuPicked (2, 1);
     EXPECT_EQ (rig.plain (on), 1.0f);
-    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_TRUE (inside (p).undoManager.undo());
     EXPECT_EQ (rig.plain (on), 0.0f);
 
     // The lamp in the view flips the same switch.
@@ -204,10 +205,10 @@ TEST (EditorKit, CopyBuildOntoAnotherPad)
     auto& p = rig.p();
     p.loadFactoryPreset (1);
     const auto start = p.currentValues();
-    const NamedPart partA = p.held.parts[2][0], partB = p.held.parts[2][1];
-    ASSERT_NE (p.held.parts[0][0].name, partA.name);
-    p.held.pattern.velocity[2][5] = 0.33f;
-    const auto row2 = p.held.pattern;
+    const NamedPart partA = inside (p).held.parts[2][0], partB = inside (p).held.parts[2][1];
+    ASSERT_NE (inside (p).held.parts[0][0].name, partA.name);
+    inside (p).held.pattern.velocity[2][5] = 0.33f;
+    const auto row2 = inside (p).held.pattern;
     const int steps = rig.undoSteps();
 
     rig.e().padMenuPicked (0, 302);
@@ -221,20 +222,20 @@ TEST (EditorKit, CopyBuildOntoAnotherPad)
         }
     for (int body = 0; body < 2; ++body)
     {
-        EXPECT_EQ (p.held.parts[2][body].name, p.held.parts[0][body].name);
-        EXPECT_EQ (p.held.parts[2][body].part.numModes, p.held.parts[0][body].part.numModes);
+        EXPECT_EQ (inside (p).held.parts[2][body].name, inside (p).held.parts[0][body].name);
+        EXPECT_EQ (inside (p).held.parts[2][body].part.numModes, inside (p).held.parts[0][body].part.numModes);
     }
-    EXPECT_TRUE (p.held.pattern == row2);
+    EXPECT_TRUE (inside (p).held.pattern == row2);
     EXPECT_EQ (rig.e().getStatusText(), "BUILD 1 COPIED ONTO PAD 3  |  UNDO TAKES IT BACK");
     EXPECT_EQ (rig.undoSteps(), steps + 1);
     EXPECT_EQ (rig.lastStep(), "BUILD  1 COPIED ONTO 3");
 
-    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_TRUE (inside (p).undoManager.undo());
     const auto undone = p.currentValues();
     for (int i = 0; i < numParams; ++i)
         EXPECT_EQ (undone[(size_t) i], start[(size_t) i]) << i;
-    EXPECT_EQ (p.held.parts[2][0].name, partA.name);
-    EXPECT_EQ (p.held.parts[2][1].name, partB.name);
+    EXPECT_EQ (inside (p).held.parts[2][0].name, partA.name);
+    EXPECT_EQ (inside (p).held.parts[2][1].name, partB.name);
 
     // Onto itself: nothing.
     rig.e().padMenuPicked (0, 300);
@@ -307,7 +308,7 @@ TEST (EditorKit, ClearMenu)
     const auto items = rows (e.clearMenu (2));
     EXPECT_EQ (items[0].text, "CLEAR  |  ONE UNDO TAKES IT BACK");
     EXPECT_EQ (find (items, 1)->text, "EVERY STEP OFF  (every row)");
-    EXPECT_EQ (find (items, 2)->text, "ROW 3 OFF  (" + rig.p().held.parts[2][0].name + ")");
+    EXPECT_EQ (find (items, 2)->text, "ROW 3 OFF  (" + inside (rig.p()).held.parts[2][0].name + ")");
     EXPECT_EQ (find (items, 3)->text, "EVERY CHANCE BACK TO ALWAYS");
     EXPECT_EQ (find (items, 4)->text, "EVERY PITCH BACK TO 0");
 
@@ -349,14 +350,14 @@ TEST (EditorKit, PadPressSelectsAndStrikes)
     KitRig rig;
     auto& p = rig.p();
     auto& e = rig.e();
-    p.engineA.hitCount = p.engineB.hitCount = 0;
+    inside (p).engineA.hitCount = inside (p).engineB.hitCount = 0;
 
     e.kitView.onPadPress (4, 0.9f);
-    EXPECT_EQ (p.held.selectedPad, 4);
-    EXPECT_EQ (p.engineA.selectedPad.load(), 4);
-    EXPECT_EQ (p.engineB.selectedPad.load(), 4);
+    EXPECT_EQ (inside (p).held.selectedPad, 4);
+    EXPECT_EQ (inside (p).engineA.selectedPad.load(), 4);
+    EXPECT_EQ (inside (p).engineB.selectedPad.load(), 4);
     EXPECT_EQ (e.boundPad, 4);
-    for (auto* engine : { &p.engineA, &p.engineB })
+    for (auto* engine : { &inside (p).engineA, &inside (p).engineB })
     {
         ASSERT_EQ (engine->hitCount, 1);
         EXPECT_EQ (engine->hits[0].pad, 4);
@@ -365,16 +366,16 @@ TEST (EditorKit, PadPressSelectsAndStrikes)
     }
 
     // Engine A full: B still gets the hit.
-    p.engineA.hitCount = Engine::maxHits;
+    inside (p).engineA.hitCount = Engine::maxHits;
     e.kitView.onPadPress (4, 0.9f);
-    EXPECT_EQ (p.engineA.hitCount, Engine::maxHits);
-    EXPECT_EQ (p.engineB.hitCount, 2);
+    EXPECT_EQ (inside (p).engineA.hitCount, Engine::maxHits);
+    EXPECT_EQ (inside (p).engineB.hitCount, 2);
 
-    p.engineA.hitCount = 0;
+    inside (p).engineA.hitCount = 0;
     e.kitView.onPadRelease (4);
-    EXPECT_EQ (p.engineA.hitCount, 1);
-    EXPECT_EQ (p.engineB.hitCount, 3);
-    for (const auto& hit : { p.engineA.hits[0], p.engineB.hits[2] })
+    EXPECT_EQ (inside (p).engineA.hitCount, 1);
+    EXPECT_EQ (inside (p).engineB.hitCount, 3);
+    for (const auto& hit : { inside (p).engineA.hits[0], inside (p).engineB.hits[2] })
     {
         EXPECT_EQ (hit.pad, 4);
         EXPECT_EQ (hit.velocity, 0.0f);
@@ -382,12 +383,12 @@ TEST (EditorKit, PadPressSelectsAndStrikes)
     }
 
     // Through the view: a press on the name and its release.
-    p.engineA.hitCount = p.engineB.hitCount = 0;
+    inside (p).engineA.hitCount = inside (p).engineB.hitCount = 0;
     rig.click (rig.nameAt (6));
-    EXPECT_EQ (p.held.selectedPad, 6);
-    ASSERT_EQ (p.engineA.hitCount, 2);
-    EXPECT_TRUE (p.engineA.hits[0].on);
-    EXPECT_FALSE (p.engineA.hits[1].on);
+    EXPECT_EQ (inside (p).held.selectedPad, 6);
+    ASSERT_EQ (inside (p).engineA.hitCount, 2);
+    EXPECT_TRUE (inside (p).engineA.hits[0].on);
+    EXPECT_FALSE (inside (p).engineA.hits[1].on);
 }
 
 // A kit view press starts no gesture of the editor's and leaves its transaction alone.
@@ -410,13 +411,13 @@ TEST (EditorKit, ClosingMidDragKeepsTheStep)
     rig.setLane (1);
     rig.press (rig.stepAt (2, 4));
     rig.drag (rig.stepAt (2, 4).translated (0, 60));
-    ASSERT_TRUE (p.stepDragStart.has_value());
+    ASSERT_TRUE (inside (p).stepDragStart.has_value());
     rig.editor.reset();
 
-    EXPECT_FALSE (p.stepDragStart.has_value());
-    EXPECT_EQ (p.held.pattern.chance[2][4], 0.5f);
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription()),
+    EXPECT_FALSE (inside (p).stepDragStart.has_value());
+    EXPECT_EQ (inside (p).held.pattern.chance[2][4], 0.5f);
+    EXPECT_EQ (inside (p).undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription()),
                "PATTERN  3 STEP 5 CHANCE 50%");
 }
 
@@ -464,14 +465,14 @@ TEST (EditorKit, UndoMidPaintEndsThePaintAsItsStepFirst)
         EXPECT_EQ (rig.velocity (6, s), 0.0f) << s;
     EXPECT_EQ (rig.velocity (2, 5), ui::KitView::normal);
     EXPECT_EQ (rig.undoSteps(), steps);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.undoManager.getRedoDescription()), "PATTERN  7 PAINTED 4 ON");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getRedoDescription()), "PATTERN  7 PAINTED 4 ON");
 
     rig.drag (rig.stepAt (6, 8));
     rig.release (rig.stepAt (6, 8));
     for (int s = 0; s < 9; ++s)
         EXPECT_EQ (rig.velocity (6, s), 0.0f) << s;
     EXPECT_EQ (rig.undoSteps(), steps);
-    EXPECT_FALSE (p.stepDragStart.has_value());
+    EXPECT_FALSE (inside (p).stepDragStart.has_value());
 
     rig.e().redo();
     for (int s = 0; s < 4; ++s)

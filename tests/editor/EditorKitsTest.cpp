@@ -16,8 +16,8 @@ bool takenBySequence (int i) { return i >= seqOn && i <= swing; }
 // Values set through the parameters come back through their normalisation: compared on the 0..1 scale.
 void expectValue (VelkMorvastProcessor& p, int i, float expected)
 {
-    const auto* param = p.params[(size_t) i];
-    EXPECT_NEAR (param->convertTo0to1 (p.rawValues[(size_t) i]->load()), param->convertTo0to1 (expected), 1e-5f)
+    const auto* param = inside (p).params[(size_t) i];
+    EXPECT_NEAR (param->convertTo0to1 (inside (p).rawValues[(size_t) i]->load()), param->convertTo0to1 (expected), 1e-5f)
         << getParamSpec (i).id;
 }
 
@@ -27,7 +27,7 @@ struct EditorKits : ::testing::Test
     {
         emptyUserFolders();
         paintSound (rig.p(), 0.3f, 4, 2, 6);
-        rig.p().held.currentProgram = 9;
+        inside (rig.p()).held.currentProgram = 9;
     }
 
     EditorRig rig;
@@ -42,8 +42,8 @@ TEST_F (EditorKits, MenusListEveryFactoryPresetTickedByName)
     for (const bool sequence : { false, true })
     {
         SCOPED_TRACE (sequence ? "sequence" : "kit");
-        rig.p().held.kitName = sequence ? "not a preset" : presets[17].name;
-        rig.p().held.sequenceName = sequence ? presets[17].name : "not a preset";
+        inside (rig.p()).held.kitName = sequence ? "not a preset" : presets[17].name;
+        inside (rig.p()).held.sequenceName = sequence ? presets[17].name : "not a preset";
         const auto rows = rowsOf (rig.e().kitMenu (sequence).menu);
 
         EXPECT_EQ (headersOf (rows),
@@ -126,7 +126,7 @@ TEST_F (EditorKits, FactoryKitTakesTheSoundHalfAsOneStep)
             else
                 EXPECT_EQ (rig.plain (i), before.values[(size_t) i]) << getParamSpec (i).id;
 
-        const auto& held = rig.p().held;
+        const auto& held = inside (rig.p()).held;
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
                 EXPECT_EQ (held.parts[pad][body].name, preset.partNames[(size_t) (pad * 2 + body)]);
@@ -138,11 +138,11 @@ TEST_F (EditorKits, FactoryKitTakesTheSoundHalfAsOneStep)
         EXPECT_EQ (held.kitName, preset.name);
         EXPECT_EQ (rig.e().getStatusText(),
                    "KIT  |  " + preset.name.toUpperCase() + "  |  THE PATTERN STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
-        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().undoManager.getUndoDescription()), "KIT  " + preset.name);
+        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (rig.p()).undoManager.getUndoDescription()), "KIT  " + preset.name);
 
-        ASSERT_TRUE (rig.p().undoManager.undo());
+        ASSERT_TRUE (inside (rig.p()).undoManager.undo());
         expectUnchanged (rig.p(), before);
-        EXPECT_FALSE (rig.p().undoManager.canUndo());
+        EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
     }
 }
 
@@ -163,13 +163,13 @@ TEST_F (EditorKits, SequenceTakesOnlyThePattern)
     auto expected = before.held;
     expected.pattern = preset.pattern;
     expected.sequenceName = preset.name;
-    expectSameBench (rig.p().held, expected);
+    expectSameBench (inside (rig.p()).held, expected);
     EXPECT_EQ (rig.e().getStatusText(),
                "SEQUENCE  |  " + preset.name.toUpperCase() + "  |  THE KIT STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
 
-    ASSERT_TRUE (rig.p().undoManager.undo());
+    ASSERT_TRUE (inside (rig.p()).undoManager.undo());
     expectUnchanged (rig.p(), before);
-    EXPECT_FALSE (rig.p().undoManager.canUndo());
+    EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
 }
 
 // Any file holds a whole bench: a kit taken from a sequence file or a preset file takes that file's
@@ -212,17 +212,17 @@ TEST_F (EditorKits, HalfTakenFromAnyKindOfFile)
         auto expected = before.held;
         if (c.sequence)
         {
-            expected.pattern = source->held.pattern;
+            expected.pattern = inside (*source).held.pattern;
             expected.sequenceName = name;
         }
         else
         {
             for (int pad = 0; pad < numPads; ++pad)
                 for (int body = 0; body < 2; ++body)
-                    expected.parts[pad][body] = source->held.parts[pad][body];
+                    expected.parts[pad][body] = inside (*source).held.parts[pad][body];
             expected.kitName = name;
         }
-        expectSameBench (rig.p().held, expected);
+        expectSameBench (inside (rig.p()).held, expected);
         for (int i = 0; i < numParams; ++i)
             if (c.sequence ? takenBySequence (i) : takenByKit (i))
                 expectValue (rig.p(), i, sourceValues[(size_t) i]);
@@ -243,7 +243,7 @@ TEST_F (EditorKits, UnreadableFileChangesNothing)
     {
         rig.e().kitPicked (sequence, 1000, { file });
         expectUnchanged (rig.p(), before);
-        EXPECT_FALSE (rig.p().undoManager.canUndo());
+        EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
         EXPECT_TRUE (rig.e().getStatusText().isEmpty());
     }
 }

@@ -31,7 +31,7 @@ TEST (EditorPainting, StatusAndHintColours)
     EXPECT_EQ (pixelsNear (image, strip, warning, 40), 0);
 
     // With the status gone, the hint of the selected pad shows, in the warning colour.
-    rig.p().params[(size_t) padIndex (0, PadParam::on)]->setValueNotifyingHost (0.0f);
+    inside (rig.p()).params[(size_t) padIndex (0, PadParam::on)]->setValueNotifyingHost (0.0f);
     rig.now += 6000;
     e.timerCallback();
     ASSERT_TRUE (e.getStatusText().isEmpty());
@@ -41,7 +41,7 @@ TEST (EditorPainting, StatusAndHintColours)
     EXPECT_EQ (pixelsNear (image, strip, text, 30), 0);
 
     // An empty status and an empty hint leave the strip as the bare background.
-    rig.p().params[(size_t) padIndex (0, PadParam::on)]->setValueNotifyingHost (1.0f);
+    inside (rig.p()).params[(size_t) padIndex (0, PadParam::on)]->setValueNotifyingHost (1.0f);
     e.timerCallback();
     ASSERT_TRUE (e.shownHint.isEmpty());
     image = rig.render();
@@ -88,9 +88,9 @@ TEST (EditorPainting, RunningLineReadsTheEngine)
     const auto area = VelkMorvastEditor::runningStrip (rig.e().kitZone);
     const auto quiet = rig.render();
     {
-        const juce::SpinLock::ScopedLockType lock (rig.p().engineA.viewLock);
-        rig.p().engineA.view.sounding = 12;
-        rig.p().engineA.view.cpu = 0.88f;
+        const juce::SpinLock::ScopedLockType lock (inside (rig.p()).engineA.viewLock);
+        inside (rig.p()).engineA.view.sounding = 12;
+        inside (rig.p()).engineA.view.cpu = 0.88f;
     }
     const auto busy = rig.render();
     int differing = 0;

@@ -29,7 +29,7 @@ TEST (EditorPresetKeys, KeysOpenTheirMenusAtThemselves)
 
     EditorRig rig;
     rig.p().loadFactoryPreset (12);
-    rig.p().undoManager.clearUndoHistory();
+    inside (rig.p()).undoManager.clearUndoHistory();
     rig.e().setTopLeftPosition (40, 40);
     rig.e().addToDesktop (0);
     rig.e().setVisible (true);
@@ -70,6 +70,6 @@ TEST (EditorPresetKeys, KeysOpenTheirMenusAtThemselves)
         closeMenus();
         EXPECT_EQ (openMenu(), nullptr);
         expectUnchanged (rig.p(), before);
-        EXPECT_FALSE (rig.p().undoManager.canUndo());
+        EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
     }
 }

@@ -19,7 +19,7 @@ TEST (EditorRealTime, ViewsAndStrikesBesideTheAudioThread)
     auto& e = rig.e();
     auto& bench = e.benchView;
     auto& drawer = e.drawerView;
-    p.engineA.clockRunning = true;
+    inside (p).engineA.clockRunning = true;
 
     std::atomic<bool> stop { false };
     std::atomic<long long> allocations { 0 };
@@ -59,8 +59,8 @@ TEST (EditorRealTime, ViewsAndStrikesBesideTheAudioThread)
     // waits in them: the blocks go on.
     {
         const int before = blocks.load();
-        const juce::SpinLock::ScopedLockType inboxA (p.engineA.inboxLock), viewA (p.engineA.viewLock),
-            inboxB (p.engineB.inboxLock), viewB (p.engineB.viewLock);
+        const juce::SpinLock::ScopedLockType inboxA (inside (p).engineA.inboxLock), viewA (inside (p).engineA.viewLock),
+            inboxB (inside (p).engineB.inboxLock), viewB (inside (p).engineB.viewLock);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         while (blocks.load() < before + 20 && juce::Time::getMillisecondCounterHiRes() - start < 20000.0)
             juce::Thread::sleep (1);

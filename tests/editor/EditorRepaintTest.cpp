@@ -150,7 +150,7 @@ TEST (EditorRepaint, StrikeRepaintsTheBenchUntilTheRingDies)
     rig.play();
     rig.tick();
 
-    const int pad = e.proc.held.selectedPad;
+    const int pad = e.proc.getHeld().selectedPad;
     const auto bodyA = rig.inEditor (e.benchView, { 140, 30, e.benchView.bodyWidth(), e.benchView.getHeight() - 56 });
     juce::RectangleList<int> allowed (rig.inEditor (e.benchView));
     allowed.add (rig.inEditor (e.kitView, { 0, 0, 151, e.kitView.getHeight() }));   // the pads' lamps
@@ -194,11 +194,11 @@ TEST (EditorRepaint, PlayingStepRepaintsOnlyItsColumns)
     RepaintRig rig;
     auto& e = rig.e();
     auto& kit = e.kitView;
-    rig.p().held.pattern.rowLength[2] = 5;   // a short row: its playing step wraps before the others'
-    rig.p().held.pattern.rowLength[5] = 1;
+    inside (rig.p()).held.pattern.rowLength[2] = 5;   // a short row: its playing step wraps before the others'
+    inside (rig.p()).held.pattern.rowLength[5] = 1;
     auto setStep = [&] (int step) {
-        const juce::SpinLock::ScopedLockType lock (rig.p().engineA.viewLock);
-        rig.p().engineA.view.step = step;
+        const juce::SpinLock::ScopedLockType lock (inside (rig.p()).engineA.viewLock);
+        inside (rig.p()).engineA.view.step = step;
     };
 
     for (const auto& c : cases)
@@ -212,7 +212,7 @@ TEST (EditorRepaint, PlayingStepRepaintsOnlyItsColumns)
         juce::RectangleList<int> expected;
         for (int row = 0; row < Pattern::numRows; ++row)
         {
-            const int len = std::max (1, std::min (rig.p().held.pattern.rowLength[row], Pattern::numSteps));
+            const int len = std::max (1, std::min (inside (rig.p()).held.pattern.rowLength[row], Pattern::numSteps));
             const int before = c.from >= 0 ? c.from % len : -1, after = c.to >= 0 ? c.to % len : -1;
             if (before == after)
                 continue;
@@ -234,7 +234,7 @@ TEST (EditorRepaint, PlayingPatternRepaintsLittle)
     RepaintRig rig;
     auto& e = rig.e();
     rig.p().loadFactoryPreset (1);
-    rig.p().engineA.clockRunning = true;
+    inside (rig.p()).engineA.clockRunning = true;
     rig.play();
     rig.tick();
 
@@ -271,7 +271,7 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
             auto& e = rig.e();
             e.setSize (juce::roundToInt (1180.0f * scale), juce::roundToInt (760.0f * scale));
             rig.p().loadFactoryPreset (1);
-            rig.p().engineA.clockRunning = true;
+            inside (rig.p()).engineA.clockRunning = true;
             juce::Image window (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType());
             const auto paintAsked = [&] {
                 for (const auto& r : rig.heard->areas)
@@ -291,12 +291,12 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
                 [&] { rig.tick(); },
                 [&] { rig.play (random.nextInt (8)); },
                 [&] { rig.play (random.nextInt (40)); },
-                [&] { rig.p().engineA.toggleClock(); },
+                [&] { inside (rig.p()).engineA.toggleClock(); },
                 [&] {
                     e.benchView.onStrike (0, 0.2f + 0.8f * random.nextFloat());
                     e.benchView.onRelease (0);
                 },
-                [&] { e.kitPadPress (random.nextInt (8), 0.9f); e.kitPadRelease (e.proc.held.selectedPad); },
+                [&] { e.kitPadPress (random.nextInt (8), 0.9f); e.kitPadRelease (e.proc.getHeld().selectedPad); },
                 [&] { e.selectPad (random.nextInt (8)); },
                 [&] {
                     rig.p().beginStepDrag();

@@ -6,6 +6,7 @@
 
 #include "editor/VelkMorvastEditor.h"
 #include "processor/VelkMorvastProcessor.h"
+#include "support/ProcessorAccess.h"
 #include "support/GestureCounter.h"
 #include "support/ProcessorFixture.h"
 #include "ui/look/Skin.h"
@@ -33,7 +34,7 @@ struct EditorRig
     VelkMorvastEditor& e() { return *editor; }
     VelkMorvastProcessor& p() { return *processor; }
 
-    float plain (int index) const { return processor->rawValues[(size_t) index]->load(); }
+    float plain (int index) const { return inside (*processor).rawValues[(size_t) index]->load(); }
 
     // The component the editor shows for a parameter slot on a plate, by its made order.
     juce::Component* control (const char* plate, int position)

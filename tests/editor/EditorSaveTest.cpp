@@ -60,9 +60,9 @@ TEST_F (EditorSave, AnswerWithAnotherExtensionWritesTheKindsFile)
     {
         SCOPED_TRACE (k.name);
         paintSound (rig.p(), 0.35f, 4, 3);
-        rig.p().held.currentProgram = 6;
+        inside (rig.p()).held.currentProgram = 6;
         if (k.half >= 0)
-            rig.p().held.kitName = rig.p().held.sequenceName = {};   // a half with no name proposes the preset's
+            inside (rig.p()).held.kitName = inside (rig.p()).held.sequenceName = {};   // a half with no name proposes the preset's
         const Snapshot before (rig.p());
         const auto folder = folderOf (k);
         dialog.answer = folder.getChildFile ("bright.txt");
@@ -81,12 +81,12 @@ TEST_F (EditorSave, AnswerWithAnotherExtensionWritesTheKindsFile)
         EXPECT_TRUE (written.existsAsFile());
         EXPECT_FALSE (folder.getChildFile ("bright.txt").exists());
         EXPECT_EQ (rig.e().getStatusText(), juce::String ("SAVED  |  BRIGHT  |  ") + k.savedIn);
-        EXPECT_FALSE (rig.p().undoManager.canUndo());
+        EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
         EXPECT_EQ (plainValues (rig.p()), before.values);
         auto expected = before.held;
         if (k.half < 0)
             expected.presetName = "bright";
-        expectSameBench (rig.p().held, expected);
+        expectSameBench (inside (rig.p()).held, expected);
 
         // What was written reads back as this bench.
         ParamValues values {};
@@ -99,8 +99,8 @@ TEST_F (EditorSave, AnswerWithAnotherExtensionWritesTheKindsFile)
 // A half proposes its own name when it has one (the preset's otherwise, checked above).
 TEST_F (EditorSave, HalfProposesItsOwnName)
 {
-    rig.p().held.kitName = "DRUMS";
-    rig.p().held.sequenceName = "GROOVE";
+    inside (rig.p()).held.kitName = "DRUMS";
+    inside (rig.p()).held.sequenceName = "GROOVE";
     dialog.answer = juce::File();
     rig.e().saveHalf (false);
     EXPECT_EQ (dialog.start, VelkMorvastProcessor::getUserKitFolder().getChildFile ("DRUMS.morvastkit"));
@@ -141,7 +141,7 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
         const auto existing = folder.getChildFile (juce::String ("kick 1") + k.extension);
         ASSERT_TRUE (folder.createDirectory());
         ASSERT_TRUE (existing.replaceWithText ("someone else's"));
-        const auto presetName = rig.p().held.presetName;
+        const auto presetName = inside (rig.p()).held.presetName;
 
         dialog.answer = folder.getChildFile ("kick 1.5");
         dialog.questions.clear();
@@ -151,7 +151,7 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
         EXPECT_EQ (dialog.questions, juce::StringArray ("REPLACE KICK 1?"));
         EXPECT_EQ (existing.loadFileAsString(), "someone else's");
         EXPECT_TRUE (rig.e().getStatusText().isEmpty());
-        EXPECT_EQ (rig.p().held.presetName, presetName);
+        EXPECT_EQ (inside (rig.p()).held.presetName, presetName);
 
         dialog.yes = true;
         dialog.questions.clear();
@@ -181,34 +181,34 @@ TEST_F (EditorSave, UndoNeverRenamesWhatWasJustSaved)
     auto& p = rig.p();
     const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
     p.setStep (0, 3, 0.7f);
-    ASSERT_EQ (p.held.pattern.velocity[0][3], 0.7f);
+    ASSERT_EQ (inside (p).held.pattern.velocity[0][3], 0.7f);
     const auto folder = VelkMorvastProcessor::getUserPresetFolder();
     dialog.answer = folder.getChildFile ("bright.morvast");
     rig.e().savePreset();
-    ASSERT_EQ (p.held.presetName, "bright");
-    const int program = p.held.currentProgram;
+    ASSERT_EQ (inside (p).held.presetName, "bright");
+    const int program = inside (p).held.currentProgram;
 
     ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
-    EXPECT_EQ (p.held.pattern.velocity[0][3], 0.0f);
-    EXPECT_EQ (p.held.presetName, "bright");
-    EXPECT_EQ (p.held.currentProgram, program);
+    EXPECT_EQ (inside (p).held.pattern.velocity[0][3], 0.0f);
+    EXPECT_EQ (inside (p).held.presetName, "bright");
+    EXPECT_EQ (inside (p).held.currentProgram, program);
     rig.e().timerCallback();
     EXPECT_EQ (rig.e().presetBox.getProperties()["shown"].toString(), "bright");   // what the box shows
     dialog.answer = juce::File();
     rig.e().savePreset();
     EXPECT_EQ (dialog.start, folder.getChildFile ("bright.morvast"));
     rig.e().redo();
-    EXPECT_EQ (p.held.pattern.velocity[0][3], 0.7f);
-    EXPECT_EQ (p.held.presetName, "bright");
+    EXPECT_EQ (inside (p).held.pattern.velocity[0][3], 0.7f);
+    EXPECT_EQ (inside (p).held.presetName, "bright");
 
     // A load renames as its step: its undo puts the name from before it back.
     p.loadFactoryPreset (5);
-    const auto loaded = p.held.presetName;
+    const auto loaded = inside (p).held.presetName;
     ASSERT_NE (loaded, "bright");
     rig.e().undo();
-    EXPECT_EQ (p.held.presetName, "bright");
+    EXPECT_EQ (inside (p).held.presetName, "bright");
     rig.e().redo();
-    EXPECT_EQ (p.held.presetName, loaded);
+    EXPECT_EQ (inside (p).held.presetName, loaded);
 }
 
 // A name typed with a "/" (and other characters some systems refuse) lands in the folder the dialog
@@ -230,5 +230,5 @@ TEST_F (EditorSave, ATypedSeparatorMakesNoSubfolder)
         EXPECT_TRUE (menu.files.contains (written));
         EXPECT_NE (idOf (rowsOf (menu.menu), "drumskick take 2", k.half < 0 ? "MY PRESETS" : k.half == 0 ? "MY KITS" : "MY SEQUENCES"), 0);
     }
-    EXPECT_EQ (rig.p().held.presetName, "drumskick take 2");
+    EXPECT_EQ (inside (rig.p()).held.presetName, "drumskick take 2");
 }

@@ -46,7 +46,7 @@ struct ShortWrite : ::testing::Test
         emptyUserFolders();
         getUserPartFolder().deleteRecursively();
         dialog.install (rig.e());
-        rig.p().analyseRecording = [] (const juce::File&, Part& out, juce::String&, const std::function<bool()>&) {
+        inside (rig.p()).analyseRecording = [] (const juce::File&, Part& out, juce::String&, const std::function<bool()>&) {
             out = getFactoryParts()[3].part;
             return true;
         };
@@ -55,10 +55,10 @@ struct ShortWrite : ::testing::Test
     // A learn of the next controller on channel 3 for OUTPUT; the map file grows by one link.
     void learn()
     {
-        ASSERT_TRUE (rig.p().midiMap->armLearn (GlobalParam::output));
+        ASSERT_TRUE (inside (rig.p()).midiMap->armLearn (GlobalParam::output));
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::controllerEvent (3, ++controller, 64), 0);
-        rig.p().midiMap->handleMidi (midi);
+        inside (rig.p()).midiMap->handleMidi (midi);
         rig.p().runMidi();
     }
 
@@ -68,7 +68,7 @@ struct ShortWrite : ::testing::Test
         file.getParentDirectory().createDirectory();
         file.replaceWithText ("RIFF");
         rig.e().benchView.filesDropped ({ file.getFullPathName() }, 500, 100);
-        ASSERT_TRUE (pumpUntil ([this] { return ! rig.p().analysing.load() && rig.p().recordingsPending == 0; }));
+        ASSERT_TRUE (pumpUntil ([this] { return ! inside (rig.p()).analysing.load() && inside (rig.p()).recordingsPending == 0; }));
     }
 
     EditorRig rig;

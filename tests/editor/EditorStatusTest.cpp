@@ -8,16 +8,16 @@
 TEST (EditorStatus, SinkLivesAsLongAsTheEditor)
 {
     auto p = velk::test::makeProcessor();
-    EXPECT_FALSE (p->onStatus);
+    EXPECT_FALSE (inside (*p).onStatus);
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
         auto* ours = dynamic_cast<VelkMorvastEditor*> (editor.get());
         ASSERT_NE (ours, nullptr);
-        ASSERT_TRUE (p->onStatus);
-        p->onStatus ("MIDI  |  PAD 3");
+        ASSERT_TRUE (inside (*p).onStatus);
+        inside (*p).onStatus ("MIDI  |  PAD 3");
         EXPECT_EQ (ours->getStatusText(), "MIDI  |  PAD 3");
         EXPECT_EQ (editor->getWidth(), 1180);
         EXPECT_EQ (editor->getHeight(), 760);
     }
-    EXPECT_FALSE (p->onStatus);
+    EXPECT_FALSE (inside (*p).onStatus);
 }

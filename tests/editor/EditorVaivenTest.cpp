@@ -5,6 +5,7 @@
 
 #include "ui/docks/PadPanel.h"
 #include "ui/docks/HistoryPanel.h"
+#include "support/ProcessorAccess.h"
 
 using namespace velk::morvast;
 using namespace velk::test;
@@ -22,7 +23,7 @@ void expectAlike (VelkMorvastProcessor& p, const ParamValues& a, const ParamValu
 {
     for (int i = 0; i < numParams; ++i)
     {
-        auto* param = p.params[(size_t) i];
+        auto* param = inside (p).params[(size_t) i];
         EXPECT_NEAR (param->convertTo0to1 (a[(size_t) i]), param->convertTo0to1 (b[(size_t) i]), 1e-6) << what << " " << i;
     }
 }
@@ -81,7 +82,7 @@ TEST (EditorVaiven, ToggleClosesWxyzKeepsHistoryPlacesAndFocuses)
     EXPECT_EQ (e.vaivenDock, nullptr);
     EXPECT_NE (e.historyPanel, nullptr);
     EXPECT_EQ (valuesOf (rig.p()), before);
-    EXPECT_EQ (rig.p().undoManager.getNumActionsInCurrentTransaction(), 0);
+    EXPECT_EQ (inside (rig.p()).undoManager.getNumActionsInCurrentTransaction(), 0);
 
     // The header key opens and closes it.
     e.vaivenKey.triggerClick();
@@ -135,7 +136,7 @@ TEST (EditorVaiven, Bindings)
     EXPECT_EQ (d.vaivenOnKey.getButtonText(), vaivenWord);
 
     // A click through the pointer handlers: the window's gesture makes it one named step.
-    v.p().undoManager.clearUndoHistory();
+    inside (v.p()).undoManager.clearUndoHistory();
     {
         Pointer pointer (v.e());
         pointer.click (d.tideKey);
@@ -143,7 +144,7 @@ TEST (EditorVaiven, Bindings)
     EXPECT_EQ (v.plain (GlobalParam::vaivenTide), 1.0f);
     EXPECT_EQ (v.steps(), 1);
     EXPECT_TRUE (v.lastStep().startsWith (getParamSpec (GlobalParam::vaivenTide).name.toUpperCase() + "  "));
-    v.p().undoManager.undo();
+    inside (v.p()).undoManager.undo();
     EXPECT_EQ (v.plain (GlobalParam::vaivenTide), 0.0f);
 
     // A right click flips nothing: it is the MIDI menu's.
@@ -155,7 +156,7 @@ TEST (EditorVaiven, Bindings)
     ASSERT_FALSE (v.menus.shown.empty());
 
     // A pick lands as its own step.
-    v.p().undoManager.clearUndoHistory();
+    inside (v.p()).undoManager.clearUndoHistory();
     d.routeBox.setSelectedId (6, juce::sendNotificationSync);
     EXPECT_EQ (v.plain (GlobalParam::vaivenRoute), 5.0f);
     EXPECT_EQ (v.steps(), 1);
@@ -239,10 +240,10 @@ TEST (EditorVaiven, KeepWritesTheBlendBeingHeard)
         v.play();
 
         const auto before = v.p().currentValues();
-        v.p().randomOriginalValues = knobs;
-        v.p().randomShowingOriginal = true;
-        v.p().liveRoll.emplace();
-        v.p().undoManager.clearUndoHistory();
+        inside (v.p()).randomOriginalValues = knobs;
+        inside (v.p()).randomShowingOriginal = true;
+        inside (v.p()).liveRoll.emplace();
+        inside (v.p()).undoManager.clearUndoHistory();
         v.dock().keepKey.triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return v.steps() > 0; })) << c.name;
 
@@ -267,12 +268,12 @@ TEST (EditorVaiven, KeepWritesTheBlendBeingHeard)
         EXPECT_EQ (v.steps(), 1);
         EXPECT_EQ (v.lastStep(), vaivenWord + "  KEEP");
         EXPECT_EQ (v.e().getStatusText(), vaivenWord + "  |  KEPT: THE KNOBS ARE THE BLEND NOW  |  UNDO TAKES IT BACK");
-        EXPECT_FALSE (v.p().randomOriginalValues.has_value());
-        EXPECT_FALSE (v.p().randomShowingOriginal);
-        EXPECT_FALSE (v.p().liveRoll.has_value());
-        EXPECT_EQ (v.p().shores[1]->name, "B");
+        EXPECT_FALSE (inside (v.p()).randomOriginalValues.has_value());
+        EXPECT_FALSE (inside (v.p()).randomShowingOriginal);
+        EXPECT_FALSE (inside (v.p()).liveRoll.has_value());
+        EXPECT_EQ (inside (v.p()).shores[1]->name, "B");
 
-        v.p().undoManager.undo();
+        inside (v.p()).undoManager.undo();
         expectAlike (v.p(), v.p().currentValues(), before, c.name);
     }
 }
@@ -284,18 +285,18 @@ TEST (EditorVaiven, KeepWithVaivenOff)
     v.fillShore (1, 5);
     v.set (GlobalParam::vaivenPos, 1.0f);
     v.play();
-    v.p().undoManager.beginNewTransaction ("EARLIER");
+    inside (v.p()).undoManager.beginNewTransaction ("EARLIER");
     v.set (levelIdx, 0.3f);
     v.p().addValuesStep ([&] { auto b = v.p().currentValues(); b[(size_t) levelIdx] = 0.75f; return b; }());
     const auto before = v.p().currentValues();
     const int steps = v.steps();
-    v.p().randomShowingOriginal = true;
+    inside (v.p()).randomShowingOriginal = true;
 
     v.dock().keep();
     EXPECT_EQ (v.p().currentValues(), before);
     EXPECT_EQ (v.steps(), steps);
-    EXPECT_EQ (v.p().undoManager.getUndoDescription(), "EARLIER");
-    EXPECT_TRUE (v.p().randomShowingOriginal);
+    EXPECT_EQ (inside (v.p()).undoManager.getUndoDescription(), "EARLIER");
+    EXPECT_TRUE (inside (v.p()).randomShowingOriginal);
     EXPECT_EQ (v.e().getStatusText(), vaivenWord + "  |  OFF: NOTHING TO KEEP");
 }
 
@@ -316,9 +317,9 @@ TEST (EditorVaiven, EscapeAndTheLateClose)
 
         // With MIDI learn armed the ladder cancels learning first.
         e.toggleVaiven();
-        v.p().midiMap->armLearn (GlobalParam::vaivenPos);
+        inside (v.p()).midiMap->armLearn (GlobalParam::vaivenPos);
         EXPECT_TRUE (e.vaivenDock->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-        ASSERT_TRUE (pumpUntil ([&] { return ! v.p().midiMap->isLearning(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! inside (v.p()).midiMap->isLearning(); }));
         EXPECT_NE (e.vaivenDock, nullptr);
 
         // The editor's own ESC closes it too.
@@ -391,7 +392,7 @@ TEST (EditorVaiven, DragCutShortEndsItsGesturesAndKeepsItsStep)
             EXPECT_EQ (v.steps(), 1) << pad << how;
             EXPECT_EQ (v.lastStep(), vaivenWord + (pad ? "  THE PUCK" : "  THE FERRY"));
             EXPECT_NE (v.p().currentValues(), start);
-            v.p().undoManager.undo();
+            inside (v.p()).undoManager.undo();
             EXPECT_EQ (v.p().currentValues(), start) << pad << how;
             v.p().removeListener (&gestures);
         }
@@ -413,7 +414,7 @@ TEST (EditorVaiven, FacesFollowTheRunningMorph)
     v.play (4);
     v.set (GlobalParam::vaivenPos, 1.0f);
     v.play (60);                                 // about a beat of the three the route takes
-    const float shown = v.p().vaivenShownPosition.load();
+    const float shown = inside (v.p()).vaivenShownPosition.load();
     ASSERT_GT (shown, 0.1f);
     ASSERT_LT (shown, 0.9f);
 
@@ -446,9 +447,9 @@ TEST (EditorVaiven, FacesFollowTheRunningMorph)
     v.set (GlobalParam::vaivenTideRate, 0.0f);   // a quarter note
     v.set (GlobalParam::vaivenPadX, 0.5f);
     v.set (GlobalParam::vaivenPadY, 0.5f);
-    v.p().engineA.clockRunning = true;
+    inside (v.p()).engineA.clockRunning = true;
     v.play (20);
-    const float x = v.p().vaivenShownX.load(), y = v.p().vaivenShownY.load();
+    const float x = inside (v.p()).vaivenShownX.load(), y = inside (v.p()).vaivenShownY.load();
     ASSERT_GT (std::hypot (x - 0.5f, y - 0.5f), 0.25f);   // out on the circle, not at the target
 
     image = v.rig.render();
@@ -468,7 +469,7 @@ TEST (EditorVaiven, UndoMidDragEndsTheDragAsItsStepFirst)
         OpenGestures gestures;
         v.p().addListener (&gestures);
         v.set (GlobalParam::vaivenPad, pad ? 1.0f : 0.0f);
-        v.p().undoManager.clearUndoHistory();
+        inside (v.p()).undoManager.clearUndoHistory();
         const auto start = v.p().currentValues();
 
         Pointer pointer (v.e());
@@ -482,7 +483,7 @@ TEST (EditorVaiven, UndoMidDragEndsTheDragAsItsStepFirst)
         EXPECT_EQ (v.p().currentValues(), start) << pad;
         EXPECT_EQ (gestures.openCount(), 0);
         EXPECT_EQ (v.steps(), 0);
-        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (v.p().undoManager.getRedoDescription()),
+        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (v.p()).undoManager.getRedoDescription()),
                    vaivenWord + (pad ? "  THE PUCK" : "  THE FERRY"));
 
         pointer.drag (strip, { 120.0f, 20.0f });

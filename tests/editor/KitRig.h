@@ -22,7 +22,7 @@ struct KitRig : EditorRig
     KitRig() : kit (e().kitView), pointer (e())
     {
         // Every test starts from an empty pattern.
-        p().held.pattern = velk::morvast::Pattern();
+        inside (p()).held.pattern = velk::morvast::Pattern();
         p().heldChanged();
         passThrough (kit.onStepLane, [this] (int pad, int step, float value, int lane) {
             writes.push_back ({ pad, step, value, lane });
@@ -71,11 +71,11 @@ struct KitRig : EditorRig
         pointer.click (*keys[lane]);
     }
 
-    velk::morvast::Pattern& pattern() { return p().held.pattern; }
+    velk::morvast::Pattern& pattern() { return inside (p()).held.pattern; }
     float velocity (int row, int step) { return pattern().velocity[row][step]; }
 
-    int undoSteps() { return p().undoManager.getUndoDescriptions().size(); }
-    juce::String lastStep() { return ::velk::morvast::HistoryNames::labelOf (p().undoManager.getUndoDescription()); }
+    int undoSteps() { return inside (p()).undoManager.getUndoDescriptions().size(); }
+    juce::String lastStep() { return ::velk::morvast::HistoryNames::labelOf (inside (p()).undoManager.getUndoDescription()); }
 
     void forget()
     {

@@ -40,20 +40,20 @@ TEST (ConcurrencyStress, EveryThreadAtOnceKeepsTheOutputFinite)
     auto p = makeProcessor();
     constexpr int blockSize = 128;
     p->prepareToPlay (48000.0, blockSize);
-    p->params[echoOn]->setValueNotifyingHost (1.0f);
-    p->params[spaceOn]->setValueNotifyingHost (1.0f);
+    inside (*p).params[echoOn]->setValueNotifyingHost (1.0f);
+    inside (*p).params[spaceOn]->setValueNotifyingHost (1.0f);
 
     // A controller learned the way a user learns one.
     constexpr int learnedCc = 21;
-    ASSERT_TRUE (p->midiMap->armLearn (padIndex (1, level)));
+    ASSERT_TRUE (inside (*p).midiMap->armLearn (padIndex (1, level)));
     velk::test::midiBlock (*p, { velk::test::cc (learnedCc, 64) }, blockSize);
     p->runMidi();
-    ASSERT_EQ (p->midiMap->getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), padIndex (1, level));
+    ASSERT_EQ (inside (*p).midiMap->getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), padIndex (1, level));
 
     p->loadFactoryPreset (2);
     const auto first = stateOf (*p);
     p->loadFactoryPreset (6);
-    p->padEngine->setDrive (true);
+    inside (*p).padEngine->setDrive (true);
     const auto second = stateOf (*p);
     const auto recording = writeStruckBar();
     const auto& parts = getFactoryParts();
@@ -108,19 +108,19 @@ TEST (ConcurrencyStress, EveryThreadAtOnceKeepsTheOutputFinite)
             case 2: p->setPart (round % numPads, round % 2, parts[(size_t) round % parts.size()]); break;
             case 3:
             {
-                auto shores = p->shores;
+                auto shores = inside (*p).shores;
                 shores[(size_t) (1 + round % 7)] = VelkMorvastProcessor::Shore { "STRESS", p->currentValues() };
                 p->changeShores (shores, "SHORE");
-                p->params[vaivenOn]->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
+                inside (*p).params[vaivenOn]->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
                 break;
             }
             case 4: p->roll (scopes, 0.5f); break;
             case 5: p->blendLive ((float) (round % 10) / 10.0f); break;
-            case 6: p->undoManager.undo(); break;
-            case 7: p->undoManager.redo(); break;
-            case 8: p->padEngine->setDrive (round % 2 == 0); break;
+            case 6: inside (*p).undoManager.undo(); break;
+            case 7: inside (*p).undoManager.redo(); break;
+            case 8: inside (*p).padEngine->setDrive (round % 2 == 0); break;
             case 9:
-                if (p->recordingsPending < 2)
+                if (inside (*p).recordingsPending < 2)
                     p->makePartFromFile (round % numPads, round % 2, recording, {});
                 break;
             default: p->runMidi(); break;
@@ -129,7 +129,7 @@ TEST (ConcurrencyStress, EveryThreadAtOnceKeepsTheOutputFinite)
     }
 
     host.join();
-    for (int i = 0; i < 6000 && p->recordingsPending > 0; ++i)
+    for (int i = 0; i < 6000 && inside (*p).recordingsPending > 0; ++i)
         pump (5);
     stop = true;
     audio.join();
@@ -138,6 +138,6 @@ TEST (ConcurrencyStress, EveryThreadAtOnceKeepsTheOutputFinite)
     EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (nonFinite.load(), 0);
     EXPECT_EQ (emptyReads.load(), 0);
-    EXPECT_EQ (p->recordingsPending, 0);
-    EXPECT_FALSE (p->stateCourier->isStalled());
+    EXPECT_EQ (inside (*p).recordingsPending, 0);
+    EXPECT_FALSE (inside (*p).stateCourier->isStalled());
 }

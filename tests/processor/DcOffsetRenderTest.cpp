@@ -102,7 +102,7 @@ Rendered play (const DcCase& dcCase)
     {
         std::array<float, numParams> values {};
         for (int i = 0; i < numParams; ++i)
-            values[(size_t) i] = p->rawValues[(size_t) i]->load();
+            values[(size_t) i] = inside (*p).rawValues[(size_t) i]->load();
         for (int pad = 0; pad < numPads; ++pad)
         {
             values[(size_t) padIndex (pad, PadParam::strOn)] = 1.0f;
@@ -115,7 +115,7 @@ Rendered play (const DcCase& dcCase)
     for (int r = 0; r < Pattern::numRows; ++r)
         for (int s = 0; s < Pattern::numSteps; ++s)
             hasPattern = hasPattern || preset.pattern.velocity[r][s] > 0.0f;
-    p->engineA.clockRunning.store (hasPattern);
+    inside (*p).engineA.clockRunning.store (hasPattern);
 
     juce::AudioBuffer<float> block (2, blockSize);
     for (int b = 0; b < 6 * blocksPerSecond; ++b)
@@ -125,7 +125,7 @@ Rendered play (const DcCase& dcCase)
             midi.addEvent (juce::MidiMessage::noteOn (1, dcCase.note, 0.9f), 0);
         if (b == 4 * blocksPerSecond)
         {
-            p->engineA.clockRunning.store (false);
+            inside (*p).engineA.clockRunning.store (false);
             if (! hasPattern)
                 midi.addEvent (juce::MidiMessage::noteOff (1, dcCase.note), 0);
         }
@@ -133,7 +133,7 @@ Rendered play (const DcCase& dcCase)
         p->processBlock (block, midi);
         out.left.insert (out.left.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
         out.right.insert (out.right.end(), block.getReadPointer (1), block.getReadPointer (1) + blockSize);
-        for (const auto& voice : p->engineA.voices)
+        for (const auto& voice : inside (*p).engineA.voices)
             if (voice.active)
             {
                 out.feedbackSum += voice.wireFeedback;

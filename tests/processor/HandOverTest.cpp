@@ -50,9 +50,9 @@ TEST (HandOver, BenchChangeReachesEachEngineWhole)
         // A block of no length still takes the hand-over.
         juce::AudioBuffer<float> none (2, 0);
         const juce::MidiBuffer midi;
-        for (auto* engine : { &p->engineA, &p->engineB })
+        for (auto* engine : { &inside (*p).engineA, &inside (*p).engineB })
         {
-            engine->process (p->values, none, midi, {});
+            engine->process (inside (*p).values, none, midi, {});
             const float first = engine->parts[0].fundamental;
             const bool changed = first >= firstFundamental;
             bool whole = engine->pattern.velocity[0][0] == (changed ? velocityOf ((int) (first - firstFundamental)) : 0.0f);
@@ -63,18 +63,18 @@ TEST (HandOver, BenchChangeReachesEachEngineWhole)
         }
     };
     auto change = [&] (int n) {
-        for (auto& pad : p->held.parts)
+        for (auto& pad : inside (*p).held.parts)
             for (auto& body : pad)
                 body.part.fundamental = fundamentalOf (n);
-        p->held.pattern.velocity[0][0] = velocityOf (n);
+        inside (*p).held.pattern.velocity[0][0] = velocityOf (n);
         p->heldChanged();
     };
     raceChangesAgainst (change, observe);
 
     EXPECT_EQ (mixed, 0) << "blocks that held parts or a pattern of two changes at once";
     EXPECT_GT (taken, 0);
-    EXPECT_EQ (p->engineA.parts[15].fundamental, fundamentalOf (numChanges - 1));
-    EXPECT_EQ (p->engineB.pattern.velocity[0][0], velocityOf (numChanges - 1));
+    EXPECT_EQ (inside (*p).engineA.parts[15].fundamental, fundamentalOf (numChanges - 1));
+    EXPECT_EQ (inside (*p).engineB.pattern.velocity[0][0], velocityOf (numChanges - 1));
 }
 
 TEST (HandOver, ShoreChangeReachesTheMorphWhole)
@@ -84,14 +84,14 @@ TEST (HandOver, ShoreChangeReachesTheMorphWhole)
 
     int mixed = 0, taken = 0;
     auto observe = [&] {
-        p->ferry.receive();
-        const float* first = p->ferry.liveShore (1);
+        inside (*p).ferry.receive();
+        const float* first = inside (*p).ferry.liveShore (1);
         if (first == nullptr)
             return;
         ++taken;
         for (int k = 2; k < 8; ++k)
         {
-            const float* shore = p->ferry.liveShore (k);
+            const float* shore = inside (*p).ferry.liveShore (k);
             mixed += shore != nullptr && shore[index] == first[index] ? 0 : 1;
         }
     };
@@ -100,7 +100,7 @@ TEST (HandOver, ShoreChangeReachesTheMorphWhole)
         for (size_t k = 1; k < shores.size(); ++k)
         {
             VelkMorvastProcessor::Shore shore;
-            shore.values = p->values;
+            shore.values = inside (*p).values;
             shore.values[(size_t) index] = (float) (n % 50) / 50.0f;
             shores[k] = shore;
         }
@@ -110,6 +110,6 @@ TEST (HandOver, ShoreChangeReachesTheMorphWhole)
 
     EXPECT_EQ (mixed, 0) << "blocks that morphed between shores of two changes at once";
     EXPECT_GT (taken, 0);
-    ASSERT_NE (p->ferry.liveShore (7), nullptr);
-    EXPECT_FLOAT_EQ (p->ferry.liveShore (7)[index], (float) ((numChanges - 1) % 50) / 50.0f);
+    ASSERT_NE (inside (*p).ferry.liveShore (7), nullptr);
+    EXPECT_FLOAT_EQ (inside (*p).ferry.liveShore (7)[index], (float) ((numChanges - 1) % 50) / 50.0f);
 }

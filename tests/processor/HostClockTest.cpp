@@ -136,7 +136,7 @@ void speak (FakePlayHead& head, const Speaker& speaker, const HostBlock& block)
 
 void setPlain (VelkMorvastProcessor& p, int index, float plain)
 {
-    p.params[(size_t) index]->setValueNotifyingHost (p.params[(size_t) index]->convertTo0to1 (plain));
+    inside (p).params[(size_t) index]->setValueNotifyingHost (inside (p).params[(size_t) index]->convertTo0to1 (plain));
 }
 
 // Pad 1 plays every 1/16 with its bare striker (heard for a few hundred samples, then silence); every
@@ -144,7 +144,7 @@ void setPlain (VelkMorvastProcessor& p, int index, float plain)
 std::unique_ptr<VelkMorvastProcessor> stepMachine (juce::AudioProcessor::WrapperType wrapper)
 {
     auto p = makeProcessor (wrapper);
-    for (auto* param : p->params)
+    for (auto* param : inside (*p).params)
         param->setValueNotifyingHost (param->getDefaultValue());
     setPlain (*p, padIndex (0, striker), 0.0f);   // HIT
     setPlain (*p, padIndex (0, aOn), 0.0f);
@@ -154,9 +154,9 @@ std::unique_ptr<VelkMorvastProcessor> stepMachine (juce::AudioProcessor::Wrapper
     setPlain (*p, seqOn, 1.0f);
     setPlain (*p, seqRate, 1.0f);   // 1/16
     setPlain (*p, swing, 0.0f);
-    p->held.pattern = Pattern();
+    inside (*p).held.pattern = Pattern();
     for (int s = 0; s < Pattern::numSteps; ++s)
-        p->held.pattern.velocity[0][s] = 1.0f;
+        inside (*p).held.pattern.velocity[0][s] = 1.0f;
     p->heldChanged();
     p->setRateAndBufferSizeDetails (sampleRate, blockSize);   // as every wrapper does before preparing
     p->prepareToPlay (sampleRate, blockSize);

@@ -20,28 +20,28 @@ ParamValues plainValues (VelkMorvastProcessor& p)
 {
     ParamValues v {};
     for (int i = 0; i < numParams; ++i)
-        v[(size_t) i] = p.rawValues[(size_t) i]->load();
+        v[(size_t) i] = inside (p).rawValues[(size_t) i]->load();
     return v;
 }
 
 // A sound unlike the default one in every half: parameters, parts, pattern and names.
 void makeSound (VelkMorvastProcessor& p, float normalised, int partIndex, int row)
 {
-    for (auto* param : p.params)
+    for (auto* param : inside (p).params)
         param->setValueNotifyingHost (normalised);
     const auto& factory = getFactoryParts();
     for (int pad = 0; pad < numPads; ++pad)
-        p.held.parts[pad][1] = factory[(size_t) partIndex];
-    p.held.parts[2][0] = { "MY OWN " + juce::String (partIndex), "MINE", makeIdeal (Ideal::plate, 50.0f + (float) partIndex) };
-    p.held.pattern = Pattern();
-    p.held.pattern.velocity[row][3] = 0.5f;
-    p.held.pattern.chance[row][4] = 0.25f;
-    p.held.pattern.rowLength[row] = 9;
-    p.held.presetName = "SOUND " + juce::String (partIndex);
-    p.held.kitName = "KIT " + juce::String (partIndex);
-    p.held.sequenceName = "SEQ " + juce::String (partIndex);
-    p.valueTreeState.copyState();   // the framework's timer would have written the values into the tree by now
-    p.undoManager.clearUndoHistory();
+        inside (p).held.parts[pad][1] = factory[(size_t) partIndex];
+    inside (p).held.parts[2][0] = { "MY OWN " + juce::String (partIndex), "MINE", makeIdeal (Ideal::plate, 50.0f + (float) partIndex) };
+    inside (p).held.pattern = Pattern();
+    inside (p).held.pattern.velocity[row][3] = 0.5f;
+    inside (p).held.pattern.chance[row][4] = 0.25f;
+    inside (p).held.pattern.rowLength[row] = 9;
+    inside (p).held.presetName = "SOUND " + juce::String (partIndex);
+    inside (p).held.kitName = "KIT " + juce::String (partIndex);
+    inside (p).held.sequenceName = "SEQ " + juce::String (partIndex);
+    inside (p).valueTreeState.copyState();   // the framework's timer would have written the values into the tree by now
+    inside (p).undoManager.clearUndoHistory();
 }
 
 bool takenByKit (int i) { return i < tempo && (i < seqOn || i > swing); }
@@ -57,7 +57,7 @@ juce::File scratchFolder (const juce::String& name)
 
 struct Snapshot
 {
-    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (p.held) {}
+    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (inside (p).held) {}
     ParamValues values;
     VelkMorvastProcessor::Held held;
 };
@@ -65,10 +65,10 @@ struct Snapshot
 void expectUnchanged (VelkMorvastProcessor& p, const Snapshot& s)
 {
     EXPECT_EQ (plainValues (p), s.values);
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.held, s.held));
-    EXPECT_EQ (p.held.presetName, s.held.presetName);
-    EXPECT_EQ (p.held.kitName, s.held.kitName);
-    EXPECT_EQ (p.held.sequenceName, s.held.sequenceName);
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (p).held, s.held));
+    EXPECT_EQ (inside (p).held.presetName, s.held.presetName);
+    EXPECT_EQ (inside (p).held.kitName, s.held.kitName);
+    EXPECT_EQ (inside (p).held.sequenceName, s.held.sequenceName);
 }
 
 } // namespace
@@ -97,9 +97,9 @@ TEST (PresetFiles, PresetWriterWritesTheStateTreeAsWrappedText)
     const auto file = folder.getChildFile ("bright.morvast");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("bright.txt").exists());
-    EXPECT_EQ (p->held.presetName, "bright");
+    EXPECT_EQ (inside (*p).held.presetName, "bright");
     EXPECT_EQ (plainValues (*p), before.values);
-    EXPECT_FALSE (p->undoManager.canUndo());
+    EXPECT_FALSE (inside (*p).undoManager.canUndo());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1);
 
     const auto text = file.loadFileAsString();
@@ -115,7 +115,7 @@ TEST (PresetFiles, PresetWriterWritesTheStateTreeAsWrappedText)
     EXPECT_TRUE (tree.getChildWithName ("PARTS").isValid());
 
     // Saving again replaces the file whole.
-    p->held.pattern.velocity[0][0] = 1.0f;
+    inside (*p).held.pattern.velocity[0][0] = 1.0f;
     ASSERT_TRUE (savePresetFile (*p, file));
     EXPECT_TRUE (file.loadFileAsString().contains ("0.0=1.000"));
 }
@@ -123,19 +123,19 @@ TEST (PresetFiles, PresetWriterWritesTheStateTreeAsWrappedText)
 TEST (PresetFiles, AFailedWriteKeepsTheOldNameAndFile)
 {
     auto p = makeProcessor();
-    p->held.presetName = "OLD";
+    inside (*p).held.presetName = "OLD";
 
     const auto folder = scratchFolder ("failing");
     const auto blocker = folder.getChildFile ("not a folder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
     EXPECT_FALSE (savePresetFile (*p, blocker.getChildFile ("new.morvast")));
-    EXPECT_EQ (p->held.presetName, "OLD");
+    EXPECT_EQ (inside (*p).held.presetName, "OLD");
     EXPECT_FALSE (saveHalfFile (*p, blocker.getChildFile ("new.morvastkit"), false));
 
     // A folder standing where the file should go is not replaced.
     ASSERT_TRUE (folder.getChildFile ("taken.morvast").createDirectory());
     EXPECT_FALSE (savePresetFile (*p, folder.getChildFile ("taken.morvast")));
-    EXPECT_EQ (p->held.presetName, "OLD");
+    EXPECT_EQ (inside (*p).held.presetName, "OLD");
     EXPECT_TRUE (folder.getChildFile ("taken.morvast").isDirectory());
 }
 
@@ -168,8 +168,8 @@ TEST (PresetFiles, ReadPresetFileGivesValuesAndBenchAndLeavesTheLiveSound)
 
     auto reader = makeProcessor();
     makeSound (*reader, 0.8f, 3, 1);
-    reader->held.selectedPad = 4;
-    reader->held.currentProgram = 7;
+    inside (*reader).held.selectedPad = 4;
+    inside (*reader).held.currentProgram = 7;
     const Snapshot before (*reader);
 
     ParamValues values {};
@@ -178,10 +178,10 @@ TEST (PresetFiles, ReadPresetFileGivesValuesAndBenchAndLeavesTheLiveSound)
     expectUnchanged (*reader, before);
 
     EXPECT_EQ (values, plainValues (*writer));
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (held, writer->held));
-    EXPECT_EQ (toText (held.parts[2][0].part), toText (writer->held.parts[2][0].part));
-    EXPECT_EQ (held.kitName, writer->held.kitName);
-    EXPECT_EQ (held.sequenceName, writer->held.sequenceName);
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (held, inside (*writer).held));
+    EXPECT_EQ (toText (held.parts[2][0].part), toText (inside (*writer).held.parts[2][0].part));
+    EXPECT_EQ (held.kitName, inside (*writer).held.kitName);
+    EXPECT_EQ (held.sequenceName, inside (*writer).held.sequenceName);
     // The file's preset name is not read: the live name, program and pad come along.
     EXPECT_EQ (held.presetName, before.held.presetName);
     EXPECT_EQ (held.currentProgram, 7);
@@ -226,25 +226,25 @@ TEST (PresetFiles, EachKindAppliesAsKitOrSequenceAsOneUndoStep)
             }
             if (sequence)
             {
-                EXPECT_EQ (p->held.pattern, writer->held.pattern);
-                EXPECT_EQ (p->held.sequenceName, name);
-                EXPECT_EQ (p->held.kitName, before.held.kitName);
-                EXPECT_EQ (p->held.parts[2][0].name, before.held.parts[2][0].name);
+                EXPECT_EQ (inside (*p).held.pattern, inside (*writer).held.pattern);
+                EXPECT_EQ (inside (*p).held.sequenceName, name);
+                EXPECT_EQ (inside (*p).held.kitName, before.held.kitName);
+                EXPECT_EQ (inside (*p).held.parts[2][0].name, before.held.parts[2][0].name);
             }
             else
             {
-                EXPECT_EQ (p->held.parts[2][0].name, writer->held.parts[2][0].name);
-                EXPECT_EQ (p->held.parts[5][1].name, writer->held.parts[5][1].name);
-                EXPECT_EQ (p->held.kitName, name);
-                EXPECT_EQ (p->held.sequenceName, before.held.sequenceName);
-                EXPECT_EQ (p->held.pattern, before.held.pattern);
+                EXPECT_EQ (inside (*p).held.parts[2][0].name, inside (*writer).held.parts[2][0].name);
+                EXPECT_EQ (inside (*p).held.parts[5][1].name, inside (*writer).held.parts[5][1].name);
+                EXPECT_EQ (inside (*p).held.kitName, name);
+                EXPECT_EQ (inside (*p).held.sequenceName, before.held.sequenceName);
+                EXPECT_EQ (inside (*p).held.pattern, before.held.pattern);
             }
-            EXPECT_EQ (p->held.presetName, before.held.presetName);
+            EXPECT_EQ (inside (*p).held.presetName, before.held.presetName);
 
-            const auto label = ::velk::morvast::HistoryNames::labelOf (p->undoManager.getUndoDescription());
+            const auto label = ::velk::morvast::HistoryNames::labelOf (inside (*p).undoManager.getUndoDescription());
             EXPECT_EQ (label, (sequence ? "SEQUENCE  " : "KIT  ") + name);
-            ASSERT_TRUE (p->undoManager.undo());
-            EXPECT_FALSE (p->undoManager.canUndo());
+            ASSERT_TRUE (inside (*p).undoManager.undo());
+            EXPECT_FALSE (inside (*p).undoManager.canUndo());
             expectUnchanged (*p, before);
         }
 }
@@ -276,16 +276,16 @@ TEST (PresetFiles, FileValuesComeBackAsWrittenAndAreBoundedWhenApplied)
     EXPECT_EQ (held.parts[0][0].name, getFactoryParts().front().name);
 
     p->applyKit (values, held.parts, "odd");
-    EXPECT_EQ (p->rawValues[(size_t) padIndex (0, PadParam::level)]->load(), level.max);
+    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (0, PadParam::level)]->load(), level.max);
     p->applySequence (values, held.pattern, "odd");
-    EXPECT_EQ (p->rawValues[seqRate]->load(), rate.min);
+    EXPECT_EQ (inside (*p).rawValues[seqRate]->load(), rate.min);
 
     // Non-finite values handed straight to an apply leave their parameters as they were.
-    const float sizeBefore = p->rawValues[(size_t) padIndex (1, PadParam::aSize)]->load();
+    const float sizeBefore = inside (*p).rawValues[(size_t) padIndex (1, PadParam::aSize)]->load();
     values[(size_t) padIndex (1, PadParam::aSize)] = std::numeric_limits<float>::quiet_NaN();
     p->applyKit (values, held.parts, "nan");
-    EXPECT_EQ (p->rawValues[(size_t) padIndex (1, PadParam::aSize)]->load(), sizeBefore);
-    for (auto* param : p->params)
+    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (1, PadParam::aSize)]->load(), sizeBefore);
+    for (auto* param : inside (*p).params)
         EXPECT_TRUE (std::isfinite (param->getValue()));
 }
 
@@ -391,9 +391,9 @@ TEST (PresetFiles, ProposedFilesStayInTheirFolder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.preset);
-        p->held.presetName = c.preset;
-        p->held.kitName = c.kit;
-        p->held.sequenceName = {};
+        inside (*p).held.presetName = c.preset;
+        inside (*p).held.kitName = c.kit;
+        inside (*p).held.sequenceName = {};
         const auto preset = proposedPresetFile (*p);
         const auto kit = proposedHalfFile (*p, false);
         const auto seq = proposedHalfFile (*p, true);

@@ -15,26 +15,26 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
     auto p = velk::test::makeProcessor();
     p->prepareToPlay (48000.0, 512);
     p->loadFactoryPreset (1);
-    p->params[vaivenOn]->setValueNotifyingHost (1.0f);
-    p->params[echoOn]->setValueNotifyingHost (1.0f);
-    p->params[spaceOn]->setValueNotifyingHost (1.0f);
-    p->engineA.clockRunning = true;
+    inside (*p).params[vaivenOn]->setValueNotifyingHost (1.0f);
+    inside (*p).params[echoOn]->setValueNotifyingHost (1.0f);
+    inside (*p).params[spaceOn]->setValueNotifyingHost (1.0f);
+    inside (*p).engineA.clockRunning = true;
 
     // A controller learned as the user learns one: armed, then taken by the next controller that arrives.
     constexpr int learnedCc = 20;
     const int learned = padIndex (2, level);
-    ASSERT_TRUE (p->midiMap->armLearn (learned));
+    ASSERT_TRUE (inside (*p).midiMap->armLearn (learned));
     juce::AudioBuffer<float> buffer (2, 512);
     for (int b = 0; b < 8; ++b)
     {
         juce::MidiBuffer small;
         small.addEvent (b == 0 ? juce::MidiMessage::controllerEvent (1, learnedCc, 64)
                                : juce::MidiMessage::noteOn (1, 40 + b, 0.5f), 0);
-        p->midiChannel = b % 2;   // the filter has seen small blocks too
+        inside (*p).midiChannel = b % 2;   // the filter has seen small blocks too
         p->processBlock (buffer, small);
     }
     p->runMidi();
-    ASSERT_EQ (p->midiMap->getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), learned);
+    ASSERT_EQ (inside (*p).midiMap->getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), learned);
 
     std::vector<juce::MidiBuffer> storms (4);
     for (int b = 0; b < 4; ++b)
@@ -64,8 +64,8 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
     long long allocations = 0;
     for (size_t b = 0; b < copies.size(); ++b)
     {
-        p->midiChannel = b < copies.size() / 2 ? 0 : 1;
-        p->midiProgramChange = b % 3 != 1;
+        inside (*p).midiChannel = b < copies.size() / 2 ? 0 : 1;
+        inside (*p).midiProgramChange = b % 3 != 1;
         for (int pad = 0; pad < numPads; ++pad)
             p->strike (pad, 0.9f);
         velk::test::NoAllocationScope scope;
@@ -92,9 +92,9 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
         juce::MidiBuffer none;
         p->processBlock (buffer, none);
     }
-    EXPECT_FLOAT_EQ (p->values[(size_t) learned],
-                     p->params[(size_t) learned]->convertFrom0to1 ((float) lastLearnedValue / 127.0f));
-    EXPECT_GE (p->midiMap->takePending().program, 0);
+    EXPECT_FLOAT_EQ (inside (*p).values[(size_t) learned],
+                     inside (*p).params[(size_t) learned]->convertFrom0to1 ((float) lastLearnedValue / 127.0f));
+    EXPECT_GE (inside (*p).midiMap->takePending().program, 0);
 }
 
 // The MIDI filter keeps its own storage: a small host block first, then a block of 300 controllers,
@@ -103,7 +103,7 @@ TEST (ProcessorRealTime, MidiFilterAllocatesNothingAfterASmallBlock)
 {
     auto p = velk::test::makeProcessor();
     p->prepareToPlay (48000.0, 512);
-    p->midiChannel = 1;   // the filter works only when it has something to drop
+    inside (*p).midiChannel = 1;   // the filter works only when it has something to drop
 
     juce::MidiBuffer small;
     small.addEvent (juce::MidiMessage::noteOn (1, 40, 0.5f), 0);

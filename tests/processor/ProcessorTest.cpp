@@ -49,55 +49,55 @@ TEST (Processor, FreshBenchAndParameters)
 {
     auto p = makeProcessor();
     const auto& init = getFactoryPresets().front();
-    EXPECT_EQ (p->held.presetName, "INIT");
-    EXPECT_EQ (p->held.currentProgram, 0);
-    EXPECT_EQ (p->held.selectedPad, 0);
-    EXPECT_TRUE (p->held.pattern == init.pattern);
+    EXPECT_EQ (inside (*p).held.presetName, "INIT");
+    EXPECT_EQ (inside (*p).held.currentProgram, 0);
+    EXPECT_EQ (inside (*p).held.selectedPad, 0);
+    EXPECT_TRUE (inside (*p).held.pattern == init.pattern);
     EXPECT_FALSE (init.pattern == Pattern());
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
         {
             const auto& part = getFactoryParts()[(size_t) findFactoryPart (init.partNames[(size_t) (pad * 2 + body)])];
-            EXPECT_EQ (p->held.parts[pad][body].name, part.name);
-            EXPECT_EQ (p->held.parts[pad][body].kind, part.kind);
+            EXPECT_EQ (inside (*p).held.parts[pad][body].name, part.name);
+            EXPECT_EQ (inside (*p).held.parts[pad][body].kind, part.kind);
         }
     for (int i = 0; i < numParams; ++i)
     {
-        ASSERT_NE (p->params[(size_t) i], nullptr);
-        EXPECT_EQ (p->params[(size_t) i]->getParameterID(), getParamSpec (i).id);
+        ASSERT_NE (inside (*p).params[(size_t) i], nullptr);
+        EXPECT_EQ (inside (*p).params[(size_t) i]->getParameterID(), getParamSpec (i).id);
         const float expected = i < tempo ? init.values[(size_t) i] : getParamSpec (i).defaultValue;
-        EXPECT_FLOAT_EQ (p->rawValues[(size_t) i]->load(), expected) << getParamSpec (i).id;
-        EXPECT_FLOAT_EQ (p->values[(size_t) i], expected);
+        EXPECT_FLOAT_EQ (inside (*p).rawValues[(size_t) i]->load(), expected) << getParamSpec (i).id;
+        EXPECT_FLOAT_EQ (inside (*p).values[(size_t) i], expected);
     }
 }
 
 TEST (Processor, PadTargetsAreTheEligibleFloats)
 {
     auto p = makeProcessor();
-    ASSERT_EQ (p->padTargetIndices.size(), 207u);
-    for (int index : p->padTargetIndices)
+    ASSERT_EQ (inside (*p).padTargetIndices.size(), 207u);
+    for (int index : inside (*p).padTargetIndices)
     {
         EXPECT_EQ (getParamSpec (index).kind, ParamSpec::Float) << index;
         EXPECT_LT (index, (int) tempo);
     }
-    ASSERT_NE (p->padEngine, nullptr);
-    EXPECT_EQ (p->padEngine->axisParams[0], p->valueTreeState.getParameter ("padX"));
-    EXPECT_EQ (p->padEngine->axisParams[3], p->valueTreeState.getParameter ("padW"));
+    ASSERT_NE (inside (*p).padEngine, nullptr);
+    EXPECT_EQ (inside (*p).padEngine->axisParams[0], inside (*p).valueTreeState.getParameter ("padX"));
+    EXPECT_EQ (inside (*p).padEngine->axisParams[3], inside (*p).valueTreeState.getParameter ("padW"));
 }
 
 TEST (Processor, PrepareSizesScratch)
 {
     auto p = makeProcessor();
     p->prepareToPlay (48000.0, 0);
-    EXPECT_EQ (p->scratch.getNumChannels(), 2);
-    EXPECT_EQ (p->scratch.getNumSamples(), 1);
+    EXPECT_EQ (inside (*p).scratch.getNumChannels(), 2);
+    EXPECT_EQ (inside (*p).scratch.getNumSamples(), 1);
 
     juce::AudioProcessor::BusesLayout mono;
     mono.outputBuses.add (juce::AudioChannelSet::mono());
     ASSERT_TRUE (p->setBusesLayout (mono));
     p->prepareToPlay (44100.0, 256);
-    EXPECT_EQ (p->scratch.getNumChannels(), 2);
-    EXPECT_EQ (p->scratch.getNumSamples(), 256);
+    EXPECT_EQ (inside (*p).scratch.getNumChannels(), 2);
+    EXPECT_EQ (inside (*p).scratch.getNumSamples(), 256);
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
@@ -117,8 +117,8 @@ TEST (Processor, MidiFilter)
     const auto sysex = juce::MidiMessage::createSysExMessage ("\x01\x02", 2);
 
     auto filtered = [&] (int channel, bool programs) {
-        p->midiChannel = channel;
-        p->midiProgramChange = programs;
+        inside (*p).midiChannel = channel;
+        inside (*p).midiProgramChange = programs;
         juce::MidiBuffer midi;
         int pos = 0;
         for (auto* m : { &note5, &note6, &program3, &program4, &clock, &sysex })
@@ -150,18 +150,18 @@ TEST (Processor, AFreshInstanceIsFactoryProgramZeroWithAnEmptyHistory)
         picked->setCurrentProgram (0);
 
         EXPECT_EQ (fresh->currentValues(), picked->currentValues());
-        EXPECT_TRUE (fresh->held.pattern == picked->held.pattern);
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (fresh->held, picked->held));
-        EXPECT_EQ (fresh->held.presetName, "INIT");
+        EXPECT_TRUE (inside (*fresh).held.pattern == inside (*picked).held.pattern);
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*fresh).held, inside (*picked).held));
+        EXPECT_EQ (inside (*fresh).held.presetName, "INIT");
         EXPECT_EQ (fresh->getCurrentProgram(), 0);
-        EXPECT_EQ (fresh->held.kitName, "");
-        EXPECT_EQ (fresh->held.sequenceName, "");
+        EXPECT_EQ (inside (*fresh).held.kitName, "");
+        EXPECT_EQ (inside (*fresh).held.sequenceName, "");
         EXPECT_EQ (stateOf (*fresh), stateOf (*picked));
 
-        EXPECT_FALSE (fresh->undoManager.canUndo());
-        EXPECT_FALSE (fresh->undoManager.canRedo());
-        EXPECT_EQ (fresh->undoManager.getNumActionsInCurrentTransaction(), 0);
-        EXPECT_EQ (fresh->undoManager.getCurrentTransactionName(), "");
+        EXPECT_FALSE (inside (*fresh).undoManager.canUndo());
+        EXPECT_FALSE (inside (*fresh).undoManager.canRedo());
+        EXPECT_EQ (inside (*fresh).undoManager.getNumActionsInCurrentTransaction(), 0);
+        EXPECT_EQ (inside (*fresh).undoManager.getCurrentTransactionName(), "");
     }
 
     // A state that names nothing but its kind leaves every parameter at its default and the bench
@@ -172,10 +172,10 @@ TEST (Processor, AFreshInstanceIsFactoryProgramZeroWithAnEmptyHistory)
     restored->readState (block.getData(), (int) block.getSize());
     const auto restoredValues = restored->currentValues();
     for (int i = 0; i < numParams; ++i)
-        EXPECT_EQ (restoredValues[(size_t) i], restored->params[(size_t) i]->convertFrom0to1 (restored->params[(size_t) i]->getDefaultValue())) << getParamSpec (i).id;
-    EXPECT_TRUE (restored->held.pattern == Pattern());
-    EXPECT_EQ (restored->held.parts[0][0].name, getFactoryParts().front().name);
-    EXPECT_FALSE (restored->undoManager.canUndo());
+        EXPECT_EQ (restoredValues[(size_t) i], inside (*restored).params[(size_t) i]->convertFrom0to1 (inside (*restored).params[(size_t) i]->getDefaultValue())) << getParamSpec (i).id;
+    EXPECT_TRUE (inside (*restored).held.pattern == Pattern());
+    EXPECT_EQ (inside (*restored).held.parts[0][0].name, getFactoryParts().front().name);
+    EXPECT_FALSE (inside (*restored).undoManager.canUndo());
 }
 
 TEST (Processor, TransportStandaloneVersusHosted)
@@ -199,14 +199,14 @@ TEST (Processor, TransportStandaloneVersusHosted)
     EXPECT_TRUE (t.playing);
     EXPECT_EQ (t.ppqPosition, 8.0);
     render (*hosted, 1, 512);
-    EXPECT_EQ (hosted->padEngine->bpm.load(), 90.0);
-    EXPECT_EQ (hosted->padEngine->position.load(), 8.0);
-    EXPECT_TRUE (hosted->padEngine->playing.load());
+    EXPECT_EQ (inside (*hosted).padEngine->bpm.load(), 90.0);
+    EXPECT_EQ (inside (*hosted).padEngine->position.load(), 8.0);
+    EXPECT_TRUE (inside (*hosted).padEngine->playing.load());
 
     head.info.setBpm (0.0);   // the engines get 0, the pad engine a usable 120
     EXPECT_EQ (hosted->readTransport().bpm, 0.0);
     render (*hosted, 1, 512);
-    EXPECT_EQ (hosted->padEngine->bpm.load(), 120.0);
+    EXPECT_EQ (inside (*hosted).padEngine->bpm.load(), 120.0);
 
     for (double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e9 })
     {
@@ -242,12 +242,12 @@ TEST (Processor, NotesAndPatternAreHeard)
     q->prepareToPlay (48000.0, 512);
     q->loadFactoryPreset (0);
     render (*q, 4, 512);
-    q->engineA.clockRunning = true;
+    inside (*q).engineA.clockRunning = true;
     auto pattern = render (*q, 200, 512);
     EXPECT_GT (peak (pattern), 0.01f);
-    EXPECT_TRUE (q->engineA.clockActive);
-    EXPECT_GT (q->padEngine->position.load(), 0.0);
-    EXPECT_TRUE (q->padEngine->playing.load());
+    EXPECT_TRUE (inside (*q).engineA.clockActive);
+    EXPECT_GT (inside (*q).padEngine->position.load(), 0.0);
+    EXPECT_TRUE (inside (*q).padEngine->playing.load());
 }
 
 TEST (Processor, StrikesQueueIntoRunningEnginesOnly)
@@ -256,24 +256,24 @@ TEST (Processor, StrikesQueueIntoRunningEnginesOnly)
     p->prepareToPlay (48000.0, 512);
     p->strike (-1, 0.8f);
     p->strike (8, 0.8f);
-    EXPECT_EQ (p->engineA.hitCount, 0);
+    EXPECT_EQ (inside (*p).engineA.hitCount, 0);
 
     for (int i = 0; i < 70; ++i)
         p->strike (i % 8, 0.8f);
-    EXPECT_EQ (p->engineA.hitCount, 64);
+    EXPECT_EQ (inside (*p).engineA.hitCount, 64);
 
     // Engine B does not run while VAIVÉN is off: its waiting strikes are dropped, not saved up.
     render (*p, 1, 512);
-    EXPECT_EQ (p->engineA.hitCount, 0);
-    EXPECT_EQ (p->engineB.hitCount, 0);
+    EXPECT_EQ (inside (*p).engineA.hitCount, 0);
+    EXPECT_EQ (inside (*p).engineB.hitCount, 0);
 }
 
 TEST (Processor, TeardownWhileAJobRuns)
 {
     std::atomic<bool> started { false }, stopped { false };
     auto p = makeProcessor();
-    auto token = p->alive;
-    p->pool.addJob ([&] {
+    auto token = inside (*p).alive;
+    inside (*p).pool.addJob ([&] {
         started = true;
         while (! juce::ThreadPoolJob::getCurrentThreadPoolJob()->shouldExit())
             juce::Thread::sleep (5);
@@ -295,7 +295,7 @@ TEST (Processor, TeardownWhileAJobRuns)
 TEST (Processor, AxisAutomationFromTheAudioThreadWakesTheRestingPad)
 {
     auto p = velk::test::makeProcessor (juce::AudioProcessor::wrapperType_VST3);
-    auto& pad = *p->padEngine;
+    auto& pad = p->getPadEngine();
     ASSERT_TRUE (velk::test::pumpUntil ([&] { return ! pad.isTimerRunning(); }));
     const int followed = pad.changeCount;
     std::thread ([&] { pad.axisParams[0]->setValueNotifyingHost (0.9f); }).join();

@@ -19,7 +19,7 @@ ParamValues valuesOf (VelkMorvastProcessor& p)
 {
     ParamValues v {};
     for (int i = 0; i < numParams; ++i)
-        v[(size_t) i] = p.params[(size_t) i]->convertFrom0to1 (p.params[(size_t) i]->getValue());
+        v[(size_t) i] = inside (p).params[(size_t) i]->convertFrom0to1 (inside (p).params[(size_t) i]->getValue());
     return v;
 }
 
@@ -67,12 +67,12 @@ void expectSameBench (const Held& a, const Held& b, const char* where)
 
 void setPlain (VelkMorvastProcessor& p, int index, float value)
 {
-    p.params[(size_t) index]->setValueNotifyingHost (p.params[(size_t) index]->convertTo0to1 (value));
+    inside (p).params[(size_t) index]->setValueNotifyingHost (inside (p).params[(size_t) index]->convertTo0to1 (value));
 }
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return ::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription());
 }
 
 bool isFactoryPart (const NamedPart& part)
@@ -86,17 +86,17 @@ bool isFactoryPart (const NamedPart& part)
 // A bench that differs from the default everywhere a roll could look.
 void dressBench (VelkMorvastProcessor& p)
 {
-    p.held.presetName = "DRESSED";
-    p.held.kitName = "KIT";
+    inside (p).held.presetName = "DRESSED";
+    inside (p).held.kitName = "KIT";
     for (int pad = 0; pad < numPads; ++pad)
     {
-        p.held.parts[pad][1] = getFactoryParts()[(size_t) (pad + 3)];
-        p.held.pattern.rowLength[pad] = 3 + pad;
+        inside (p).held.parts[pad][1] = getFactoryParts()[(size_t) (pad + 3)];
+        inside (p).held.pattern.rowLength[pad] = 3 + pad;
         for (int s = 0; s < 16; s += 3)
         {
-            p.held.pattern.velocity[pad][s] = 0.7f;
-            p.held.pattern.position[pad][s] = 0.25f;
-            p.held.pattern.chance[pad][s] = 0.5f;
+            inside (p).held.pattern.velocity[pad][s] = 0.7f;
+            inside (p).held.pattern.position[pad][s] = 0.25f;
+            inside (p).held.pattern.chance[pad][s] = 0.5f;
         }
     }
     p.heldChanged();
@@ -116,7 +116,7 @@ void expectInRange (VelkMorvastProcessor& p, const char* where)
     {
         EXPECT_NEAR (v[(size_t) padIndex (pad, tune)], std::round (v[(size_t) padIndex (pad, tune)]), 1e-4) << where;
         EXPECT_LE (std::abs (v[(size_t) padIndex (pad, bend)]), 6.0f + 1e-5f) << where;
-        const auto& t = p.held.pattern;
+        const auto& t = inside (p).held.pattern;
         EXPECT_GE (t.rowLength[pad], 1);
         EXPECT_LE (t.rowLength[pad], 16);
         for (int s = 0; s < 16; ++s)
@@ -128,7 +128,7 @@ void expectInRange (VelkMorvastProcessor& p, const char* where)
             const std::set<float> pitches { 0.0f, -12.0f, -5.0f, 5.0f, 7.0f, 12.0f };
             EXPECT_TRUE (pitches.count (t.pitch[pad][s]) == 1) << where << " " << t.pitch[pad][s];
         }
-        EXPECT_TRUE (isFactoryPart (p.held.parts[pad][0]) && isFactoryPart (p.held.parts[pad][1])) << where;
+        EXPECT_TRUE (isFactoryPart (inside (p).held.parts[pad][0]) && isFactoryPart (inside (p).held.parts[pad][1])) << where;
     }
 }
 } // namespace
@@ -159,14 +159,14 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
     {
         const auto label = c.words.joinIntoString (" ");
         auto p = makeProcessor();
-        p->random.setSeed (seedFor (7));
+        inside (*p).random.setSeed (seedFor (7));
         setPlain (*p, padIndex (selected, wireOn), 1.0f);
         setPlain (*p, padIndex (5, wireOn), 1.0f);
         dressBench (*p);
-        p->held.selectedPad = selected;
+        inside (*p).held.selectedPad = selected;
         const auto before = valuesOf (*p);
-        const Held start = p->held;
-        const auto shores = p->shores;
+        const Held start = inside (*p).held;
+        const auto shores = inside (*p).shores;
 
         p->roll (c.words, 1.0f);
 
@@ -176,7 +176,7 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
         {
             const bool reach = i >= playMode || c.everyPad || i / paramsPerPad == selected;
             const bool named = reach && c.groups.count (partOf (i)) == 1;
-            const bool mayChange = named && isRollable (i) && p->liveRoll->to[(size_t) i] != before[(size_t) i];
+            const bool mayChange = named && isRollable (i) && inside (*p).liveRoll->to[(size_t) i] != before[(size_t) i];
             allowed += named && isRollable (i);
             if (std::abs (after[(size_t) i] - before[(size_t) i]) > 1e-6f * std::max (1.0f, std::abs (before[(size_t) i])))
             {
@@ -192,30 +192,30 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
             if (! (c.parts && reach))
             {
                 for (int body = 0; body < 2; ++body)
-                    EXPECT_TRUE (samePart (p->held.parts[pad][body], start.parts[pad][body])) << label << " pad " << pad;
+                    EXPECT_TRUE (samePart (inside (*p).held.parts[pad][body], start.parts[pad][body])) << label << " pad " << pad;
             }
             if (! (c.pattern && reach))
             {
                 for (int s = 0; s < 16; ++s)
-                    EXPECT_TRUE (p->held.pattern.velocity[pad][s] == start.pattern.velocity[pad][s]
-                                 && p->held.pattern.chance[pad][s] == start.pattern.chance[pad][s]
-                                 && p->held.pattern.pitch[pad][s] == start.pattern.pitch[pad][s]) << label << " pad " << pad;
-                EXPECT_EQ (p->held.pattern.rowLength[pad], start.pattern.rowLength[pad]) << label;
+                    EXPECT_TRUE (inside (*p).held.pattern.velocity[pad][s] == start.pattern.velocity[pad][s]
+                                 && inside (*p).held.pattern.chance[pad][s] == start.pattern.chance[pad][s]
+                                 && inside (*p).held.pattern.pitch[pad][s] == start.pattern.pitch[pad][s]) << label << " pad " << pad;
+                EXPECT_EQ (inside (*p).held.pattern.rowLength[pad], start.pattern.rowLength[pad]) << label;
             }
         }
         if (c.parts)
         {
-            EXPECT_NE (p->held.parts[selected][0].name, start.parts[selected][0].name) << label;
+            EXPECT_NE (inside (*p).held.parts[selected][0].name, start.parts[selected][0].name) << label;
         }
         if (c.pattern)
         {
-            EXPECT_FALSE (p->held.pattern == start.pattern) << label;
+            EXPECT_FALSE (inside (*p).held.pattern == start.pattern) << label;
         }
 
-        EXPECT_EQ (p->held.presetName, "DRESSED");
-        EXPECT_EQ (p->held.selectedPad, selected);
+        EXPECT_EQ (inside (*p).held.presetName, "DRESSED");
+        EXPECT_EQ (inside (*p).held.selectedPad, selected);
         for (size_t k = 0; k < shores.size(); ++k)
-            EXPECT_EQ (p->shores[k].has_value(), shores[k].has_value()) << label;
+            EXPECT_EQ (inside (*p).shores[k].has_value(), shores[k].has_value()) << label;
         for (int i = vaivenOn; i < numParams; ++i)
             EXPECT_EQ (after[(size_t) i], before[(size_t) i]) << label;
     }
@@ -224,33 +224,33 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
 TEST (RandomRolls, AmountZeroChangesNothingAndAmountOneTakesTheRoll)
 {
     auto p = makeProcessor();
-    p->random.setSeed (seedFor (11));
+    inside (*p).random.setSeed (seedFor (11));
     dressBench (*p);
     const auto before = valuesOf (*p);
-    const Held start = p->held;
+    const Held start = inside (*p).held;
 
     p->roll (everyScope, 0.0f);
     expectSameValues (valuesOf (*p), before, "amount 0");
-    expectSameBench (p->held, start, "amount 0");
-    EXPECT_FALSE (p->undoManager.canUndo()) << "a roll that changes nothing makes no step";
-    ASSERT_TRUE (p->randomOriginalValues.has_value());
-    expectSameValues (*p->randomOriginalValues, before, "original side");
-    ASSERT_TRUE (p->liveRoll.has_value());
-    EXPECT_TRUE (p->liveRoll->heldLive);
+    expectSameBench (inside (*p).held, start, "amount 0");
+    EXPECT_FALSE (inside (*p).undoManager.canUndo()) << "a roll that changes nothing makes no step";
+    ASSERT_TRUE (inside (*p).randomOriginalValues.has_value());
+    expectSameValues (*inside (*p).randomOriginalValues, before, "original side");
+    ASSERT_TRUE (inside (*p).liveRoll.has_value());
+    EXPECT_TRUE (inside (*p).liveRoll->heldLive);
 
     // The AMOUNT control taken to the top: everything takes its drawn side.
     p->blendLive (1.0f);
-    const auto& r = *p->liveRoll;
+    const auto& r = *inside (*p).liveRoll;
     expectSameValues (valuesOf (*p), r.to, "amount 1");
-    EXPECT_TRUE (p->held.pattern == r.toHeld.pattern);
+    EXPECT_TRUE (inside (*p).held.pattern == r.toHeld.pattern);
     for (int pad = 0; pad < numPads; ++pad)
-        EXPECT_TRUE (samePart (p->held.parts[pad][0], r.toHeld.parts[pad][0]));
+        EXPECT_TRUE (samePart (inside (*p).held.parts[pad][0], r.toHeld.parts[pad][0]));
 }
 
 TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
 {
     auto p = makeProcessor();
-    p->random.setSeed (seedFor (3));
+    inside (*p).random.setSeed (seedFor (3));
     dressBench (*p);
     for (int pad = 0; pad < numPads; ++pad)
         setPlain (*p, padIndex (pad, wireOn), 1.0f);
@@ -273,7 +273,7 @@ TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
             steps[(size_t) i].insert ((int) std::lround (v[(size_t) i]));
         }
         for (int pad = 0; pad < numPads; ++pad)
-            lengths.insert (p->held.pattern.rowLength[pad]);
+            lengths.insert (inside (*p).held.pattern.rowLength[pad]);
     }
 
     // Every rolled continuous value reaches both ends of its range (BEND half of it), every stepped one
@@ -302,12 +302,12 @@ TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
 TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
 {
     auto p = makeProcessor();
-    p->random.setSeed (seedFor (21));
+    inside (*p).random.setSeed (seedFor (21));
     dressBench (*p);
     for (int pad = 0; pad < numPads; ++pad)
         setPlain (*p, padIndex (pad, wireOn), 1.0f);
     p->roll (everyScope, 0.0f);
-    const auto r = *p->liveRoll;   // a copy: the blends below do not touch the sides
+    const auto r = *inside (*p).liveRoll;   // a copy: the blends below do not touch the sides
 
     for (float a : { 0.3f, 0.7f })
     {
@@ -324,7 +324,7 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
             else if (spec.kind == ParamSpec::Float)
             {
                 // Along the knob's own (skewed) travel the value sits the amount's way from one side to the other.
-                const auto* param = p->params[k];
+                const auto* param = inside (*p).params[k];
                 const float nf = param->convertTo0to1 (r.from[k]), nt = param->convertTo0to1 (r.to[k]);
                 EXPECT_NEAR ((param->convertTo0to1 (v[k]) - nf) / (nt - nf), a, 1e-4f / std::abs (nt - nf)) << spec.id;
                 EXPECT_GE (v[k], std::min (r.from[k], r.to[k]) - 1e-4f) << spec.id;
@@ -340,14 +340,14 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
             for (int s = 0; s < 16; ++s)
             {
                 const auto& side = a > r.stepThreshold[(size_t) (row * 16 + s)] ? r.toHeld.pattern : r.fromHeld.pattern;
-                EXPECT_EQ (p->held.pattern.velocity[row][s], side.velocity[row][s]);
-                EXPECT_EQ (p->held.pattern.chance[row][s], side.chance[row][s]);
-                EXPECT_EQ (p->held.pattern.pitch[row][s], side.pitch[row][s]);
-                EXPECT_EQ (p->held.pattern.position[row][s], side.position[row][s]);
+                EXPECT_EQ (inside (*p).held.pattern.velocity[row][s], side.velocity[row][s]);
+                EXPECT_EQ (inside (*p).held.pattern.chance[row][s], side.chance[row][s]);
+                EXPECT_EQ (inside (*p).held.pattern.pitch[row][s], side.pitch[row][s]);
+                EXPECT_EQ (inside (*p).held.pattern.position[row][s], side.position[row][s]);
             }
-            EXPECT_EQ (p->held.pattern.rowLength[row], (a > 0.5f ? r.toHeld : r.fromHeld).pattern.rowLength[row]);
+            EXPECT_EQ (inside (*p).held.pattern.rowLength[row], (a > 0.5f ? r.toHeld : r.fromHeld).pattern.rowLength[row]);
             for (int body = 0; body < 2; ++body)
-                EXPECT_TRUE (samePart (p->held.parts[row][body],
+                EXPECT_TRUE (samePart (inside (*p).held.parts[row][body],
                                        (a > r.partThreshold[(size_t) (row * 2 + body)] ? r.toHeld : r.fromHeld).parts[row][body]));
         }
     }
@@ -369,32 +369,32 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
 
     // The same for a pattern step and a part.
     p->blendLive (r.stepThreshold[0]);
-    EXPECT_EQ (p->held.pattern.velocity[0][0], r.fromHeld.pattern.velocity[0][0]);
+    EXPECT_EQ (inside (*p).held.pattern.velocity[0][0], r.fromHeld.pattern.velocity[0][0]);
     p->blendLive (std::nextafter (r.stepThreshold[0], 1.0f));
-    EXPECT_EQ (p->held.pattern.velocity[0][0], r.toHeld.pattern.velocity[0][0]);
+    EXPECT_EQ (inside (*p).held.pattern.velocity[0][0], r.toHeld.pattern.velocity[0][0]);
     p->blendLive (r.partThreshold[3]);
-    EXPECT_EQ (p->held.parts[1][1].name, r.fromHeld.parts[1][1].name);
+    EXPECT_EQ (inside (*p).held.parts[1][1].name, r.fromHeld.parts[1][1].name);
     p->blendLive (std::nextafter (r.partThreshold[3], 1.0f));
-    EXPECT_EQ (p->held.parts[1][1].name, r.toHeld.parts[1][1].name);
+    EXPECT_EQ (inside (*p).held.parts[1][1].name, r.toHeld.parts[1][1].name);
 
     // Out and back gives the first sound again.
     p->blendLive (0.3f);
     const auto first = valuesOf (*p);
-    const Held firstBench = p->held;
+    const Held firstBench = inside (*p).held;
     p->blendLive (0.9f);
     p->blendLive (0.3f);
     expectSameValues (valuesOf (*p), first, "0.3 again");
-    expectSameBench (p->held, firstBench, "0.3 again");
+    expectSameBench (inside (*p).held, firstBench, "0.3 again");
 }
 
 TEST (RandomRolls, UserEditsLeaveTheBlend)
 {
     auto p = makeProcessor();
-    p->random.setSeed (seedFor (5));
+    inside (*p).random.setSeed (seedFor (5));
     p->roll ({ "BODY", "PATTERN" }, 0.5f);
     const int size = padIndex (0, aSize);
     const int material = padIndex (0, aMaterial);
-    ASSERT_NE (p->liveRoll->from[(size_t) material], p->liveRoll->to[(size_t) material]);
+    ASSERT_NE (inside (*p).liveRoll->from[(size_t) material], inside (*p).liveRoll->to[(size_t) material]);
 
     setPlain (*p, size, 2.5f);   // the user turns a rolled knob
     p->blendLive (0.9f);
@@ -404,11 +404,11 @@ TEST (RandomRolls, UserEditsLeaveTheBlend)
 
     // A bench edit by hand ends the bench's part of the roll; the knobs still follow.
     p->setStep (0, 1, 1.0f);
-    const Pattern edited = p->held.pattern;
+    const Pattern edited = inside (*p).held.pattern;
     p->blendLive (1.0f);
-    EXPECT_FALSE (p->liveRoll->heldLive);
-    EXPECT_TRUE (p->held.pattern == edited);
-    EXPECT_NEAR (valuesOf (*p)[(size_t) material], p->liveRoll->to[(size_t) material], 1e-5f);
+    EXPECT_FALSE (inside (*p).liveRoll->heldLive);
+    EXPECT_TRUE (inside (*p).held.pattern == edited);
+    EXPECT_NEAR (valuesOf (*p)[(size_t) material], inside (*p).liveRoll->to[(size_t) material], 1e-5f);
 }
 
 TEST (RandomRolls, EachRollIsOneNamedStepThatUndoGivesBack)
@@ -424,32 +424,32 @@ TEST (RandomRolls, EachRollIsOneNamedStepThatUndoGivesBack)
     for (const auto& c : cases)
     {
         auto p = makeProcessor();
-        p->random.setSeed (seedFor (99));
+        inside (*p).random.setSeed (seedFor (99));
         dressBench (*p);
-        p->held.selectedPad = 4;
+        inside (*p).held.selectedPad = 4;
         VelkMorvastProcessor::Shore mine { "MINE", valuesOf (*p) };
         p->changeShores ({ std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, mine }, "SHORE");
         const auto before = valuesOf (*p);
-        const Held start = p->held;
-        const int steps = p->undoManager.getUndoDescriptions().size();
+        const Held start = inside (*p).held;
+        const int steps = inside (*p).undoManager.getUndoDescriptions().size();
 
         p->roll (c.words, c.amount);
         const auto rolled = valuesOf (*p);
-        const Held rolledBench = p->held;
-        EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), steps + 1) << c.label;
+        const Held rolledBench = inside (*p).held;
+        EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps + 1) << c.label;
         EXPECT_EQ (lastLabel (*p), c.label);
 
-        p->held.selectedPad = 1;   // the user moves on; undo leaves the selection alone
-        ASSERT_TRUE (p->undoManager.undo());
+        inside (*p).held.selectedPad = 1;   // the user moves on; undo leaves the selection alone
+        ASSERT_TRUE (inside (*p).undoManager.undo());
         expectSameValues (valuesOf (*p), before, c.label);
-        expectSameBench (p->held, start, c.label);
-        EXPECT_EQ (p->held.selectedPad, 1);
-        EXPECT_TRUE (p->shores[6].has_value() && p->shores[6]->name == "MINE") << c.label;
-        EXPECT_FALSE (p->shores[1].has_value()) << c.label;
+        expectSameBench (inside (*p).held, start, c.label);
+        EXPECT_EQ (inside (*p).held.selectedPad, 1);
+        EXPECT_TRUE (inside (*p).shores[6].has_value() && inside (*p).shores[6]->name == "MINE") << c.label;
+        EXPECT_FALSE (inside (*p).shores[1].has_value()) << c.label;
 
-        ASSERT_TRUE (p->undoManager.redo());
+        ASSERT_TRUE (inside (*p).undoManager.redo());
         expectSameValues (valuesOf (*p), rolled, c.label);
-        expectSameBench (p->held, rolledBench, c.label);
+        expectSameBench (inside (*p).held, rolledBench, c.label);
     }
 }
 
@@ -461,10 +461,10 @@ TEST (RandomRolls, VaivenRollSetsARouteOfFactoryShores)
     for (int seed = 0; seed < 30; ++seed)
     {
         auto p = makeProcessor();
-        p->random.setSeed (seedFor (seed));
+        inside (*p).random.setSeed (seedFor (seed));
         setPlain (*p, vaivenPos, 0.6f);
         setPlain (*p, vaivenTideRate, 8.0f);
-        p->valueTreeState.copyState();   // as the parameter tree's timer would, before the roll's step opens
+        inside (*p).valueTreeState.copyState();   // as the parameter tree's timer would, before the roll's step opens
         VelkMorvastProcessor::Shore mine { "MINE", valuesOf (*p) };
         p->changeShores ({ std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, mine, std::nullopt, mine }, "SHORE");
 
@@ -477,13 +477,13 @@ TEST (RandomRolls, VaivenRollSetsARouteOfFactoryShores)
         EXPECT_LE (route, 2);
         for (int k = 1; k < 8; ++k)
         {
-            EXPECT_EQ (p->shores[(size_t) k].has_value(), k <= route + 1) << "shore " << k;
+            EXPECT_EQ (inside (*p).shores[(size_t) k].has_value(), k <= route + 1) << "shore " << k;
             if (k <= route + 1)
             {
-                const auto& name = p->shores[(size_t) k]->name;
+                const auto& name = inside (*p).shores[(size_t) k]->name;
                 auto found = std::find_if (presets.begin() + 1, presets.end(), [&] (auto& f) { return f.name == name; });
                 ASSERT_NE (found, presets.end()) << name;
-                EXPECT_EQ (p->shores[(size_t) k]->values, found->values);
+                EXPECT_EQ (inside (*p).shores[(size_t) k]->values, found->values);
             }
         }
         if (v[vaivenTide] == 1.0f)
@@ -497,8 +497,8 @@ TEST (RandomRolls, VaivenRollSetsARouteOfFactoryShores)
             EXPECT_EQ (v[vaivenTideRate], 8.0f);
         }
         // Undo brings the old shores back.
-        p->undoManager.undo();
-        EXPECT_TRUE (p->shores[5].has_value() && p->shores[7].has_value() && ! p->shores[1].has_value());
+        inside (*p).undoManager.undo();
+        EXPECT_TRUE (inside (*p).shores[5].has_value() && inside (*p).shores[7].has_value() && ! inside (*p).shores[1].has_value());
         EXPECT_NEAR (valuesOf (*p)[vaivenPos], 0.6f, 1e-6f);
     }
     EXPECT_EQ (routes.size(), 3u);
@@ -515,8 +515,8 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
     ASSERT_TRUE (savePartFile (userPartFileFor ("MY OWN"), "MY OWN", getFactoryParts()[4].part));
 
     auto p = makeProcessor();
-    p->random.setSeed (seedFor (17));
-    auto bench = std::make_unique<Held> (p->held);
+    inside (*p).random.setSeed (seedFor (17));
+    auto bench = std::make_unique<Held> (inside (*p).held);
     bench->selectedPad = 6;
     ParamValues rolled = valuesOf (*p);
     rolled[(size_t) padIndex (6, wireOn)] = 0.0f;
@@ -554,8 +554,8 @@ TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
 {
     auto p = makeProcessor();
     velk::test::loadDefaultBench (*p);
-    p->random.setSeed (seedFor (23));
-    auto bench = std::make_unique<Held> (p->held);
+    inside (*p).random.setSeed (seedFor (23));
+    auto bench = std::make_unique<Held> (inside (*p).held);
     bench->selectedPad = 3;
     for (int row = 0; row < 8; ++row)
     {
@@ -607,86 +607,86 @@ TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
 TEST (RandomRolls, OriginalAndBackRestoreEachSideExactly)
 {
     auto p = makeProcessor();
-    p->random.setSeed (seedFor (31));
+    inside (*p).random.setSeed (seedFor (31));
     dressBench (*p);
-    p->held.selectedPad = 5;
+    inside (*p).held.selectedPad = 5;
     const auto original = valuesOf (*p);
-    const Held originalBench = p->held;
+    const Held originalBench = inside (*p).held;
 
     p->roll (everyScope, 0.7f);
     p->roll ({ "CASE", "STRIKER" }, 0.6f);   // a run of rolls keeps the first ORIGINAL side
-    expectSameValues (*p->randomOriginalValues, original, "kept original");
+    expectSameValues (*inside (*p).randomOriginalValues, original, "kept original");
     const auto result = valuesOf (*p);
-    const Held resultBench = p->held;
-    expectSameValues (p->randomResultValues, result, "result side");
+    const Held resultBench = inside (*p).held;
+    expectSameValues (inside (*p).randomResultValues, result, "result side");
 
-    p->held.selectedPad = 2;
+    inside (*p).held.selectedPad = 2;
     p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
-    EXPECT_TRUE (p->randomShowingOriginal);
-    EXPECT_FALSE (p->liveRoll.has_value());
+    EXPECT_TRUE (inside (*p).randomShowingOriginal);
+    EXPECT_FALSE (inside (*p).liveRoll.has_value());
     expectSameValues (valuesOf (*p), original, "original");
-    expectSameBench (p->held, originalBench, "original");
-    EXPECT_EQ (p->held.selectedPad, 2);
+    expectSameBench (inside (*p).held, originalBench, "original");
+    EXPECT_EQ (inside (*p).held.selectedPad, 2);
     EXPECT_EQ (lastLabel (*p), "SHOW ORIGINAL");
 
     p->swapRandomSide (::velk::morvast::HistoryNames::name ("BACK TO RANDOM"));
-    EXPECT_FALSE (p->randomShowingOriginal);
+    EXPECT_FALSE (inside (*p).randomShowingOriginal);
     expectSameValues (valuesOf (*p), result, "back to random");
-    expectSameBench (p->held, resultBench, "back to random");
-    EXPECT_EQ (p->held.selectedPad, 2);
+    expectSameBench (inside (*p).held, resultBench, "back to random");
+    EXPECT_EQ (inside (*p).held.selectedPad, 2);
 
     // Each swap is one step.
-    p->undoManager.undo();
+    inside (*p).undoManager.undo();
     expectSameValues (valuesOf (*p), original, "undo of back");
-    expectSameBench (p->held, originalBench, "undo of back");
+    expectSameBench (inside (*p).held, originalBench, "undo of back");
 
     // A roll made while the ORIGINAL side is in use makes the sound of that moment the new ORIGINAL.
     p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
-    ASSERT_TRUE (p->randomShowingOriginal);
+    ASSERT_TRUE (inside (*p).randomShowingOriginal);
     setPlain (*p, padIndex (0, level), 0.2f);
     const auto edited = valuesOf (*p);
     p->roll ({ "BODY" }, 1.0f);
-    expectSameValues (*p->randomOriginalValues, edited, "new original");
-    EXPECT_FALSE (p->randomShowingOriginal);
+    expectSameValues (*inside (*p).randomOriginalValues, edited, "new original");
+    EXPECT_FALSE (inside (*p).randomShowingOriginal);
 }
 
 TEST (RandomRolls, AmountDragIsOneStepAndUpdatesTheRandomSide)
 {
     auto p = makeProcessor();
-    p->random.setSeed (seedFor (41));
+    inside (*p).random.setSeed (seedFor (41));
     p->roll ({ "BODY", "PATTERN" }, 0.0f);
-    const Held start = p->held;
+    const Held start = inside (*p).held;
     const auto startValues = valuesOf (*p);
-    const int steps = p->undoManager.getUndoDescriptions().size();
+    const int steps = inside (*p).undoManager.getUndoDescriptions().size();
 
     p->beginAmountDrag();
     for (float a : { 0.2f, 0.5f, 0.95f })
         p->dragAmount (a);
     p->endAmountDrag (0.95f);
-    EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps + 1);
     EXPECT_EQ (lastLabel (*p), "RANDOM AMOUNT  95%");
-    EXPECT_FALSE (p->amountDragStart.has_value());
-    expectSameValues (p->randomResultValues, valuesOf (*p), "result after drag");
-    EXPECT_TRUE (p->randomResultHeld.pattern == p->held.pattern);
+    EXPECT_FALSE (inside (*p).amountDragStart.has_value());
+    expectSameValues (inside (*p).randomResultValues, valuesOf (*p), "result after drag");
+    EXPECT_TRUE (inside (*p).randomResultHeld.pattern == inside (*p).held.pattern);
 
-    p->undoManager.undo();
+    inside (*p).undoManager.undo();
     expectSameValues (valuesOf (*p), startValues, "drag undone");
-    expectSameBench (p->held, start, "drag undone");
+    expectSameBench (inside (*p).held, start, "drag undone");
 }
 
 TEST (RandomRolls, LoadingAFactoryPresetDropsTheRandomState)
 {
     auto p = makeProcessor();
-    p->random.setSeed (seedFor (2));
+    inside (*p).random.setSeed (seedFor (2));
     p->roll ({ "BODY" }, 0.5f);
     p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
     p->roll ({ "BODY" }, 0.5f);
-    ASSERT_TRUE (p->randomOriginalValues.has_value() && p->liveRoll.has_value());
+    ASSERT_TRUE (inside (*p).randomOriginalValues.has_value() && inside (*p).liveRoll.has_value());
 
     p->loadFactoryPreset (3);
-    EXPECT_FALSE (p->randomOriginalValues.has_value());
-    EXPECT_FALSE (p->liveRoll.has_value());
-    EXPECT_FALSE (p->randomShowingOriginal);
+    EXPECT_FALSE (inside (*p).randomOriginalValues.has_value());
+    EXPECT_FALSE (inside (*p).liveRoll.has_value());
+    EXPECT_FALSE (inside (*p).randomShowingOriginal);
     const auto v = valuesOf (*p);
     p->blendLive (1.0f);   // no live roll: nothing happens
     expectSameValues (valuesOf (*p), v, "after preset");
@@ -696,5 +696,5 @@ TEST (RandomRolls, GeneratorsOfTwoProcessorsDiffer)
 {
     auto a = makeProcessor();
     auto b = makeProcessor();
-    EXPECT_NE (a->random.nextInt64(), b->random.nextInt64());
+    EXPECT_NE (inside (*a).random.nextInt64(), inside (*b).random.nextInt64());
 }

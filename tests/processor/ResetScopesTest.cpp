@@ -20,7 +20,7 @@ constexpr int selected = 2;
 
 void setPlain (VelkMorvastProcessor& p, int index, float value)
 {
-    p.params[(size_t) index]->setValueNotifyingHost (p.params[(size_t) index]->convertTo0to1 (value));
+    inside (p).params[(size_t) index]->setValueNotifyingHost (inside (p).params[(size_t) index]->convertTo0to1 (value));
 }
 
 bool near (float a, float b)
@@ -30,13 +30,13 @@ bool near (float a, float b)
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return ::velk::morvast::HistoryNames::labelOf (p.undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription());
 }
 
 juce::StringArray labels (VelkMorvastProcessor& p)
 {
     juce::StringArray out;
-    for (auto& d : p.undoManager.getUndoDescriptions())
+    for (auto& d : inside (p).undoManager.getUndoDescriptions())
         out.insert (0, ::velk::morvast::HistoryNames::labelOf (d));   // oldest first
     return out;
 }
@@ -52,18 +52,18 @@ void dress (VelkMorvastProcessor& p)
     }
     for (int pad = 0; pad < numPads; ++pad)
     {
-        p.held.parts[pad][0] = getFactoryParts()[(size_t) (pad + 3)];
-        p.held.parts[pad][1] = getFactoryParts()[(size_t) (pad + 12)];
-        p.held.pattern.rowLength[pad] = 5 + pad;
+        inside (p).held.parts[pad][0] = getFactoryParts()[(size_t) (pad + 3)];
+        inside (p).held.parts[pad][1] = getFactoryParts()[(size_t) (pad + 12)];
+        inside (p).held.pattern.rowLength[pad] = 5 + pad;
         for (int s = 0; s < 16; s += 3)
         {
-            p.held.pattern.velocity[pad][s] = 0.7f;
-            p.held.pattern.position[pad][s] = 0.25f;
-            p.held.pattern.chance[pad][s] = 0.5f;
-            p.held.pattern.pitch[pad][s] = 5.0f;
+            inside (p).held.pattern.velocity[pad][s] = 0.7f;
+            inside (p).held.pattern.position[pad][s] = 0.25f;
+            inside (p).held.pattern.chance[pad][s] = 0.5f;
+            inside (p).held.pattern.pitch[pad][s] = 5.0f;
         }
     }
-    p.held.selectedPad = selected;
+    inside (p).held.selectedPad = selected;
     p.heldChanged();
     p.putShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() }, std::nullopt,
                    VelkMorvastProcessor::Shore { "THREE", p.currentValues() } });
@@ -118,13 +118,13 @@ TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
         dress (*p);
         p->roll ({ "BODY" }, 0.5f);
         const auto before = p->currentValues();
-        const Held bench = p->held;
-        const auto shores = p->shores;
-        const int steps = p->undoManager.getUndoDescriptions().size();
+        const Held bench = inside (*p).held;
+        const auto shores = inside (*p).shores;
+        const int steps = inside (*p).undoManager.getUndoDescriptions().size();
 
         p->resetScopes (c.scopes);
 
-        EXPECT_FALSE (p->liveRoll.has_value()) << label;
+        EXPECT_FALSE (inside (*p).liveRoll.has_value()) << label;
         const auto after = p->currentValues();
         for (int j = 0; j < numParams; ++j)
         {
@@ -137,25 +137,25 @@ TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
         {
             const bool reach = c.everyPad || pad == selected;
             for (int body = 0; body < 2; ++body)
-                EXPECT_EQ (p->held.parts[pad][body].name,
+                EXPECT_EQ (inside (*p).held.parts[pad][body].name,
                            c.parts && reach ? getFactoryParts().front().name : bench.parts[pad][body].name) << label;
-            EXPECT_TRUE (c.pattern && reach ? freshRow (p->held.pattern, pad) : sameRow (p->held.pattern, bench.pattern, pad))
+            EXPECT_TRUE (c.pattern && reach ? freshRow (inside (*p).held.pattern, pad) : sameRow (inside (*p).held.pattern, bench.pattern, pad))
                 << label << " row " << pad;
         }
         for (size_t k = 0; k < shores.size(); ++k)
-            EXPECT_EQ (p->shores[k].has_value(), shores[k].has_value() && ! c.shores) << label << " shore " << k;
-        EXPECT_EQ (p->held.selectedPad, selected);
+            EXPECT_EQ (inside (*p).shores[k].has_value(), shores[k].has_value() && ! c.shores) << label << " shore " << k;
+        EXPECT_EQ (inside (*p).held.selectedPad, selected);
 
-        EXPECT_EQ (p->undoManager.getUndoDescriptions().size(), steps + 1) << label;
+        EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps + 1) << label;
         EXPECT_EQ (lastLabel (*p), "RESET  " + label);
 
-        p->undoManager.undo();
+        inside (*p).undoManager.undo();
         const auto undone = p->currentValues();
         for (int j = 0; j < numParams; ++j)
             EXPECT_TRUE (near (undone[(size_t) j], before[(size_t) j])) << label << " undo: " << getParamSpec (j).id;
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->held, bench)) << label << " undo";
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*p).held, bench)) << label << " undo";
         for (size_t k = 0; k < shores.size(); ++k)
-            EXPECT_EQ (p->shores[k].has_value(), shores[k].has_value()) << label << " undo shore " << k;
+            EXPECT_EQ (inside (*p).shores[k].has_value(), shores[k].has_value()) << label << " undo shore " << k;
     }
 }
 
@@ -170,10 +170,10 @@ TEST (ResetScopes, NothingToResetMakesNoStep)
         auto p = makeProcessor();
         velk::test::loadDefaultBench (*p);
         for (int body = 0; body < 2; ++body)
-            p->held.parts[selected][body] = getFactoryParts().front();
-        p->held.selectedPad = selected;
+            inside (*p).held.parts[selected][body] = getFactoryParts().front();
+        inside (*p).held.selectedPad = selected;
         p->resetScopes (scopes);
-        EXPECT_FALSE (p->undoManager.canUndo()) << scopes.joinIntoString (" ");
+        EXPECT_FALSE (inside (*p).undoManager.canUndo()) << scopes.joinIntoString (" ");
     }
 }
 
@@ -198,22 +198,22 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
     for (const auto& c : cases)
     {
         auto p = makeProcessor();
-        p->random.setSeed (1000003LL * 5 + 17);
-        p->held.selectedPad = selected;
+        inside (*p).random.setSeed (1000003LL * 5 + 17);
+        inside (*p).held.selectedPad = selected;
         p->roll ({ "BODY", "PATTERN", "PARTS" }, 0.0f);
         const auto startValues = p->currentValues();
-        const Held start = p->held;
+        const Held start = inside (*p).held;
 
         p->beginAmountDrag();
         p->dragAmount (0.3f);
         p->dragAmount (0.8f);
         const auto midValues = p->currentValues();
-        const Held mid = p->held;
+        const Held mid = inside (*p).held;
         ASSERT_FALSE (VelkMorvastProcessor::sameHeld (mid, start)) << c.name << ": the drag moved the bench";
 
         c.land (*p);
         const auto landedValues = p->currentValues();
-        const Held landed = p->held;
+        const Held landed = inside (*p).held;
         p->dragAmount (1.0f);
         p->dragAmount (0.9f);
         p->endAmountDrag (0.9f);
@@ -229,7 +229,7 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
         }
         else
         {
-            EXPECT_FALSE (p->amountDragStart.has_value()) << c.name;
+            EXPECT_FALSE (inside (*p).amountDragStart.has_value()) << c.name;
         }
 
         auto expectValues = [&] (const ParamValues& want, const char* when) {
@@ -239,15 +239,15 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
         };
         if (c.rollSurvives)
         {
-            p->undoManager.undo();
+            inside (*p).undoManager.undo();
             expectValues (landedValues, "after the later moves undone");
-            EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->held, landed)) << c.name;
+            EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*p).held, landed)) << c.name;
         }
-        p->undoManager.undo();
+        inside (*p).undoManager.undo();
         expectValues (midValues, "after the landed step undone");
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->held, mid)) << c.name;
-        p->undoManager.undo();
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*p).held, mid)) << c.name;
+        inside (*p).undoManager.undo();
         expectValues (startValues, "after the first moves undone");
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->held, start)) << c.name;
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*p).held, start)) << c.name;
     }
 }

@@ -19,13 +19,13 @@ TEST (StateFromAnotherThread, HundredsOfRestoresWhileEveryTimerRuns)
 
     // Two sounds, both with the pad's DRIVE on, so the pad's tick reads the tree every time.
     p->loadFactoryPreset (1);
-    p->padEngine->setDrive (true);
-    p->held.presetName = "FIRST";
+    inside (*p).padEngine->setDrive (true);
+    inside (*p).held.presetName = "FIRST";
     const auto first = stateOf (*p);
     p->loadFactoryPreset (5);
-    p->padEngine->setDrive (true);
-    p->padEngine->set ("shape", 2);
-    p->held.presetName = "SECOND";
+    inside (*p).padEngine->setDrive (true);
+    inside (*p).padEngine->set ("shape", 2);
+    inside (*p).held.presetName = "SECOND";
     const auto second = stateOf (*p);
 
     std::atomic<bool> hostDone { false }, audioStop { false };
@@ -63,8 +63,8 @@ TEST (StateFromAnotherThread, HundredsOfRestoresWhileEveryTimerRuns)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     EXPECT_EQ (emptyReads.load(), 0);
-    EXPECT_FALSE (p->stateCourier->isStalled());
-    EXPECT_EQ (p->held.presetName, "SECOND");   // the last state set is the one in force
-    EXPECT_TRUE (p->padEngine->isDriveOn());
-    EXPECT_EQ (p->padEngine->driveShape(), 2);   // (the drive itself keeps moving the pad's axes)
+    EXPECT_FALSE (inside (*p).stateCourier->isStalled());
+    EXPECT_EQ (inside (*p).held.presetName, "SECOND");   // the last state set is the one in force
+    EXPECT_TRUE (inside (*p).padEngine->isDriveOn());
+    EXPECT_EQ (inside (*p).padEngine->driveShape(), 2);   // (the drive itself keeps moving the pad's axes)
 }

@@ -74,24 +74,24 @@ void moveEveryParameter (VelkMorvastProcessor& p)
 void makeBusySound (VelkMorvastProcessor& p)
 {
     moveEveryParameter (p);
-    p.padEngine->applyTemplate (velk::pad::padTemplates()[9], false);
-    p.padEngine->set ("size", 0.31);
+    inside (p).padEngine->applyTemplate (velk::pad::padTemplates()[9], false);
+    inside (p).padEngine->set ("size", 0.31);
 
     const auto& factory = getFactoryParts();
-    p.held.presetName = "MY SOUND";
-    p.held.selectedPad = 5;
-    p.held.kitName = "A KIT";
-    p.held.sequenceName = "A SEQUENCE";
-    p.held.parts[0][0] = factory[5];
-    p.held.parts[3][1] = { "MY THUD", "MINE", makeIdeal (Ideal::bar, 123.4f) };
-    p.held.parts[4][0] = { "GHOST", "ANALYSED", makeIdeal (Ideal::skin, 77.0f) };
-    p.held.parts[7][1] = factory.back();
-    p.held.pattern = busyPattern();
+    inside (p).held.presetName = "MY SOUND";
+    inside (p).held.selectedPad = 5;
+    inside (p).held.kitName = "A KIT";
+    inside (p).held.sequenceName = "A SEQUENCE";
+    inside (p).held.parts[0][0] = factory[5];
+    inside (p).held.parts[3][1] = { "MY THUD", "MINE", makeIdeal (Ideal::bar, 123.4f) };
+    inside (p).held.parts[4][0] = { "GHOST", "ANALYSED", makeIdeal (Ideal::skin, 77.0f) };
+    inside (p).held.parts[7][1] = factory.back();
+    inside (p).held.pattern = busyPattern();
 
-    p.midiChannel = 7;
-    p.midiOutChannel = 12;
-    p.midiProgramChange = false;
-    p.midiThru = true;
+    inside (p).midiChannel = 7;
+    inside (p).midiOutChannel = 12;
+    inside (p).midiProgramChange = false;
+    inside (p).midiThru = true;
 
     VelkMorvastProcessor::Shores shores;
     VelkMorvastProcessor::Shore a { "FIRST", defaultValues() };
@@ -106,7 +106,7 @@ void makeBusySound (VelkMorvastProcessor& p)
 
 juce::String padXml (VelkMorvastProcessor& p)
 {
-    return p.padEngine->padTree().createXml()->toString();
+    return inside (p).padEngine->padTree().createXml()->toString();
 }
 
 void expectSameParts (const VelkMorvastProcessor::Held& a, const VelkMorvastProcessor::Held& b)
@@ -131,12 +131,12 @@ void expectSane (VelkMorvastProcessor& p)
     }
     for (int i = 0; i < numParams; ++i)
     {
-        const float raw = p.rawValues[(size_t) i]->load();
+        const float raw = inside (p).rawValues[(size_t) i]->load();
         const auto& spec = getParamSpec (i);
         ASSERT_TRUE (std::isfinite (raw) && raw >= spec.min && raw <= spec.max) << spec.id;
     }
-    ASSERT_TRUE (p.held.selectedPad >= 0 && p.held.selectedPad < numPads);
-    const auto& pattern = p.held.pattern;
+    ASSERT_TRUE (inside (p).held.selectedPad >= 0 && inside (p).held.selectedPad < numPads);
+    const auto& pattern = inside (p).held.pattern;
     for (int r = 0; r < Pattern::numRows; ++r)
     {
         ASSERT_TRUE (pattern.rowLength[r] >= 1 && pattern.rowLength[r] <= 16);
@@ -148,16 +148,16 @@ void expectSane (VelkMorvastProcessor& p)
             ASSERT_TRUE (pattern.pitch[r][s] >= -12.0f && pattern.pitch[r][s] <= 12.0f);
         }
     }
-    for (const auto& shore : p.shores)
+    for (const auto& shore : inside (p).shores)
         if (shore.has_value())
             for (int i = 0; i < numParams; ++i)
             {
                 const auto& spec = getParamSpec (i);
                 ASSERT_TRUE (shore->values[(size_t) i] >= spec.min && shore->values[(size_t) i] <= spec.max) << spec.id;
             }
-    ASSERT_FALSE (p.shores[0].has_value());
-    ASSERT_TRUE (p.midiChannel >= 0 && p.midiChannel <= 16);
-    ASSERT_TRUE (p.midiOutChannel >= 1 && p.midiOutChannel <= 16);
+    ASSERT_FALSE (inside (p).shores[0].has_value());
+    ASSERT_TRUE (inside (p).midiChannel >= 0 && inside (p).midiChannel <= 16);
+    ASSERT_TRUE (inside (p).midiOutChannel >= 1 && inside (p).midiOutChannel <= 16);
 }
 
 } // namespace
@@ -354,7 +354,7 @@ TEST (StateTree, MakesPartsPatternAndNamesInOrder)
     EXPECT_TRUE (parts.getChild (8).hasProperty ("part"));    // no factory part of that name
 
     // A MINE part keeps its data even under a factory part's name.
-    p->held.parts[1][0] = { "BAR", "MINE", makeIdeal (Ideal::bar, 300.0f) };
+    inside (*p).held.parts[1][0] = { "BAR", "MINE", makeIdeal (Ideal::bar, 300.0f) };
     EXPECT_TRUE (p->makeStateTree().getChildWithName ("PARTS").getChild (2).hasProperty ("part"));
 }
 
@@ -366,41 +366,41 @@ TEST (StateTree, FullStateSurvivesGetAndSetExactly)
 
     auto b = makeProcessor();
     b->loadFactoryPreset (3);
-    ASSERT_TRUE (b->undoManager.canUndo());
+    ASSERT_TRUE (inside (*b).undoManager.canUndo());
     setState (*b, block);
 
     for (int i = 0; i < a->getParameters().size(); ++i)
         EXPECT_EQ (a->getParameters()[i]->getValue(), b->getParameters()[i]->getValue()) << i;
     EXPECT_EQ (padXml (*a), padXml (*b));
-    EXPECT_EQ (b->padEngine->templateName(), velk::pad::padTemplates()[9].name);
+    EXPECT_EQ (inside (*b).padEngine->templateName(), velk::pad::padTemplates()[9].name);
 
-    EXPECT_EQ (b->held.presetName, "MY SOUND");
-    EXPECT_EQ (b->held.kitName, "A KIT");
-    EXPECT_EQ (b->held.sequenceName, "A SEQUENCE");
-    EXPECT_EQ (b->held.selectedPad, 5);
-    EXPECT_EQ (b->held.currentProgram, 3);   // neither saved nor restored
-    expectSameParts (a->held, b->held);
-    EXPECT_EQ (b->held.parts[4][0].kind, "ANALYSED");
-    EXPECT_EQ (b->held.pattern, busyPattern());
+    EXPECT_EQ (inside (*b).held.presetName, "MY SOUND");
+    EXPECT_EQ (inside (*b).held.kitName, "A KIT");
+    EXPECT_EQ (inside (*b).held.sequenceName, "A SEQUENCE");
+    EXPECT_EQ (inside (*b).held.selectedPad, 5);
+    EXPECT_EQ (inside (*b).held.currentProgram, 3);   // neither saved nor restored
+    expectSameParts (inside (*a).held, inside (*b).held);
+    EXPECT_EQ (inside (*b).held.parts[4][0].kind, "ANALYSED");
+    EXPECT_EQ (inside (*b).held.pattern, busyPattern());
 
-    EXPECT_EQ (b->midiChannel.load(), 7);
-    EXPECT_EQ (b->midiOutChannel.load(), 12);
-    EXPECT_FALSE (b->midiProgramChange.load());
-    EXPECT_TRUE (b->midiThru.load());
+    EXPECT_EQ (inside (*b).midiChannel.load(), 7);
+    EXPECT_EQ (inside (*b).midiOutChannel.load(), 12);
+    EXPECT_FALSE (inside (*b).midiProgramChange.load());
+    EXPECT_TRUE (inside (*b).midiThru.load());
 
     for (int k = 0; k < 8; ++k)
     {
-        ASSERT_EQ (a->shores[(size_t) k].has_value(), b->shores[(size_t) k].has_value()) << k;
-        if (a->shores[(size_t) k].has_value())
+        ASSERT_EQ (inside (*a).shores[(size_t) k].has_value(), inside (*b).shores[(size_t) k].has_value()) << k;
+        if (inside (*a).shores[(size_t) k].has_value())
         {
-            EXPECT_EQ (a->shores[(size_t) k]->name, b->shores[(size_t) k]->name);
+            EXPECT_EQ (inside (*a).shores[(size_t) k]->name, inside (*b).shores[(size_t) k]->name);
             for (int i = 0; i < tempo; ++i)
-                EXPECT_EQ (a->shores[(size_t) k]->values[(size_t) i], b->shores[(size_t) k]->values[(size_t) i]) << i;
+                EXPECT_EQ (inside (*a).shores[(size_t) k]->values[(size_t) i], inside (*b).shores[(size_t) k]->values[(size_t) i]) << i;
         }
     }
 
-    EXPECT_FALSE (b->undoManager.canUndo());
-    EXPECT_FALSE (b->undoManager.canRedo());
+    EXPECT_FALSE (inside (*b).undoManager.canUndo());
+    EXPECT_FALSE (inside (*b).undoManager.canRedo());
 
     // The restored sound writes the very same block again.
     EXPECT_EQ (stateOf (*b), block);
@@ -410,7 +410,7 @@ TEST (StateTree, BlockIsTheFrameworksBinaryXmlOnOneLine)
 {
     auto p = makeProcessor();
     makeBusySound (*p);
-    p->held.presetName = "TWO\nLINES\r\nAND \"QUOTES\" <&>";
+    inside (*p).held.presetName = "TWO\nLINES\r\nAND \"QUOTES\" <&>";
     const auto block = stateOf (*p);
 
     ASSERT_GT (block.getSize(), 9u);
@@ -432,7 +432,7 @@ TEST (StateTree, BlockIsTheFrameworksBinaryXmlOnOneLine)
 
     auto q = makeProcessor();
     setState (*q, block);
-    EXPECT_EQ (q->held.presetName, p->held.presetName);
+    EXPECT_EQ (inside (*q).held.presetName, inside (*p).held.presetName);
 }
 
 TEST (StateTree, ReadHeldTreeFallsBackPartByPart)
@@ -462,28 +462,28 @@ TEST (StateTree, ReadHeldTreeFallsBackPartByPart)
     tree.appendChild (parts, nullptr);
     tree.setProperty ("kitName", "K", nullptr);
 
-    p->held.presetName = "KEEP";
-    p->held.selectedPad = 6;
-    p->held.sequenceName = "GONE";
-    p->held.pattern.velocity[0][0] = 1.0f;
+    inside (*p).held.presetName = "KEEP";
+    inside (*p).held.selectedPad = 6;
+    inside (*p).held.sequenceName = "GONE";
+    inside (*p).held.pattern.velocity[0][0] = 1.0f;
     p->readHeldTree (tree);
 
-    EXPECT_EQ (p->held.presetName, "KEEP");
-    EXPECT_EQ (p->held.selectedPad, 6);
-    EXPECT_EQ (p->held.kitName, "K");
-    EXPECT_EQ (p->held.sequenceName, "");
-    EXPECT_EQ (p->held.pattern, Pattern());   // no PATTERN child: the default
+    EXPECT_EQ (inside (*p).held.presetName, "KEEP");
+    EXPECT_EQ (inside (*p).held.selectedPad, 6);
+    EXPECT_EQ (inside (*p).held.kitName, "K");
+    EXPECT_EQ (inside (*p).held.sequenceName, "");
+    EXPECT_EQ (inside (*p).held.pattern, Pattern());   // no PATTERN child: the default
 
-    EXPECT_EQ (p->held.parts[2][1].name, "BAR");
-    EXPECT_EQ (p->held.parts[2][1].kind, factory[(size_t) bar].kind);
-    EXPECT_EQ (p->held.parts[2][0].name, factory[0].name);
-    EXPECT_EQ (p->held.parts[0][0].name, factory[0].name);
-    EXPECT_EQ (p->held.parts[1][0].name, factory[0].name);
-    EXPECT_EQ (p->held.parts[3][0].name, "BAR");
-    EXPECT_EQ (p->held.parts[4][1].name, "OWN");
-    EXPECT_EQ (p->held.parts[4][1].kind, "MINE");
-    EXPECT_EQ (toText (p->held.parts[4][1].part), toText (makeIdeal (Ideal::tube, 99.0f)));
-    EXPECT_EQ (p->held.parts[5][0].name, "BELL");
+    EXPECT_EQ (inside (*p).held.parts[2][1].name, "BAR");
+    EXPECT_EQ (inside (*p).held.parts[2][1].kind, factory[(size_t) bar].kind);
+    EXPECT_EQ (inside (*p).held.parts[2][0].name, factory[0].name);
+    EXPECT_EQ (inside (*p).held.parts[0][0].name, factory[0].name);
+    EXPECT_EQ (inside (*p).held.parts[1][0].name, factory[0].name);
+    EXPECT_EQ (inside (*p).held.parts[3][0].name, "BAR");
+    EXPECT_EQ (inside (*p).held.parts[4][1].name, "OWN");
+    EXPECT_EQ (inside (*p).held.parts[4][1].kind, "MINE");
+    EXPECT_EQ (toText (inside (*p).held.parts[4][1].part), toText (makeIdeal (Ideal::tube, 99.0f)));
+    EXPECT_EQ (inside (*p).held.parts[5][0].name, "BELL");
 }
 
 TEST (StateTree, ReadingTakesDefaultsAndClamps)
@@ -512,31 +512,31 @@ TEST (StateTree, ReadingTakesDefaultsAndClamps)
     setState (*p, blockOf (text));
     expectSane (*p);
 
-    EXPECT_EQ (p->held.presetName, "INIT");
-    EXPECT_EQ (p->held.selectedPad, 7);
-    EXPECT_EQ (p->rawValues[(size_t) padIndex (0, PadParam::level)]->load(), level.defaultValue);
-    EXPECT_EQ (p->rawValues[(size_t) padIndex (1, PadParam::aModes)]->load(), modes.max);
-    EXPECT_EQ (p->rawValues[(size_t) padIndex (2, PadParam::striker)]->load(), striker.defaultValue);
-    EXPECT_EQ (p->rawValues[(size_t) padIndex (3, PadParam::tune)]->load(), tune.defaultValue);
+    EXPECT_EQ (inside (*p).held.presetName, "INIT");
+    EXPECT_EQ (inside (*p).held.selectedPad, 7);
+    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (0, PadParam::level)]->load(), level.defaultValue);
+    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (1, PadParam::aModes)]->load(), modes.max);
+    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (2, PadParam::striker)]->load(), striker.defaultValue);
+    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (3, PadParam::tune)]->load(), tune.defaultValue);
 
     for (int k : { 0, 1, 2, 3, 5, 6, 7 })
-        EXPECT_FALSE (p->shores[(size_t) k].has_value()) << k;
-    ASSERT_TRUE (p->shores[4].has_value());
-    EXPECT_EQ (p->shores[4]->name, "B");
-    EXPECT_EQ (p->shores[4]->values[(size_t) padIndex (0, PadParam::level)], 0.5f);
+        EXPECT_FALSE (inside (*p).shores[(size_t) k].has_value()) << k;
+    ASSERT_TRUE (inside (*p).shores[4].has_value());
+    EXPECT_EQ (inside (*p).shores[4]->name, "B");
+    EXPECT_EQ (inside (*p).shores[4]->values[(size_t) padIndex (0, PadParam::level)], 0.5f);
 
-    EXPECT_EQ (p->midiChannel.load(), 16);
-    EXPECT_EQ (p->midiOutChannel.load(), 1);
-    EXPECT_TRUE (p->midiThru.load());
-    EXPECT_TRUE (p->midiProgramChange.load());
+    EXPECT_EQ (inside (*p).midiChannel.load(), 16);
+    EXPECT_EQ (inside (*p).midiOutChannel.load(), 1);
+    EXPECT_TRUE (inside (*p).midiThru.load());
+    EXPECT_TRUE (inside (*p).midiProgramChange.load());
 
     setState (*p, blockOf ("<VELK_MORVAST selectedPad=\"-1\"/>"));
-    EXPECT_EQ (p->held.selectedPad, 0);
-    EXPECT_EQ (p->midiChannel.load(), 0);
-    EXPECT_EQ (p->midiOutChannel.load(), 1);
-    EXPECT_FALSE (p->midiThru.load());
-    EXPECT_TRUE (p->midiProgramChange.load());
-    for (const auto& shore : p->shores)
+    EXPECT_EQ (inside (*p).held.selectedPad, 0);
+    EXPECT_EQ (inside (*p).midiChannel.load(), 0);
+    EXPECT_EQ (inside (*p).midiOutChannel.load(), 1);
+    EXPECT_FALSE (inside (*p).midiThru.load());
+    EXPECT_TRUE (inside (*p).midiProgramChange.load());
+    for (const auto& shore : inside (*p).shores)
         EXPECT_FALSE (shore.has_value());
 }
 
@@ -589,7 +589,7 @@ TEST (StateTree, ForeignOrBrokenBlocksChangeNothing)
         SCOPED_TRACE (name);
         setState (*p, block);
         EXPECT_EQ (stateOf (*p), before);
-        EXPECT_TRUE (p->undoManager.canUndo());
+        EXPECT_TRUE (inside (*p).undoManager.canUndo());
     }
 
     p->setStateInformation (nullptr, 0);
@@ -615,7 +615,7 @@ TEST (StateTree, HostileXmlChangesNothing)
         SCOPED_TRACE (name);
         setState (*p, blockOf (text));
         EXPECT_EQ (stateOf (*p), before);
-        EXPECT_EQ (p->held.presetName, "MY SOUND");
+        EXPECT_EQ (inside (*p).held.presetName, "MY SOUND");
     }
 }
 
@@ -651,10 +651,10 @@ TEST (StateTree, HugeExponentsReadAsMissingNeverAsTen)
         other->setAttribute ("value", c.number);
 
         setState (*p, blockOf (xml->toString()));
-        EXPECT_EQ (p->padEngine->driveSize(), c.size);
-        EXPECT_EQ (p->padEngine->driveRate(), c.rate);
-        EXPECT_EQ (p->padEngine->driveShape(), c.shape);
-        auto* param = p->valueTreeState.getParameter (getParamSpec (tempo).id);
+        EXPECT_EQ (inside (*p).padEngine->driveSize(), c.size);
+        EXPECT_EQ (inside (*p).padEngine->driveRate(), c.rate);
+        EXPECT_EQ (inside (*p).padEngine->driveShape(), c.shape);
+        auto* param = inside (*p).valueTreeState.getParameter (getParamSpec (tempo).id);
         EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValue()), c.tempo);
     }
 }
@@ -668,7 +668,7 @@ TEST (StateTree, LengthBeyondTheBlockReadsWhatIsThere)
 
     auto b = makeProcessor();
     setState (*b, block);
-    EXPECT_EQ (b->held.presetName, "MY SOUND");
+    EXPECT_EQ (inside (*b).held.presetName, "MY SOUND");
 }
 
 TEST (StateTree, RandomMutationsOfARealBlockNeverBreakTheState)
@@ -760,24 +760,24 @@ TEST (StateTree, RestoreSetsEveryParameterExactlyToItsSavedValue)
 
     auto p = makeProcessor();
     for (const auto& c : cases)
-        p->params[(size_t) c.index]->setValueNotifyingHost (c.savedRaw);
+        inside (*p).params[(size_t) c.index]->setValueNotifyingHost (c.savedRaw);
     std::vector<float> savedPlain;
     for (auto* param : p->getParameters())
         savedPlain.push_back (dynamic_cast<juce::RangedAudioParameter*> (param)->convertFrom0to1 (param->getValue()));
     const auto block = stateOf (*p);
 
     for (const auto& c : cases)
-        p->params[(size_t) c.index]->setValueNotifyingHost (c.laterRaw);
+        inside (*p).params[(size_t) c.index]->setValueNotifyingHost (c.laterRaw);
     setState (*p, block);
 
     for (const auto& c : cases)
     {
-        auto* param = p->params[(size_t) c.index];
+        auto* param = inside (*p).params[(size_t) c.index];
         const float exact = param->convertTo0to1 (param->convertFrom0to1 (c.savedRaw));
         EXPECT_EQ (param->getValue(), exact) << c.kind;
     }
-    EXPECT_EQ (p->params[(size_t) padIndex (0, PadParam::on)]->getValue(), 1.0f);
-    EXPECT_EQ (p->params[(size_t) padIndex (1, PadParam::wireOn)]->getValue(), 0.0f);
+    EXPECT_EQ (inside (*p).params[(size_t) padIndex (0, PadParam::on)]->getValue(), 1.0f);
+    EXPECT_EQ (inside (*p).params[(size_t) padIndex (1, PadParam::wireOn)]->getValue(), 0.0f);
 
     // Every parameter, table and pad axes alike, holds the normalised form of its saved value.
     const auto& all = p->getParameters();

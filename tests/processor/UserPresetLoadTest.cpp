@@ -2,6 +2,7 @@
 
 #include "editor/BenchFiles.h"
 #include "pad/PadEngine.h"
+#include "support/ProcessorAccess.h"
 
 using namespace velk::morvast;
 using namespace velk::test;
@@ -15,28 +16,28 @@ TEST (UserPresetLoad, ForgetsRandomKeepsThePadAndRedoes)
     {
         auto source = makeProcessor();
         paintSound (*source, 0.65f, 7, 3);
-        source->padEngine->set ("corners", true);
-        source->padEngine->set ("rate", 5);
+        inside (*source).padEngine->set ("corners", true);
+        inside (*source).padEngine->set ("rate", 5);
         ASSERT_TRUE (savePresetFile (*source, file));
     }
 
     auto p = makeProcessor();
-    p->random.setSeed (11);
+    inside (*p).random.setSeed (11);
     p->roll ({ "BODY", "PATTERN" }, 0.5f);
-    p->randomShowingOriginal = true;
-    ASSERT_TRUE (p->randomOriginalValues.has_value());
-    ASSERT_TRUE (p->liveRoll.has_value());
-    const auto pad = p->padEngine->padTree().createCopy();
+    inside (*p).randomShowingOriginal = true;
+    ASSERT_TRUE (inside (*p).randomOriginalValues.has_value());
+    ASSERT_TRUE (inside (*p).liveRoll.has_value());
+    const auto pad = inside (*p).padEngine->padTree().createCopy();
 
     ASSERT_TRUE (p->loadUserPreset (file));
-    EXPECT_FALSE (p->randomOriginalValues.has_value());
-    EXPECT_FALSE (p->randomShowingOriginal);
-    EXPECT_FALSE (p->liveRoll.has_value());
-    EXPECT_TRUE (p->padEngine->padTree().isEquivalentTo (pad));
+    EXPECT_FALSE (inside (*p).randomOriginalValues.has_value());
+    EXPECT_FALSE (inside (*p).randomShowingOriginal);
+    EXPECT_FALSE (inside (*p).liveRoll.has_value());
+    EXPECT_TRUE (inside (*p).padEngine->padTree().isEquivalentTo (pad));
 
     const Snapshot loaded (*p);
-    ASSERT_TRUE (p->undoManager.undo());
-    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (p->held, loaded.held));
-    ASSERT_TRUE (p->undoManager.redo());
+    ASSERT_TRUE (inside (*p).undoManager.undo());
+    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (inside (*p).held, loaded.held));
+    ASSERT_TRUE (inside (*p).undoManager.redo());
     expectUnchanged (*p, loaded);
 }

@@ -23,7 +23,7 @@ VelkMorvastProcessor::Shores shoresFromPreset (int preset)
 
 void setPlain (VelkMorvastProcessor& p, int index, float plain)
 {
-    p.params[(size_t) index]->setValueNotifyingHost (p.params[(size_t) index]->convertTo0to1 (plain));
+    inside (p).params[(size_t) index]->setValueNotifyingHost (inside (p).params[(size_t) index]->convertTo0to1 (plain));
 }
 
 // Largest change from one sample to the next, over both channels.
@@ -41,21 +41,21 @@ TEST (VaivenProcessor, ShoresAreUndoSteps)
 {
     auto p = makeProcessor();
     p->changeShores (shoresFromPreset (3), "SHORE  1");
-    ASSERT_TRUE (p->shores[1].has_value());
-    EXPECT_EQ (p->shores[1]->name, getFactoryPresets()[3].name);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p->undoManager.getUndoDescription()), "SHORE  1");
+    ASSERT_TRUE (inside (*p).shores[1].has_value());
+    EXPECT_EQ (inside (*p).shores[1]->name, getFactoryPresets()[3].name);
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (*p).undoManager.getUndoDescription()), "SHORE  1");
 
     // An empty label joins the transaction already open.
-    p->undoManager.beginNewTransaction ("ROLL");
+    inside (*p).undoManager.beginNewTransaction ("ROLL");
     p->changeShores (shoresFromPreset (4), "");
-    EXPECT_EQ (p->undoManager.getUndoDescription(), "ROLL");
+    EXPECT_EQ (inside (*p).undoManager.getUndoDescription(), "ROLL");
 
-    p->undoManager.undo();
-    EXPECT_EQ (p->shores[1]->name, getFactoryPresets()[3].name);
-    p->undoManager.undo();
-    EXPECT_FALSE (p->shores[1].has_value());
-    p->undoManager.redo();
-    EXPECT_EQ (p->shores[1]->name, getFactoryPresets()[3].name);
+    inside (*p).undoManager.undo();
+    EXPECT_EQ (inside (*p).shores[1]->name, getFactoryPresets()[3].name);
+    inside (*p).undoManager.undo();
+    EXPECT_FALSE (inside (*p).shores[1].has_value());
+    inside (*p).undoManager.redo();
+    EXPECT_EQ (inside (*p).shores[1]->name, getFactoryPresets()[3].name);
 }
 
 TEST (VaivenProcessor, TwoEnginesOnlyWhileOnAndTheBlockFits)
@@ -68,21 +68,21 @@ TEST (VaivenProcessor, TwoEnginesOnlyWhileOnAndTheBlockFits)
     setPlain (*p, vaivenPos, 1.0f);
 
     velk::test::render (*p, 1, 512);
-    EXPECT_TRUE (p->lastMixValid);
-    EXPECT_FLOAT_EQ (p->lastMix, 1.0f);
+    EXPECT_TRUE (inside (*p).lastMixValid);
+    EXPECT_FLOAT_EQ (inside (*p).lastMix, 1.0f);
 
     velk::test::render (*p, 1, 1024);   // does not fit the prepared scratch: engine A alone
-    EXPECT_FALSE (p->lastMixValid);
+    EXPECT_FALSE (inside (*p).lastMixValid);
 
     setPlain (*p, vaivenOn, 0.0f);
     setPlain (*p, vaivenPos, 0.3f);
     setPlain (*p, vaivenPadX, 0.8f);
     setPlain (*p, vaivenPadY, 0.1f);
     velk::test::render (*p, 1, 512);
-    EXPECT_FALSE (p->lastMixValid);
-    EXPECT_NEAR (p->vaivenShownPosition.load(), 0.3f, 1e-6);
-    EXPECT_NEAR (p->vaivenShownX.load(), 0.8f, 1e-6);
-    EXPECT_NEAR (p->vaivenShownY.load(), 0.1f, 1e-6);
+    EXPECT_FALSE (inside (*p).lastMixValid);
+    EXPECT_NEAR (inside (*p).vaivenShownPosition.load(), 0.3f, 1e-6);
+    EXPECT_NEAR (inside (*p).vaivenShownX.load(), 0.8f, 1e-6);
+    EXPECT_NEAR (inside (*p).vaivenShownY.load(), 0.1f, 1e-6);
 }
 
 // Sweeping the position across the route must not click: the output never jumps by more than the
@@ -97,7 +97,7 @@ TEST (VaivenProcessor, SweepIsContinuous)
         setPlain (*p, vaivenOn, 1.0f);
         setPlain (*p, vaivenCrossing, 1.0f);   // 1/16: a quick glide
         setPlain (*p, vaivenPos, fromPosition);
-        p->engineA.clockRunning = true;
+        inside (*p).engineA.clockRunning = true;
         velk::test::render (*p, 40, 256);
         setPlain (*p, vaivenPos, toPosition);
         return velk::test::render (*p, 400, 256);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/VelkMorvastProcessor.h"
+#include "support/ProcessorAccess.h"
 #include "sound/FactoryParts.h"
 
 namespace velk::test
@@ -38,14 +39,14 @@ inline std::unique_ptr<VelkMorvastProcessor> makeProcessor (juce::AudioProcessor
 // pattern, and nothing to undo.
 inline void loadDefaultBench (VelkMorvastProcessor& p)
 {
-    for (auto* param : p.params)
+    for (auto* param : inside (p).params)
         param->setValueNotifyingHost (param->getDefaultValue());
-    for (auto& pad : p.held.parts)
+    for (auto& pad : inside (p).held.parts)
         for (auto& body : pad)
             body = velk::morvast::getFactoryParts().front();
-    p.held.pattern = {};
+    inside (p).held.pattern = {};
     p.heldChanged();
-    p.undoManager.clearUndoHistory();
+    inside (p).undoManager.clearUndoHistory();
 }
 
 // One block of `samples` samples through processBlock, the messages at its first sample positions.

@@ -96,7 +96,7 @@ TEST (BenchView, StrikeVelocityByHeight)
         Pointer pointer (rig.e());
         bench.mouseDown (pointer.event (bench, { 250.0f, c.y }, juce::ModifierKeys::leftButtonModifier));
         bench.mouseUp (pointer.event (bench, { 250.0f, c.y }, juce::ModifierKeys::leftButtonModifier));
-        for (const auto* engine : { &rig.p().engineA, &rig.p().engineB })
+        for (const auto* engine : { &inside (rig.p()).engineA, &inside (rig.p()).engineB })
         {
             const auto hits = queued (*engine);
             if (! c.strikes)
@@ -133,7 +133,7 @@ TEST (BenchView, OneReleasePerStrikeAndBodyBStrikesWithTheWireOff)
     bench.mouseDown (e (400.0f, 100.0f));   // between the bodies
     bench.mouseUp (e (400.0f, 100.0f));
 
-    for (const auto* engine : { &rig.p().engineA, &rig.p().engineB })
+    for (const auto* engine : { &inside (rig.p()).engineA, &inside (rig.p()).engineB })
     {
         const auto hits = queued (*engine);
         ASSERT_EQ (hits.size(), 2u);
@@ -147,13 +147,13 @@ TEST (BenchView, OneReleasePerStrikeAndBodyBStrikesWithTheWireOff)
 TEST (BenchView, AFullQueueDropsTheHit)
 {
     EditorRig rig;
-    auto& engineA = rig.p().engineA;
+    auto& engineA = inside (rig.p()).engineA;
     for (int i = 0; i < Engine::maxHits; ++i)
         ASSERT_TRUE (engineA.queueHit (1, 0.5f, true));
     Pointer (rig.e()).press (rig.e().benchView, { 200.0f, 100.0f });
     EXPECT_EQ (engineA.hitCount, Engine::maxHits);
     EXPECT_EQ (engineA.hits[Engine::maxHits - 1].pad, 1);
-    EXPECT_EQ (rig.p().engineB.hitCount, 1);
+    EXPECT_EQ (inside (rig.p()).engineB.hitCount, 1);
 }
 
 // A left click on a spot flips its module as a named step and strikes nothing; a right click (or
@@ -178,11 +178,11 @@ TEST (BenchView, SpotsSwitchAndTheirRightClicksOpenTheBodyMenus)
         pointer.press (bench, { (float) s.x, 43.0f });
         pointer.release (bench, { (float) s.x, 43.0f });
         EXPECT_NE (rig.plain (index) > 0.5f, before > 0.5f) << s.slot;
-        EXPECT_TRUE (rig.p().undoManager.getUndoDescription().contains (getParamSpec (index).name.upToLastOccurrenceOf (" ON", false, false)))
-            << rig.p().undoManager.getUndoDescription();
+        EXPECT_TRUE (inside (rig.p()).undoManager.getUndoDescription().contains (getParamSpec (index).name.upToLastOccurrenceOf (" ON", false, false)))
+            << inside (rig.p()).undoManager.getUndoDescription();
     }
-    EXPECT_EQ (rig.p().engineA.hitCount, 0);
-    EXPECT_EQ (rig.p().engineB.hitCount, 0);
+    EXPECT_EQ (inside (rig.p()).engineA.hitCount, 0);
+    EXPECT_EQ (inside (rig.p()).engineB.hitCount, 0);
 
     const auto ctrlLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), ctrlLeft })
@@ -199,7 +199,7 @@ TEST (BenchView, SpotsSwitchAndTheirRightClicksOpenTheBodyMenus)
         EXPECT_EQ (rig.plain (padIndex (2, PadParam::wireOn)), wiring);
         EXPECT_EQ (bench.heldBody, -1);
     }
-    EXPECT_EQ (rig.p().engineA.hitCount, 0);
+    EXPECT_EQ (inside (rig.p()).engineA.hitCount, 0);
 }
 
 // Interest in a drag needs one recording among the files (any case of its extension, a whole path);
@@ -260,13 +260,13 @@ TEST (BenchView, HintWhileBusyAndPadOffWarning)
     EXPECT_GT (pixelsNear (image, hintRight, dim, 30), 20);
     EXPECT_EQ (pixelsNear (image, warning, warn, 30), 0);
 
-    rig.p().analysing = true;
+    inside (rig.p()).analysing = true;
     image = snapshot (bench);
     EXPECT_EQ (pixelsNear (image, hintRight, dim, 30), 0);
     EXPECT_GT (pixelsNear (image, { 8, 228, 200, 12 }, dim, 30), 20);
-    rig.p().analysing = false;
+    inside (rig.p()).analysing = false;
 
-    rig.p().params[(size_t) padIndex (0, PadParam::on)]->setValueNotifyingHost (0.0f);
+    inside (rig.p()).params[(size_t) padIndex (0, PadParam::on)]->setValueNotifyingHost (0.0f);
     image = snapshot (bench);
     EXPECT_GT (pixelsNear (image, warning, warn, 30), 20);
 }

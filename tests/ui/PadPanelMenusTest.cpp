@@ -1,4 +1,5 @@
 #include "PanelRig.h"
+#include "support/ProcessorAccess.h"
 
 using namespace velk::pad;
 using namespace velk::pad::test;
@@ -251,7 +252,7 @@ TEST (PadPanelMenus, TemplateMenuAndApply)
     EXPECT_EQ (e.axisTarget (0), swing);
     EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  MINE");
 
-    rig.p().undoManager.undo();
+    inside (rig.p()).undoManager.undo();
     EXPECT_NE (e.templateName(), "MINE");
 }
 

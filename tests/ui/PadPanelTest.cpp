@@ -1,4 +1,5 @@
 #include "PanelRig.h"
+#include "support/ProcessorAccess.h"
 
 #include <set>
 
@@ -140,7 +141,7 @@ TEST (PadPanel, KeyFaces)
     EXPECT_TRUE (p.driveKey.getToggleState());
 
     // From undo (the three clicks made one step): one tick later the keys agree.
-    rig.p().undoManager.undo();
+    inside (rig.p()).undoManager.undo();
     p.timerCallback();
     EXPECT_TRUE (rig.engine().isOn());
     EXPECT_EQ (p.onKey.getButtonText(), "ON");
@@ -323,11 +324,11 @@ TEST (PadPanel, EscapeLadder)
     PanelRig rig;
     auto& e = rig.e();
     e.toggleHistory();
-    rig.p().midiMap->armLearn (GlobalParam::swing);
-    ASSERT_TRUE (rig.p().midiMap->isLearning());
+    inside (rig.p()).midiMap->armLearn (GlobalParam::swing);
+    ASSERT_TRUE (inside (rig.p()).midiMap->isLearning());
 
     e.keyPressed (esc());
-    EXPECT_FALSE (rig.p().midiMap->isLearning());
+    EXPECT_FALSE (inside (rig.p()).midiMap->isLearning());
     EXPECT_NE (e.padPanel, nullptr);
     e.keyPressed (esc());
     EXPECT_EQ (e.padPanel, nullptr);

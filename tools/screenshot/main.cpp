@@ -51,8 +51,8 @@ int main (int argc, char** argv)
     auto processor = std::make_unique<VelkMorvastProcessor>();
     processor->prepareToPlay (48000.0, 512);
     processor->loadFactoryPreset (1);
-    processor->engineA.clockRunning = true;
-    processor->held.selectedPad = 2;
+    processor->setPlaying (true);
+    processor->selectPad (2);
 
     int failures = 0;
     for (auto [skin, name] : { std::pair { velk::morvast::Skin::bench, "editor-bench.png" },
@@ -65,7 +65,7 @@ int main (int argc, char** argv)
         editor->layoutContent();   // the header follows the logo, whose width is the skin's heading font
         play (*processor, 200);   // a bar or so of the pattern: voices sound, the meters move
         editor->timerCallback();
-        editor->showStatus ("KIT  |  " + processor->held.presetName);
+        editor->showStatus ("KIT  |  " + processor->getHeld().presetName);
         auto& content = editor->content;
         const auto image = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
         const auto file = folder.getChildFile (name);

@@ -97,7 +97,7 @@ void VaivenDock::bindButton (juce::TextButton& key, int parameter, const juce::S
     key.setTooltip (tooltip);
     key.getProperties().set ("midiTarget", parameter);
     keepKeyboardAway (key);
-    keyAttachments.push_back (std::make_unique<Apvts::ButtonAttachment> (processor.valueTreeState, idOf (parameter), key));
+    keyAttachments.push_back (std::make_unique<Apvts::ButtonAttachment> (processor.getValueTreeState(), idOf (parameter), key));
     addAndMakeVisible (key);
 }
 
@@ -109,13 +109,13 @@ void VaivenDock::bindChoice (juce::ComboBox& box, int parameter, const juce::Str
     box.setTooltip (tooltip);
     box.getProperties().set ("midiTarget", parameter);
     keepKeyboardAway (box);
-    boxAttachments.push_back (std::make_unique<Apvts::ComboBoxAttachment> (processor.valueTreeState, idOf (parameter), box));
+    boxAttachments.push_back (std::make_unique<Apvts::ComboBoxAttachment> (processor.getValueTreeState(), idOf (parameter), box));
     addAndMakeVisible (box);
 }
 
 void VaivenDock::keep()
 {
-    if (processor.rawValues[GlobalParam::vaivenOn]->load() < 0.5f)
+    if (processor.rawValue (GlobalParam::vaivenOn) < 0.5f)
     {
         // Nothing plays but the knobs: no step is made, so the status must not promise an undo.
         if (onStatus)

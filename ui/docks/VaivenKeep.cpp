@@ -21,7 +21,7 @@ float clamp01 (float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 ParamValues keptValues (VelkMorvastProcessor& processor)
 {
     using namespace velk::vaiven;
-    const auto& ranges = processor.vaivenRanges;
+    const auto& ranges = processor.getVaivenRanges();
     const auto knobs = processor.currentValues();
 
     // The stations, normalised: 0 the knobs, 1 .. 7 the shores; an empty shore stands in as the knobs.
@@ -29,7 +29,7 @@ ParamValues keptValues (VelkMorvastProcessor& processor)
     std::array<const float*, numStations> stations {};
     for (int k = 0; k < numStations; ++k)
     {
-        const auto& shore = processor.shores[(size_t) k];
+        const auto& shore = processor.getShores()[(size_t) k];
         if (k > 0 && ! shore.has_value())
         {
             stations[(size_t) k] = stations[0];
@@ -43,18 +43,18 @@ ParamValues keptValues (VelkMorvastProcessor& processor)
 
     // One side is enough: a stepped value is taken from the nearer station, or the heaviest corner.
     ParamValues blend {};
-    BlendSides sides { processor.ferry.kinds.data(), stations[0], nullptr, nullptr, blend.data(), blend.data() };
+    BlendSides sides { processor.getFerry().kinds.data(), stations[0], nullptr, nullptr, blend.data(), blend.data() };
     if (knobs[GlobalParam::vaivenPad] >= 0.5f)
     {
-        const auto weights = cornerWeights (clamp01 (processor.vaivenShownX.load (std::memory_order_relaxed)),
-                                            clamp01 (processor.vaivenShownY.load (std::memory_order_relaxed)));
+        const auto weights = cornerWeights (clamp01 (processor.getVaivenShown().x),
+                                            clamp01 (processor.getVaivenShown().y));
         sides.steppedA = sides.steppedB = stations[(size_t) dominantCorner (weights)];
         blendCorners (sides, { stations[0], stations[1], stations[2], stations[3] }, weights);
     }
     else
     {
         const int last = juce::jlimit (0, 6, (int) knobs[GlobalParam::vaivenRoute]) + 1;
-        const auto segment = segmentAt (last, clamp01 (processor.vaivenShownPosition.load (std::memory_order_relaxed)));
+        const auto segment = segmentAt (last, clamp01 (processor.getVaivenShown().position));
         const float* from = stations[(size_t) segment.lower];
         const float* to = stations[(size_t) segment.lower + 1];
         sides.steppedA = sides.steppedB = segment.fraction < 0.5f ? from : to;

@@ -28,7 +28,7 @@ VaivenStrip::ShoreMenu VaivenStrip::shoreMenu (int shore) const
     else
         m.menu.addSectionHeader ("SHORE " + letter);
 
-    m.menu.addItem (knobsNowId, "THE KNOBS NOW  (" + processor.held.presetName.toUpperCase() + ")");
+    m.menu.addItem (knobsNowId, "THE KNOBS NOW  (" + processor.getHeld().presetName.toUpperCase() + ")");
 
     // One submenu per run of presets that share a category.
     juce::PopupMenu factory, group;
@@ -71,7 +71,7 @@ void VaivenStrip::shoreMenuResult (int shore, const juce::Array<juce::File>& fil
         return;
 
     const auto letter = letterOf (shore);
-    auto shores = processor.shores;
+    auto shores = processor.getShores();
     auto& target = shores[(size_t) shore];
     juce::String label;
     const auto& presets = getFactoryPresets();
@@ -79,7 +79,7 @@ void VaivenStrip::shoreMenuResult (int shore, const juce::Array<juce::File>& fil
     if (id == knobsNowId)
     {
         VelkMorvastProcessor::Shore s;
-        s.name = processor.held.presetName;
+        s.name = processor.getHeld().presetName;
         s.values = processor.currentValues();
         target = s;
         label = "SHORE " + letter + "  " + s.name + " (THE KNOBS)";
@@ -117,7 +117,7 @@ void VaivenStrip::shoreMenuResult (int shore, const juce::Array<juce::File>& fil
     if (label.isNotEmpty())
         processor.changeShores (shores, label);
 
-    const auto& now = processor.shores[(size_t) shore];
+    const auto& now = processor.getShores()[(size_t) shore];
     hint ("SHORE " + letter + "  |  " + (now.has_value() ? now->name.toUpperCase() : juce::String ("EMPTY"))
           + "  |  UNDO TAKES IT BACK");
     repaint();

@@ -33,7 +33,7 @@ VaivenStrip::~VaivenStrip()
 
 float VaivenStrip::raw (int param) const
 {
-    return processor.rawValues[(size_t) param]->load();
+    return processor.rawValue (param);
 }
 
 bool VaivenStrip::on (int param) const
@@ -43,7 +43,7 @@ bool VaivenStrip::on (int param) const
 
 bool VaivenStrip::filled (int shore) const
 {
-    return shore >= 1 && shore < (int) processor.shores.size() && processor.shores[(size_t) shore].has_value();
+    return shore >= 1 && shore < (int) processor.getShores().size() && processor.getShores()[(size_t) shore].has_value();
 }
 
 int VaivenStrip::stations() const
@@ -59,7 +59,7 @@ void VaivenStrip::hint (const juce::String& text) const
 
 void VaivenStrip::setPlain (int param, float plain)
 {
-    auto* p = processor.params[(size_t) param];
+    auto* p = &processor.parameter (param);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
 }
 
@@ -153,17 +153,17 @@ void VaivenStrip::beginDrag (bool puck)
 {
     dragStart = processor.currentValues();
     dragName = ::velk::morvast::HistoryNames::name (vaiven() + (puck ? "  THE PUCK" : "  THE FERRY"));
-    processor.undoManager.beginNewTransaction (dragName);
+    processor.getUndoManager().beginNewTransaction (dragName);
     if (puck)
     {
         draggingPuck = true;
-        processor.params[GlobalParam::vaivenPadX]->beginChangeGesture();
-        processor.params[GlobalParam::vaivenPadY]->beginChangeGesture();
+        processor.parameter (GlobalParam::vaivenPadX).beginChangeGesture();
+        processor.parameter (GlobalParam::vaivenPadY).beginChangeGesture();
     }
     else
     {
         draggingFerry = true;
-        processor.params[GlobalParam::vaivenPos]->beginChangeGesture();
+        processor.parameter (GlobalParam::vaivenPos).beginChangeGesture();
     }
 }
 
@@ -194,7 +194,7 @@ void VaivenStrip::endDrag()
         moved = { GlobalParam::vaivenPos };
 
     for (int i : moved)
-        processor.params[(size_t) i]->endChangeGesture();
+        processor.parameter (i).endChangeGesture();
 
     // Only what the drag moved is recorded, so anything else that moved meanwhile (a controller, the
     // host) stays out; a drag that ends where it began records nothing and makes no step. The
@@ -203,7 +203,7 @@ void VaivenStrip::endDrag()
     auto before = processor.currentValues();
     for (int i : moved)
         before[(size_t) i] = dragStart[(size_t) i];
-    processor.undoManager.beginNewTransaction (dragName);
+    processor.getUndoManager().beginNewTransaction (dragName);
     processor.addValuesStep (before);
     repaint();
 }

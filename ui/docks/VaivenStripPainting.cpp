@@ -101,14 +101,15 @@ VaivenStrip::Shown VaivenStrip::shownNow() const
     size_t i = 0;
     for (int param : params)
         s.values[i++] = raw (param);
-    s.values[i++] = processor.vaivenShownPosition.load (std::memory_order_relaxed);
-    s.values[i++] = processor.vaivenShownX.load (std::memory_order_relaxed);
-    s.values[i++] = processor.vaivenShownY.load (std::memory_order_relaxed);
+    const auto shown = processor.getVaivenShown();
+    s.values[i++] = shown.position;
+    s.values[i++] = shown.x;
+    s.values[i++] = shown.y;
     for (int k = 1; k < 8; ++k)
         if (filled (k))
         {
             s.filled |= 1 << k;
-            s.shores[(size_t) k] = processor.shores[(size_t) k]->name;
+            s.shores[(size_t) k] = processor.getShores()[(size_t) k]->name;
         }
     s.skin = currentSkin();
     s.width = getWidth();
@@ -170,7 +171,7 @@ void VaivenStrip::paintStrip (juce::Graphics& g)
                     juce::Justification::centred, false);
 
         const auto name = k == 0 ? juce::String ("KNOBS")
-                                 : (isFilled ? processor.shores[(size_t) k]->name.toUpperCase() : juce::String ("+"));
+                                 : (isFilled ? processor.getShores()[(size_t) k]->name.toUpperCase() : juce::String ("+"));
         g.setFont (dataFont (look, 8.5f));
         g.setColour (isFilled && onRoute ? palette.text.withAlpha ((juce::uint8) 0xCC) : dim);
         g.drawFittedText (name, wholePixels (xk + 3.0f, 15.0f, std::max (s - 6.0f, 0.0f), 15.0f),
@@ -188,7 +189,7 @@ void VaivenStrip::paintStrip (juce::Graphics& g)
     g.setColour (palette.dimText);
     g.drawEllipse (juce::Rectangle<float> (10.0f, 10.0f).withCentre ({ sent * span + o / 2.0f, 43.0f }), 1.0f);
 
-    const float shown = vaivenOn ? processor.vaivenShownPosition.load (std::memory_order_relaxed) : sent;
+    const float shown = vaivenOn ? processor.getVaivenShown().position : sent;
     g.setColour (vaivenOn ? palette.accent : palette.dimText);
     g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre ({ shown * span + o / 2.0f, 43.0f }));
 }
@@ -202,8 +203,8 @@ void VaivenStrip::paintPad (juce::Graphics& g)
     const float w = (float) getWidth();
     const bool vaivenOn = on (GlobalParam::vaivenOn);
 
-    const float x = vaivenOn ? processor.vaivenShownX.load (std::memory_order_relaxed) : raw (GlobalParam::vaivenPadX);
-    const float y = vaivenOn ? processor.vaivenShownY.load (std::memory_order_relaxed) : raw (GlobalParam::vaivenPadY);
+    const float x = vaivenOn ? processor.getVaivenShown().x : raw (GlobalParam::vaivenPadX);
+    const float y = vaivenOn ? processor.getVaivenShown().y : raw (GlobalParam::vaivenPadY);
     const float k = vaivenOn ? 1.0f : 0.4f;
     const auto weights = velk::vaiven::cornerWeights (x, y);
     auto at = [s] (float px, float py) { return juce::Point<float> (0.5f + px * s, s + 0.5f - py * s); };
@@ -295,7 +296,7 @@ void VaivenStrip::paintPad (juce::Graphics& g)
                     juce::Justification::centred, false);
 
         const auto name = r == 0 ? juce::String ("THE KNOBS")
-                                 : (isFilled ? processor.shores[(size_t) r]->name.toUpperCase() : juce::String ("+  A PRESET"));
+                                 : (isFilled ? processor.getShores()[(size_t) r]->name.toUpperCase() : juce::String ("+  A PRESET"));
         g.setFont (dataFont (look, 8.5f));
         g.setColour (isFilled ? palette.text.withAlpha ((juce::uint8) 0xCC) : dim);
         g.drawFittedText (name, wholePixels (184.0f, yr, std::max (w - 186.0f, 0.0f), 19.0f),

@@ -28,21 +28,21 @@ void say (const StatusCallback& status, const juce::String& text)
 
 void learn (VelkMorvastProcessor& processor, int target, const juce::String& name, const StatusCallback& status)
 {
-    processor.midiMap->armLearn (target);
+    processor.getMidiMap().armLearn (target);
     say (status, "MIDI LEARN  |  " + name + "  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
 }
 
 // Frees every slot of the target and rewrites the map file; says so only when the file was written.
 void forget (VelkMorvastProcessor& processor, int target, const juce::String& name, const StatusCallback& status)
 {
-    processor.midiMap->forgetTarget (target);
-    const bool saved = processor.midiMap->saveDefault();
-    say (status, velk::MidiMap::forgottenStatus (name, saved) + processor.midiMap->takeKeptNote());
+    processor.getMidiMap().forgetTarget (target);
+    const bool saved = processor.getMidiMap().saveDefault();
+    say (status, velk::MidiMap::forgottenStatus (name, saved) + processor.getMidiMap().takeKeptNote());
 }
 
 void cancel (VelkMorvastProcessor& processor, const StatusCallback& status)
 {
-    processor.midiMap->cancelLearn();
+    processor.getMidiMap().cancelLearn();
     say (status, velk::MidiMap::learnCancelledStatus);
 }
 } // namespace
@@ -50,7 +50,7 @@ void cancel (VelkMorvastProcessor& processor, const StatusCallback& status)
 int firstSlotOf (VelkMorvastProcessor& processor, int target)
 {
     for (int slot = 0; slot < velk::MidiMap::numSlots; ++slot)
-        if (processor.midiMap->getSlotTarget (slot) == target)
+        if (processor.getMidiMap().getSlotTarget (slot) == target)
             return slot;
     return -1;
 }
@@ -69,7 +69,7 @@ juce::PopupMenu midiListMenu (VelkMorvastProcessor& processor, const std::vector
         if (slot >= 0)
             menu.addItem (101 + 2 * i, "FORGET MIDI " + name + "  (" + placeOf (slot) + ")");
     }
-    if (processor.midiMap->isLearning())
+    if (processor.getMidiMap().isLearning())
         menu.addItem (3, "CANCEL MIDI LEARN");
     return menu;
 }
@@ -112,7 +112,7 @@ juce::PopupMenu midiTargetMenu (VelkMorvastProcessor& processor, int target)
     const int slot = firstSlotOf (processor, target);
     if (slot >= 0)
         menu.addItem (2, "FORGET MIDI  (" + placeOf (slot) + ")");
-    if (processor.midiMap->isLearning())
+    if (processor.getMidiMap().isLearning())
         menu.addItem (3, "CANCEL MIDI LEARN");
     return menu;
 }
