@@ -1,6 +1,7 @@
 #include "processor/VaivenMorph.h"
 #include "processor/VaivenBlend.h"
 #include "processor/VaivenTide.h"
+#include "sound/SoftClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +13,6 @@ using namespace velk::morvast;
 
 namespace
 {
-// 0..1, with NaN pinned to 0.
-float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-
-// A choice's plain value as an index limited to 0..highest (NaN reads as 0).
-int indexOf (float v, int highest) noexcept
-{
-    if (! (v > 0.0f))
-        return 0;
-    return v >= (float) highest ? highest : (int) v;
-}
-
 // Moves `from` towards `to` by at most `step`, never past it.
 float approach (float from, float to, double step) noexcept
 {
@@ -58,11 +48,11 @@ MorphResult Morph::run (ParamValues& values, ParamValues& valuesB, const ParamRa
         morphKnobs[(size_t) j] = ranges.normalise (j, values[(size_t) j]);
 
     Settings s;
-    s.lastStation = indexOf (values[vaivenRoute], 6) + 1;
-    s.crossing = indexOf (values[vaivenCrossing], 8);
+    s.lastStation = truncateInto (values[vaivenRoute], 0, 6) + 1;
+    s.crossing = truncateInto (values[vaivenCrossing], 0, 8);
     s.shape = tideShapeOf (values[vaivenTideShape]);
     s.tide = values[vaivenTide] >= 0.5f;
-    const double cycle = std::max (0.25, tideCycleBeats[indexOf (values[vaivenTideRate], 8)]);
+    const double cycle = std::max (0.25, tideCycleBeats[truncateInto (values[vaivenTideRate], 0, 8)]);
 
     ferry.receive();
 

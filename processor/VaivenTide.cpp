@@ -1,4 +1,5 @@
 #include "processor/VaivenTide.h"
+#include "sound/SoftClip.h"
 #include "sound/Pi.h"
 
 #include <algorithm>
@@ -10,9 +11,6 @@ namespace velk::vaiven
 namespace
 {
 enum TideShape : int { sine = 0, ramp = 1, step = 2, hold = 3 };
-
-// 0..1, with NaN pinned to 0.
-float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // Smooth 0..1 glide over the second half of an interval: rest for the first half, then ease across.
 double easeSecondHalf (double fractionOfInterval) noexcept
@@ -90,7 +88,7 @@ TidePoint tidePadPoint (int shape, double phase, float targetX, float targetY) n
             py = cy + 0.3 * std::sin (twoPi * f);
             break;
     }
-    return { clamp01 ((float) px), clamp01 ((float) py) };
+    return { morvast::clamp01 ((float) px), morvast::clamp01 ((float) py) };
 }
 
 } // namespace velk::vaiven
