@@ -33,14 +33,16 @@ void morphBlocks (benchmark::State& state, bool padMode)
     const ParamRanges ranges (params);
 
     Ferry ferry;
+    std::array<ParamValues, numStations> shores {};
+    std::array<const ParamValues*, numStations> staged {};
     for (int k = 1; k < numStations; ++k)
     {
         // Every shore differs from the knobs in every parameter.
-        ParamValues shore {};
         for (int i = 0; i < numParams; ++i)
-            shore[(size_t) i] = ranges.plain (i, (float) ((i * 7 + k * 13) % 29) / 28.0f);
-        ferry.stageShore (k, shore, ranges);
+            shores[(size_t) k][(size_t) i] = ranges.plain (i, (float) ((i * 7 + k * 13) % 29) / 28.0f);
+        staged[(size_t) k] = &shores[(size_t) k];
     }
+    ferry.stageShores (staged, ranges);
 
     knobs[vaivenOn] = 1.0f;
     knobs[vaivenRoute] = 6.0f; // 8 SHORES

@@ -213,26 +213,7 @@ bool VelkMorvastEditor::savePart (int pad, int body)
     // through the safe-name helpers and must land directly in the Parts folder.
     const auto named = proc.getHeld().parts[juce::jlimit (0, velk::morvast::numPads - 1, pad)][body != 0 ? 1 : 0];
     const auto folder = velk::morvast::getUserPartFolder();
-    auto file = velk::morvast::userPartFileFor (named.name);
-    const auto taken = [] (const juce::File& f) { return f.exists() || f.isSymbolicLink(); };
-    if (file != juce::File() && taken (file))
-    {
-        // The first free " (2)", " (3)" ... of that name beside it.
-        // Short enough that the number is never cut off again by the name's length limit.
-        auto base = file.getFileNameWithoutExtension();
-        while (base.getNumBytesAsUTF8() > 190)
-            base = base.dropLastCharacters (1);
-        base = velk::morvast::legalFileName (base, "PART");
-        file = juce::File();
-        for (int n = 2; n < 100000 && file == juce::File(); ++n)
-        {
-            const auto candidate = velk::morvast::fileInFolder (folder, base + " (" + juce::String (n) + ")", ".part", "PART");
-            if (candidate == juce::File())
-                break;
-            if (! taken (candidate))
-                file = candidate;
-        }
-    }
+    const auto file = velk::morvast::freePartFile (folder, named.name, "PART");
 
     const auto stem = file.getFileNameWithoutExtension();
     const bool inside = file != juce::File() && file.getParentDirectory() == folder;

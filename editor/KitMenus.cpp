@@ -8,6 +8,7 @@
 
 #include "processor/VelkMorvastProcessor.h"
 #include "processor/HistoryNames.h"
+#include "processor/StepLevels.h"
 
 using velk::morvast::Pattern;
 using velk::morvast::ui::HistoryPanel;
@@ -19,7 +20,8 @@ bool isPad (int pad) { return (unsigned) pad < (unsigned) velk::morvast::numPads
 
 bool near (float a, float b) { return std::abs (a - b) < 0.01f; }
 
-constexpr float stepLevels[] = { 0.95f, 0.72f, 0.42f, 0.0f };   // LOUD, NORMAL, SOFT, OFF
+namespace level = velk::morvast::stepLevel;
+constexpr float stepLevels[] = { level::loud, level::normal, level::soft, level::off };   // items 1 to 4
 constexpr float strikePositions[] = { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f };
 const char* const strikeNames[] = { "EDGE", "25 %", "HALF WAY", "75 %", "CENTRE" };
 constexpr int chancePercents[] = { 100, 75, 50, 25, 10 };
@@ -122,9 +124,9 @@ juce::PopupMenu VelkMorvastEditor::stepMenu (int pad, int step) const
     const int pitch = (int) std::round (pattern.pitch[pad][step]);
 
     menu.addSectionHeader ("PAD " + pn (pad) + "  |  STEP " + pn (step));
-    menu.addItem (1, "LOUD", true, near (v, 0.95f));
-    menu.addItem (2, "NORMAL", true, near (v, 0.72f));
-    menu.addItem (3, "SOFT", true, near (v, 0.42f));
+    menu.addItem (1, "LOUD", true, near (v, level::loud));
+    menu.addItem (2, "NORMAL", true, near (v, level::normal));
+    menu.addItem (3, "SOFT", true, near (v, level::soft));
     menu.addItem (4, "OFF", v > 0.0f, false);
 
     menu.addSectionHeader ("WHERE IT IS STRUCK (THIS STEP)");
@@ -156,7 +158,7 @@ void VelkMorvastEditor::stepMenuPicked (int pad, int step, int id)
     {
         // Choosing where an off step is struck turns it on at NORMAL first.
         if (isPad (pad) && (unsigned) step < (unsigned) Pattern::numSteps && proc.getHeld().pattern.velocity[pad][step] <= 0.0f)
-            proc.setStep (pad, step, 0.72f);
+            proc.setStep (pad, step, level::normal);
         proc.setStepPosition (pad, step, strikePositions[id - 11]);
     }
     else if (id >= 110 && id <= 200)

@@ -1,4 +1,5 @@
 #include "processor/PresetDraft.h"
+#include "processor/StepLevels.h"
 #include "sound/FactoryParts.h"
 
 #include <algorithm>
@@ -13,10 +14,10 @@ namespace
     {
         switch (letter)
         {
-            case 'X': return 0.95f;
-            case 'x': return 0.72f;
-            case '-': return 0.42f;
-            default:  return 0.0f;
+            case 'X': return stepLevel::loud;
+            case 'x': return stepLevel::normal;
+            case '-': return stepLevel::soft;
+            default:  return stepLevel::off;
         }
     }
 }

@@ -5,8 +5,6 @@
 #include "sound/SafeFileName.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 using namespace velk::morvast;
 
@@ -35,23 +33,9 @@ using AliveToken = std::shared_ptr<std::atomic<bool>>;
 const juce::String fallbackName { "MY PART" };
 const juce::String keptCharacters { "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_#." };
 
-// Room left after the base name for a number (" 99999"), so a numbered name never gets cut back to a
-// name that is taken.
-constexpr int longestBaseName = 190;
-constexpr int mostNumberedNames = 100000;
-
 void sendStatus (VelkMorvastProcessor& processor, const juce::String& text)
 {
     VelkMorvastProcessor::RecordingWork::sendStatus (processor, text);
-}
-
-// Anything at all under that name (file, folder, link, even a dangling one) makes the name taken.
-bool isTaken (const juce::File& file)
-{
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
-    return status.type() != std::filesystem::file_type::not_found
-        && status.type() != std::filesystem::file_type::none;
 }
 
 // What the analysis gave, carried back to the message thread.
@@ -81,8 +65,8 @@ void finishPartFromRecording (VelkMorvastProcessor& processor, const AliveToken&
 
     if (outcome.ok)
     {
-        const auto file = VelkMorvastProcessor::freePartFile (getUserPartFolder(),
-                                                              VelkMorvastProcessor::partNameFor (outcome.recording));
+        const auto file = freePartFile (getUserPartFolder(), VelkMorvastProcessor::partNameFor (outcome.recording),
+                                        fallbackName);
         const auto name = file != juce::File() ? file.getFileNameWithoutExtension()
                                                : legalFileName (VelkMorvastProcessor::partNameFor (outcome.recording),
                                                                 fallbackName);
@@ -185,25 +169,6 @@ juce::String VelkMorvastProcessor::partNameFor (const juce::File& recording)
 {
     const auto name = recording.getFileNameWithoutExtension().toUpperCase().retainCharacters (keptCharacters).trim();
     return name.isEmpty() ? fallbackName : name;
-}
-
-juce::File VelkMorvastProcessor::freePartFile (const juce::File& folder, const juce::String& name)
-{
-    // The name as it can stand as a file name, short enough that a number still fits behind it.
-    auto base = legalFileName (name, fallbackName);
-    if (base.getNumBytesAsUTF8() > (size_t) longestBaseName)
-        base = legalFileName (base.substring (0, longestBaseName), fallbackName);
-
-    for (int number = 1; number <= mostNumberedNames; ++number)
-    {
-        const auto candidate = number == 1 ? base : base + " " + juce::String (number);
-        const auto file = fileInFolder (folder, candidate, ".part", fallbackName);
-        if (file == juce::File())
-            return {};
-        if (! isTaken (file))
-            return file;
-    }
-    return {};
 }
 
 juce::Array<juce::File> VelkMorvastProcessor::getUserPartFiles()

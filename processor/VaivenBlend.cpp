@@ -1,4 +1,5 @@
 #include "processor/VaivenBlend.h"
+#include "sound/SoftClip.h"
 
 #include "processor/VaivenFerry.h"
 
@@ -9,12 +10,6 @@ namespace velk::vaiven
 {
 
 using namespace velk::morvast;
-
-namespace
-{
-// 0..1, with NaN pinned to 0.
-float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-} // namespace
 
 Segment segmentAt (int lastStation, float position) noexcept
 {

@@ -25,31 +25,6 @@ Ferry::Ferry()
         kinds[(size_t) i] = morphKindOf (i);
 }
 
-void Ferry::stageShore (int shore, std::span<const float, numParams> plainValues, const ParamRanges& ranges)
-{
-    if (shore < 1 || shore >= numStations)
-        return;
-
-    std::array<float, numParams> normalised;
-    for (int i = 0; i < numParams; ++i)
-        normalised[(size_t) i] = ranges.normalise (i, plainValues[(size_t) i]);
-
-    const juce::SpinLock::ScopedLockType hold (lock);
-    staged[(size_t) shore] = normalised;
-    stagedPresent[(size_t) shore] = true;
-    raiseVersion();
-}
-
-void Ferry::removeShore (int shore)
-{
-    if (shore < 1 || shore >= numStations)
-        return;
-
-    const juce::SpinLock::ScopedLockType hold (lock);
-    stagedPresent[(size_t) shore] = false;
-    raiseVersion();
-}
-
 void Ferry::stageShores (const std::array<const std::array<float, numParams>*, numStations>& plainShores,
                          const ParamRanges& ranges)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 
 #include <juce_core/juce_core.h>
 
@@ -34,15 +33,9 @@ class Ferry
 public:
     Ferry();
 
-    // Message thread: normalise 290 plain values (non-finite ones take their default, all are clamped)
-    // and stage them as shore `shore` (1..7; any other number is ignored).
-    void stageShore (int shore, std::span<const float, morvast::numParams> plainValues, const ParamRanges& ranges);
-
-    // Message thread: stage shore `shore` (1..7) as empty.
-    void removeShore (int shore);
-
     // Message thread: stage shores 1 to 7 at once (entry k null: shore k empty; entry 0 is never used),
-    // under one hold of the lock and one version, so the audio thread takes all seven or none.
+    // under one hold of the lock and one version, so the audio thread takes all seven or none. The 290
+    // plain values of each are normalised (non-finite ones take their default, all are clamped).
     void stageShores (const std::array<const std::array<float, morvast::numParams>*, numStations>& plainShores,
                       const ParamRanges& ranges);
 

@@ -1,6 +1,7 @@
 #include "processor/VaivenMorph.h"
 #include "processor/VaivenBlend.h"
-#include "sound/Pi.h"
+#include "processor/VaivenTide.h"
+#include "sound/SoftClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,32 +13,6 @@ using namespace velk::morvast;
 
 namespace
 {
-// 0..1, with NaN pinned to 0.
-float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-
-// A choice's plain value as an index limited to 0..highest (NaN reads as 0).
-int indexOf (float v, int highest) noexcept
-{
-    if (! (v > 0.0f))
-        return 0;
-    return v >= (float) highest ? highest : (int) v;
-}
-
-enum TideShape : int { sine = 0, ramp = 1, step = 2, hold = 3 };
-
-// Smooth 0..1 glide over the second half of an interval: rest for the first half, then ease across.
-double easeSecondHalf (double fractionOfInterval) noexcept
-{
-    const double w = std::clamp (2.0 * (fractionOfInterval - 0.5), 0.0, 1.0);
-    return w * w * (3.0 - 2.0 * w);
-}
-
-// Pad corners: 0 the knobs at (0, 0), shores 1 at (1, 0), 2 at (0, 1), 3 at (1, 1).
-constexpr float cornerX[] = { 0.0f, 1.0f, 0.0f, 1.0f };
-constexpr float cornerY[] = { 0.0f, 0.0f, 1.0f, 1.0f };
-// The tide's STEP and HOLD go round the square: (0, 0), (1, 0), (1, 1), (0, 1).
-constexpr int visitOrder[] = { 0, 1, 3, 2 };
-
 // Moves `from` towards `to` by at most `step`, never past it.
 float approach (float from, float to, double step) noexcept
 {
@@ -73,12 +48,11 @@ MorphResult Morph::run (ParamValues& values, ParamValues& valuesB, const ParamRa
         morphKnobs[(size_t) j] = ranges.normalise (j, values[(size_t) j]);
 
     Settings s;
-    s.lastStation = indexOf (values[vaivenRoute], 6) + 1;
-    s.crossing = indexOf (values[vaivenCrossing], 8);
-    s.shape = std::isfinite (values[vaivenTideShape]) && std::abs (values[vaivenTideShape]) < 16.0f
-                  ? (int) values[vaivenTideShape] : sine;
+    s.lastStation = truncateInto (values[vaivenRoute], 0, 6) + 1;
+    s.crossing = truncateInto (values[vaivenCrossing], 0, 8);
+    s.shape = tideShapeOf (values[vaivenTideShape]);
     s.tide = values[vaivenTide] >= 0.5f;
-    const double cycle = std::max (0.25, tideCycleBeats[indexOf (values[vaivenTideRate], 8)]);
+    const double cycle = std::max (0.25, tideCycleBeats[truncateInto (values[vaivenTideRate], 0, 8)]);
 
     ferry.receive();
 
@@ -125,28 +99,7 @@ float Morph::strip (const Ferry& ferry, const ParamValues& values, const Setting
     double p;
 
     if (s.tide)
-    {
-        switch (s.shape)
-        {
-            case ramp:
-                p = f;
-                break;
-            case step:
-                p = std::min (std::floor ((last + 1) * f), (double) last) / last;
-                break;
-            case hold:
-            {
-                // There and back along the route, resting on each station before gliding to the next.
-                const double v = (1.0 - std::abs (2.0 * f - 1.0)) * last;
-                const double stationNow = std::min (std::floor (v), (double) (last - 1));
-                p = (stationNow + easeSecondHalf (v - stationNow)) / last;
-                break;
-            }
-            default:
-                p = 0.5 - 0.5 * std::cos (twoPi * f);
-                break;
-        }
-    }
+        p = tideStripPosition (s.shape, f, last);
     else
     {
         const float target = clamp01 (values[vaivenPos]);
@@ -193,41 +146,9 @@ float Morph::pad (const Ferry& ferry, const ParamValues& values, const Settings&
 
 void Morph::tidePoint (float targetX, float targetY, const Settings& s) noexcept
 {
-    const double f = s.phase;
-    // Around a centre kept far enough inside for the circle to stay in the square.
-    const double cx = std::clamp ((double) targetX, 0.3, 0.7);
-    const double cy = std::clamp ((double) targetY, 0.3, 0.7);
-    double px, py;
-    switch (s.shape)
-    {
-        case ramp: // a figure of eight
-            px = cx + 0.3 * std::sin (twoPi * f);
-            py = cy + 0.18 * std::sin (2.0 * twoPi * f);
-            break;
-        case step:
-        {
-            const int corner = visitOrder[std::min ((int) std::floor (4.0 * f), 3)];
-            px = cornerX[corner];
-            py = cornerY[corner];
-            break;
-        }
-        case hold:
-        {
-            const double v = 4.0 * f;
-            const int i = std::min ((int) std::floor (v), 3);
-            const double e = easeSecondHalf (v - i);
-            const int from = visitOrder[i], to = visitOrder[(i + 1) % 4];
-            px = cornerX[from] + (cornerX[to] - cornerX[from]) * e;
-            py = cornerY[from] + (cornerY[to] - cornerY[from]) * e;
-            break;
-        }
-        default: // a circle
-            px = cx + 0.3 * std::cos (twoPi * f);
-            py = cy + 0.3 * std::sin (twoPi * f);
-            break;
-    }
-    morphX = clamp01 ((float) px);
-    morphY = clamp01 ((float) py);
+    const auto point = tidePadPoint (s.shape, s.phase, targetX, targetY);
+    morphX = point.x;
+    morphY = point.y;
 }
 
 void Morph::glideTowards (float targetX, float targetY, const Settings& s) noexcept

@@ -337,9 +337,6 @@ public:
     // The part name a recording gives: its file name without extension, upper case, only the characters
     // "A-Z 0-9 -_#." and blanks, trimmed; "MY PART" when nothing is left.
     static juce::String partNameFor (const juce::File& recording);
-    // The first free part file for a name in the folder: name, then name + " 2", " 3" ... A file or
-    // folder of that name counts as taken. A default juce::File when none can be had.
-    static juce::File freePartFile (const juce::File& folder, const juce::String& name);
 
     // Block steps, public so tests can check each on its own.
     void filterMidi (juce::MidiBuffer& midi);

@@ -79,15 +79,6 @@ void Engine::prepare (double newSampleRate, int)
 
 // Message thread ----------------------------------------------------------------------------------
 
-void Engine::stagePart (int slot, const Part& part)
-{
-    if (slot < 0 || slot >= numSlots)
-        return;
-    const juce::SpinLock::ScopedLockType lock (inboxLock);
-    pendingParts[slot] = part;
-    partDirty[slot] = true;
-}
-
 void Engine::stagePattern (const Pattern& newPattern)
 {
     const juce::SpinLock::ScopedLockType lock (inboxLock);

@@ -84,7 +84,6 @@ public:
     void setupVoice (Voice& voice, const ParamValues& values) noexcept;
 
     // Message thread: each takes `inboxLock` (blocking) only for its copy ------------------------------
-    void stagePart (int slot, const Part& part);
     void stagePattern (const Pattern& newPattern);
     // All 16 parts and the pattern under one hold of `inboxLock`, so that no block plays half of a
     // change of the whole sound. Null part pointers leave their slot as it is staged.

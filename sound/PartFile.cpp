@@ -4,6 +4,8 @@
 #include "sound/ProductFolder.h"
 #include "sound/SafeFileName.h"
 
+#include <filesystem>
+
 namespace velk::morvast
 {
 namespace
@@ -11,6 +13,20 @@ namespace
 const juce::Identifier partTag { "VELK_MORVAST_PART" };
 const juce::Identifier nameAttribute { "name" };
 const juce::Identifier partAttribute { "part" };
+
+// Room left after a name for a number (" (99999)"), so a numbered name is never cut back by the length
+// limit to a name that is taken.
+constexpr int longestNumberedName = 190;
+constexpr int mostNumberedNames = 100000;
+
+// Anything at all under that name (file, folder, link, even a dangling one) makes the name taken.
+bool isTaken (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
+    return status.type() != std::filesystem::file_type::not_found
+        && status.type() != std::filesystem::file_type::none;
+}
 }
 
 juce::File getUserPartFolder()
@@ -21,6 +37,28 @@ juce::File getUserPartFolder()
 juce::File userPartFileFor (const juce::String& name)
 {
     return fileInFolder (getUserPartFolder(), name, ".part", "PART");
+}
+
+juce::File freePartFile (const juce::File& folder, const juce::String& name, const juce::String& fallback)
+{
+    const auto first = fileInFolder (folder, name, ".part", fallback);
+    if (first == juce::File() || ! isTaken (first))
+        return first;
+
+    auto base = first.getFileNameWithoutExtension();
+    while (base.getNumBytesAsUTF8() > (size_t) longestNumberedName)
+        base = base.dropLastCharacters (1);
+    base = legalFileName (base, fallback);
+
+    for (int number = 2; number <= mostNumberedNames; ++number)
+    {
+        const auto file = fileInFolder (folder, base + " (" + juce::String (number) + ")", ".part", fallback);
+        if (file == juce::File())
+            return {};
+        if (! isTaken (file))
+            return file;
+    }
+    return {};
 }
 
 bool savePartFile (const juce::File& file, const juce::String& name, const Part& part)

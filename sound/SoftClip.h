@@ -22,6 +22,9 @@ __attribute__ ((always_inline)) inline float softClip (float x) noexcept
     return x < 0.0f ? -bent : bent;
 }
 
+// 0..1, with NaN pinned to 0.
+inline float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
 // Truncates towards zero into lo..hi; NaN gives lo. Choice and integer parameters arrive as floats,
 // and a plain cast of an out-of-range float is undefined.
 inline int truncateInto (float value, int lo, int hi) noexcept

@@ -5,6 +5,7 @@
 #include "KitRig.h"
 #include "MenuRig.h"
 #include "support/ProcessorAccess.h"
+#include "processor/StepLevels.h"
 
 using namespace velk::morvast;
 using velk::test::KitRig;
@@ -454,16 +455,16 @@ TEST (EditorKit, UndoMidPaintEndsThePaintAsItsStepFirst)
     auto& p = rig.p();
     const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
     rig.click (rig.stepAt (2, 5));   // a step before
-    ASSERT_EQ (rig.velocity (2, 5), ui::KitView::normal);
+    ASSERT_EQ (rig.velocity (2, 5), stepLevel::normal);
     const int steps = rig.undoSteps();
 
     rig.press (rig.stepAt (6, 0));
     rig.drag (rig.stepAt (6, 3));
-    ASSERT_EQ (rig.velocity (6, 3), ui::KitView::normal);
+    ASSERT_EQ (rig.velocity (6, 3), stepLevel::normal);
     ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ (rig.velocity (6, s), 0.0f) << s;
-    EXPECT_EQ (rig.velocity (2, 5), ui::KitView::normal);
+    EXPECT_EQ (rig.velocity (2, 5), stepLevel::normal);
     EXPECT_EQ (rig.undoSteps(), steps);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getRedoDescription()), "PATTERN  7 PAINTED 4 ON");
 
@@ -476,7 +477,7 @@ TEST (EditorKit, UndoMidPaintEndsThePaintAsItsStepFirst)
 
     rig.e().redo();
     for (int s = 0; s < 4; ++s)
-        EXPECT_EQ (rig.velocity (6, s), ui::KitView::normal) << s;
+        EXPECT_EQ (rig.velocity (6, s), stepLevel::normal) << s;
     EXPECT_EQ (rig.velocity (6, 4), 0.0f);
-    EXPECT_EQ (rig.velocity (2, 5), ui::KitView::normal);
+    EXPECT_EQ (rig.velocity (2, 5), stepLevel::normal);
 }

@@ -150,23 +150,23 @@ TEST_F (RecordingParts, PartNames)
 TEST_F (RecordingParts, FreeFileNumbersPastFilesAndFolders)
 {
     const auto folder = getUserPartFolder();
-    EXPECT_EQ (VelkMorvastProcessor::freePartFile (folder, "KICK"), folder.getChildFile ("KICK.part"));
+    EXPECT_EQ (freePartFile (folder, "KICK", "MY PART"), folder.getChildFile ("KICK.part"));
 
     ASSERT_TRUE (folder.getChildFile ("KICK.part").create());
-    ASSERT_TRUE (folder.getChildFile ("KICK 2.part").createDirectory());   // a folder of the name is taken too
-    EXPECT_EQ (VelkMorvastProcessor::freePartFile (folder, "KICK"), folder.getChildFile ("KICK 3.part"));
+    ASSERT_TRUE (folder.getChildFile ("KICK (2).part").createDirectory());   // a folder of the name is taken too
+    EXPECT_EQ (freePartFile (folder, "KICK", "MY PART"), folder.getChildFile ("KICK (3).part"));
 
     // Dots and blanks that cannot end a file name are dropped, and the name stays inside the folder.
-    EXPECT_EQ (VelkMorvastProcessor::freePartFile (folder, "..."), folder.getChildFile ("MY PART.part"));
-    EXPECT_EQ (VelkMorvastProcessor::freePartFile (folder, "SNARE."), folder.getChildFile ("SNARE.part"));
+    EXPECT_EQ (freePartFile (folder, "...", "MY PART"), folder.getChildFile ("MY PART.part"));
+    EXPECT_EQ (freePartFile (folder, "SNARE.", "MY PART"), folder.getChildFile ("SNARE.part"));
 
     // A name at the length limit still numbers instead of being cut back to the taken name.
     const auto longName = juce::String::repeatedString ("A", 260);
-    const auto first = VelkMorvastProcessor::freePartFile (folder, longName);
+    const auto first = freePartFile (folder, longName, "MY PART");
     ASSERT_TRUE (first.create());
-    const auto second = VelkMorvastProcessor::freePartFile (folder, longName);
+    const auto second = freePartFile (folder, longName, "MY PART");
     EXPECT_NE (second, first);
-    EXPECT_TRUE (second.getFileNameWithoutExtension().endsWith (" 2"));
+    EXPECT_TRUE (second.getFileNameWithoutExtension().endsWith (" (2)"));
 }
 
 // Three drops queued at once: the busy state lasts until the last result is in, each lands on its own
@@ -175,7 +175,7 @@ TEST_F (RecordingParts, QueuedDropsNumberNamesAndStayBusyUntilTheLast)
 {
     auto p = makeProcessor();
     Listener listener;
-    ASSERT_TRUE (getUserPartFolder().getChildFile ("BAR 2.part").createDirectory());
+    ASSERT_TRUE (getUserPartFolder().getChildFile ("BAR (2).part").createDirectory());
     const auto bar = writeRecording ("bar.wav", { { 220.0, 0.6, 1.2 }, { 606.0, 0.3, 0.6 }, { 1188.0, 0.2, 0.3 } });
     const int stepsBefore = undoSteps (*p);
 
@@ -185,7 +185,7 @@ TEST_F (RecordingParts, QueuedDropsNumberNamesAndStayBusyUntilTheLast)
     EXPECT_TRUE (inside (*p).analysing.load());
     ASSERT_TRUE (pumpUntil ([&] { return listener.results.size() == 3; }));
 
-    const char* names[] = { "BAR", "BAR 3", "BAR 4" };
+    const char* names[] = { "BAR", "BAR (3)", "BAR (4)" };
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_TRUE (listener.results[(size_t) i].ok);
@@ -195,8 +195,8 @@ TEST_F (RecordingParts, QueuedDropsNumberNamesAndStayBusyUntilTheLast)
     }
     EXPECT_FALSE (inside (*p).analysing.load());
     EXPECT_EQ (inside (*p).held.parts[0][0].name, "BAR");
-    EXPECT_EQ (inside (*p).held.parts[1][1].name, "BAR 3");
-    EXPECT_EQ (inside (*p).held.parts[4][0].name, "BAR 4");
+    EXPECT_EQ (inside (*p).held.parts[1][1].name, "BAR (3)");
+    EXPECT_EQ (inside (*p).held.parts[4][0].name, "BAR (4)");
     EXPECT_EQ (undoSteps (*p), stepsBefore + 3);
 
     // The three-mode bar keeps its modes in order.
@@ -205,9 +205,9 @@ TEST_F (RecordingParts, QueuedDropsNumberNamesAndStayBusyUntilTheLast)
     EXPECT_NEAR (part.fundamental, 220.0f, 1.0f);
 
     const auto listed = VelkMorvastProcessor::getUserPartFiles();
-    ASSERT_EQ (listed.size(), 3);   // the folder "BAR 2.part" is no part file
-    EXPECT_EQ (listed[0].getFileName(), "BAR 3.part");
-    EXPECT_EQ (listed[1].getFileName(), "BAR 4.part");
+    ASSERT_EQ (listed.size(), 3);   // the folder "BAR (2).part" is no part file
+    EXPECT_EQ (listed[0].getFileName(), "BAR (3).part");
+    EXPECT_EQ (listed[1].getFileName(), "BAR (4).part");
     EXPECT_EQ (listed[2].getFileName(), "BAR.part");
 }
 

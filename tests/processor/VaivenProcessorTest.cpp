@@ -4,6 +4,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
 #include "processor/HistoryNames.h"
+#include "processor/VaivenTide.h"
 
 using namespace velk::morvast;
 using velk::test::makeProcessor;
@@ -109,4 +110,47 @@ TEST (VaivenProcessor, SweepIsContinuous)
     const float own = std::max (largestStep (steadyA), largestStep (steadyB));
     ASSERT_GT (own, 0.0f);
     EXPECT_LE (largestStep (sweep), own * 1.25f);
+}
+
+// The strip draws the tide's path on the pad by sampling velk::vaiven::tidePadPoint; over a render with a
+// host's clock the morph must stand exactly on that function at every block's phase, for every shape and
+// for centres inside and outside the range the circle is kept to.
+TEST (VaivenProcessor, TheDrawnTidePathIsThePathPlayed)
+{
+    constexpr double rate = 48000.0, bpm = 120.0;
+    constexpr int blockSize = 512;
+    struct Case { int shape; float x, y; };
+    const Case cases[] = { { 0, 0.6f, 0.35f }, { 0, 0.8f, 0.2f }, { 1, 0.5f, 0.5f }, { 1, 0.1f, 0.95f },
+                           { 2, 0.25f, 0.75f }, { 3, 0.6f, 0.35f }, { 3, 0.0f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+        p->prepareToPlay (rate, blockSize);
+        p->loadFactoryPreset (1);
+        p->changeShores (shoresFromPreset (7), "SHORE");
+        setPlain (*p, vaivenOn, 1.0f);
+        setPlain (*p, vaivenPad, 1.0f);
+        setPlain (*p, vaivenTide, 1.0f);
+        setPlain (*p, vaivenTideRate, 0.0f);   // one beat a cycle
+        setPlain (*p, vaivenTideShape, (float) c.shape);
+        setPlain (*p, vaivenPadX, c.x);
+        setPlain (*p, vaivenPadY, c.y);
+
+        velk::test::FakePlayHead head;
+        p->setPlayHead (&head);
+        head.info.setBpm (bpm);
+        head.info.setIsPlaying (true);
+        const double beatsPerBlock = blockSize / rate * bpm / 60.0;
+        for (int b = 0; b < 120; ++b)
+        {
+            // An offset keeps the phases off the cycle's simple fractions.
+            const double beat = 0.013 + b * beatsPerBlock;
+            head.info.setPpqPosition (beat);
+            velk::test::render (*p, 1, blockSize);
+            const auto drawn = velk::vaiven::tidePadPoint (c.shape, beat - std::floor (beat), c.x, c.y);
+            ASSERT_EQ (p->vaivenShownX.load(), drawn.x) << "shape " << c.shape << " block " << b;
+            ASSERT_EQ (p->vaivenShownY.load(), drawn.y) << "shape " << c.shape << " block " << b;
+        }
+        p->setPlayHead (nullptr);
+    }
 }

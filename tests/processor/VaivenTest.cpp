@@ -43,6 +43,7 @@ struct Rig
     Ferry ferry;
     Morph morph;
     ParamValues knobs {}, values {}, valuesB {};
+    std::array<ParamValues, numStations> staged {};
     MorphClock clock;
 
     Rig()
@@ -70,10 +71,17 @@ struct Rig
         return s;
     }
 
-    void stageShores (int last)
+    // Shores 1 .. last handed over at once, as the processor does, shore `empty` (if any) left empty.
+    void stageShores (int last, int empty = 0)
     {
+        std::array<const ParamValues*, numStations> plain {};
         for (int k = 1; k <= last; ++k)
-            ferry.stageShore (k, shore (k), ranges);
+        {
+            staged[(size_t) k] = shore (k);
+            if (k != empty)
+                plain[(size_t) k] = &staged[(size_t) k];
+        }
+        ferry.stageShores (plain, ranges);
     }
 
     MorphResult block (int samples = 512, double rate = 48000.0)
@@ -143,7 +151,9 @@ TEST (Vaiven, StagedShoreValuesAreBoundedAndNonFiniteOnesTakeTheDefault)
     s[(size_t) strTimeIdx] = -std::numeric_limits<float>::infinity();               // default 300 ms
     s[(size_t) strikerIdx] = 42.0f;                                                 // past the last choice
     s[spaceDecay] = -3.0f;                                                          // below its range
-    rig.ferry.stageShore (1, s, rig.ranges);
+    std::array<const ParamValues*, numStations> plain {};
+    plain[1] = &s;
+    rig.ferry.stageShores (plain, rig.ranges);
     ASSERT_EQ (rig.ferry.receive(), Ferry::HandOver::copied);
 
     const float* live = rig.ferry.liveShore (1);
@@ -168,17 +178,13 @@ TEST (Vaiven, FerryHandsOverOnlyWhenTheVersionMovedAndNeverWaits)
     EXPECT_EQ (rig.ferry.liveShore (1), nullptr);
 
     rig.stageShores (7);
-    EXPECT_EQ (FerryTestAccess::version (rig.ferry), 7); // one raise per staged shore
+    EXPECT_EQ (FerryTestAccess::version (rig.ferry), 1); // one raise for all seven
     EXPECT_EQ (rig.ferry.receive(), Ferry::HandOver::copied);
     EXPECT_EQ (rig.ferry.receive(), Ferry::HandOver::unchanged); // idle: one try, one comparison
     EXPECT_EQ (rig.ferry.receive(), Ferry::HandOver::unchanged);
 
-    rig.ferry.stageShore (0, rig.shore (0), rig.ranges); // no shore numbers outside 1..7
-    rig.ferry.stageShore (8, rig.shore (0), rig.ranges);
-    rig.ferry.removeShore (-1);
-    EXPECT_EQ (FerryTestAccess::version (rig.ferry), 7);
-
-    rig.ferry.removeShore (2);
+    rig.stageShores (7, 2);
+    EXPECT_EQ (FerryTestAccess::version (rig.ferry), 2);
     {
         // The message thread is mid-copy: the audio side skips and keeps playing the old shores.
         const juce::SpinLock::ScopedLockType held (FerryTestAccess::lock (rig.ferry));
@@ -276,8 +282,7 @@ TEST (Vaiven, Route2ShoresWithShore1EmptyPlaysTheKnobsEverywhere)
 {
     Rig rig;
     rig.knobs[vaivenRoute] = 0.0f; // 2 SHORES
-    rig.stageShores (3);
-    rig.ferry.removeShore (1);
+    rig.stageShores (3, 1);
     for (float position : { 0.0f, 0.2f, 0.5f, 0.77f, 1.0f })
     {
         rig.at (position);
@@ -496,7 +501,7 @@ TEST (Vaiven, RunNeverAllocates)
         rig.knobs[vaivenPadY] = (b % 3) / 2.0f;
         rig.clock.position += 0.05;
         if (b == 200)
-            rig.ferry.removeShore (3); // the next block copies inside the scope
+            rig.stageShores (7, 3); // the next block copies inside the scope
         rig.block();
     }
     EXPECT_EQ (scope.allocations(), 0);

@@ -71,13 +71,13 @@ TEST (EngineRealTime, TheAudioPathNeverAllocates)
             for (int p = 0; p < 8; ++p)
                 h.engine->queueHit (p, 1.0f, true);
         if (block % 50 == 25)
-            h.engine->stagePart (3, makeRichPart (70.0f, 32));
+            h.stagePart (3, makeRichPart (70.0f, 32));
         h.engine->selectedPad = (block / 60) % 8;
         h.values[GlobalParam::playMode] = (block / 90) % 2 == 0 ? 0.0f : 1.0f;
         Part poisoned = makeRichPart (80.0f, 4);
         poisoned.amp[1] = nan;
         if (block == 150)
-            h.engine->stagePart (10, poisoned);
+            h.stagePart (10, poisoned);
 
         {
             const NoAllocationScope scope;

@@ -251,7 +251,7 @@ TEST (EngineInbox, StagedPartsReachTheVoicesWhole)
 {
     EngineHarness h;
     const Part part = makePart (500.0f, { { 1.0f, 1.0f, 1.0f } });
-    h.engine->stagePart (0, part);
+    h.stagePart (0, part);
     h.engine->queueHit (0, 1.0f, true);
     const auto out = h.render (24000);
     EXPECT_NEAR (cents (peakFrequency (out.left, 0, 24000, 500.0, 10.0, 48000.0), 500.0), 0.0, 1.0);

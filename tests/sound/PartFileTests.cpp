@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace velk::morvast;
 
 namespace
@@ -69,6 +71,33 @@ TEST (PartFolder, PartNamesBecomeFilesInsideTheFolder)
     EXPECT_EQ (userPartFileFor ("../../x"), folder.getChildFile ("x.part"));
     EXPECT_EQ (userPartFileFor ("/etc/cron.d/job"), folder.getChildFile ("etccron.djob.part"));
     EXPECT_EQ (userPartFileFor (".."), folder.getChildFile ("PART.part"));
+}
+
+// A new file never takes a name already there, and numbers in one style, " (2)", " (3)" ..., whatever the
+// name already ends in; the files already there keep their names.
+TEST_F (PartFileTest, FirstFreeNameNumbersInOneStyle)
+{
+    struct Case { const char* name; std::vector<const char*> there; const char* expected; };
+    const Case cases[] = {
+        { "KICK", {}, "KICK.part" },
+        { "KICK", { "KICK.part" }, "KICK (2).part" },
+        { "KICK", { "KICK.part", "KICK (2).part" }, "KICK (3).part" },
+        { "KICK", { "KICK (2).part" }, "KICK.part" },
+        { "KICK (2)", { "KICK (2).part" }, "KICK (2) (2).part" },
+        { "KICK 2", { "KICK 2.part" }, "KICK 2 (2).part" },
+        { "KICK 2", { "KICK 2.part", "KICK 3.part" }, "KICK 2 (2).part" },
+    };
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        for (const char* name : c.there)
+            ASSERT_TRUE (write (name, onePartText).existsAsFile());
+
+        EXPECT_EQ (freePartFile (folder, c.name, "PART"), folder.getChildFile (c.expected)) << c.name;
+        for (const char* name : c.there)
+            EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+    }
 }
 
 TEST_F (PartFileTest, ExactBytesOfAShortName)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/IconKey.h"
 #include "ui/widgets/Learnable.h"
 #include "ui/widgets/PopupClick.h"
@@ -145,5 +146,22 @@ TEST (Learnable, IconKeyClicksOnlyOnAPlainClick)
         EXPECT_EQ (clicks, c.acts ? 1 : 0) << c.name;
         EXPECT_EQ (key.getTooltip(), "UNDO");
         EXPECT_EQ (key.getName(), "UNDO");
+    }
+}
+
+// The plates' choice boxes leave popup clicks to the MIDI menu the same way: only a plain press opens
+// the box's own list.
+TEST (ChoiceBox, ListOpensOnlyOnAPlainPress)
+{
+    for (const auto& c : cases)
+    {
+        ChoiceBox box;
+        box.addItemList ({ "ONE", "TWO" }, 1);
+        box.setBounds (0, 0, 80, 20);
+        box.setVisible (true);
+
+        clickGesture (box, c.mods);
+        EXPECT_EQ (box.isPopupActive(), c.acts) << c.name;
+        box.hidePopup();
     }
 }

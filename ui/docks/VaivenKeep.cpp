@@ -9,14 +9,10 @@
 
 #include "processor/VaivenBlend.h"
 #include "processor/VelkMorvastProcessor.h"
+#include "sound/SoftClip.h"
 
 namespace velk::morvast::ui
 {
-
-namespace
-{
-float clamp01 (float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-} // namespace
 
 ParamValues keptValues (VelkMorvastProcessor& processor)
 {

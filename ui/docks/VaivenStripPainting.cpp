@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "processor/VaivenBlend.h"
+#include "processor/VaivenTide.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
@@ -44,45 +45,9 @@ juce::uint8 alphaOf (float proportion)
     return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * proportion));
 }
 
-float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, std::isfinite (v) ? v : 0.0f); }
-
-// The pad's corners in puck values, and the tide's round of them: W, X, Z, Y.
+// The pad's corners in puck values.
 constexpr float cornerX[] = { 0.0f, 1.0f, 0.0f, 1.0f };
 constexpr float cornerY[] = { 0.0f, 0.0f, 1.0f, 1.0f };
-constexpr int tideRound[] = { 0, 1, 3, 2 };
-
-// Where the tide takes the puck at phase φ, by TIDE SHAPE, around the centre c.
-juce::Point<float> tidePoint (int shape, double phi, juce::Point<float> c)
-{
-    constexpr double twoPi = juce::MathConstants<double>::twoPi;
-    double x, y;
-    const int i = std::min ((int) std::floor (4.0 * phi), 3);
-    switch (shape)
-    {
-        case 1:
-            x = c.x + 0.3 * std::sin (twoPi * phi);
-            y = c.y + 0.18 * std::sin (2.0 * twoPi * phi);
-            break;
-        case 2:
-            x = cornerX[tideRound[i]];
-            y = cornerY[tideRound[i]];
-            break;
-        case 3:
-        {
-            const double f = juce::jlimit (0.0, 1.0, (4.0 * phi - i - 0.5) * 2.0);
-            const double e = f * f * (3.0 - 2.0 * f);
-            const int from = tideRound[i], to = tideRound[(i + 1) % 4];
-            x = cornerX[from] + (cornerX[to] - cornerX[from]) * e;
-            y = cornerY[from] + (cornerY[to] - cornerY[from]) * e;
-            break;
-        }
-        default:
-            x = c.x + 0.3 * std::cos (twoPi * phi);
-            y = c.y + 0.3 * std::sin (twoPi * phi);
-            break;
-    }
-    return { clamp01 ((float) x), clamp01 ((float) y) };
-}
 } // namespace
 
 bool VaivenStrip::Shown::operator== (const Shown& o) const
@@ -246,12 +211,12 @@ void VaivenStrip::paintPad (juce::Graphics& g)
     const float targetX = raw (GlobalParam::vaivenPadX), targetY = raw (GlobalParam::vaivenPadY);
     if (on (GlobalParam::vaivenTide))
     {
-        const juce::Point<float> centre (juce::jlimit (0.3f, 0.7f, targetX), juce::jlimit (0.3f, 0.7f, targetY));
-        const int shape = (int) raw (GlobalParam::vaivenTideShape);
+        // The path the morph follows, traced at 96 phases of its cycle.
+        const int shape = velk::vaiven::tideShapeOf (raw (GlobalParam::vaivenTideShape));
         juce::Path path;
         for (int i = 0; i <= 96; ++i)
         {
-            const auto p = tidePoint (shape, (double) (i % 96) / 96.0, centre);
+            const auto p = velk::vaiven::tidePadPoint (shape, (double) (i % 96) / 96.0, targetX, targetY);
             const auto pixel = at (p.x, p.y);
             if (i == 0)
                 path.startNewSubPath (pixel);

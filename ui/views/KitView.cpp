@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "processor/StepLevels.h"
 #include "ui/widgets/PopupClick.h"
 
 namespace velk::morvast::ui
@@ -193,11 +194,11 @@ void KitView::mouseDown (const juce::MouseEvent& e)
     const bool alt = e.mods.isAltDown();
     float n;
     if (e.mods.isShiftDown())
-        n = (v > 0.0f && std::abs (v - loud) < 0.01f) ? 0.0f : loud;
+        n = (v > 0.0f && std::abs (v - stepLevel::loud) < 0.01f) ? 0.0f : stepLevel::loud;
     else if (v > 0.0f)
-        n = alt ? (std::abs (v - soft) < 0.01f ? 0.0f : soft) : 0.0f;
+        n = alt ? (std::abs (v - stepLevel::soft) < 0.01f ? 0.0f : stepLevel::soft) : 0.0f;
     else
-        n = alt ? soft : normal;
+        n = alt ? stepLevel::soft : stepLevel::normal;
 
     baseValue = 0.0f;
     startGesture (row, step, n, e.position.y, false);

@@ -84,9 +84,6 @@ public:
     int painted = 0;
     bool crossed = false, altHeld = false;
 
-    // Step click values of the LOUD lane.
-    static constexpr float loud = 0.95f, normal = 0.72f, soft = 0.42f;
-
     // Geometry at the view's current size ---------------------------------------------------------------
     float rowHeight() const;                        // (h - 14) / 8
     float rowPitch() const { return rowHeight() + 2.0f; }

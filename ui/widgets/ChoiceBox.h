@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/widgets/PopupClick.h"
+
 // A choice box of the plates. A popup click (the right button, or Ctrl with the left one) is the
 // editor's, which opens the MIDI learn menu for it: the box then neither opens its own list nor
 // changes. It takes no keyboard focus, so no arrow key changes a parameter outside a named step.
@@ -14,15 +16,10 @@ public:
         setMouseClickGrabsKeyboardFocus (false);
     }
 
-    static bool isPopupClick (const juce::MouseEvent& e)
-    {
-        return e.mods.isPopupMenu() || (e.mods.isLeftButtonDown() && e.mods.isCtrlDown());
-    }
-
     // The press decides for the whole gesture, so a drag or release never reaches the box half-way.
     void mouseDown (const juce::MouseEvent& e) override
     {
-        popupGesture = isPopupClick (e);
+        popupGesture = velk::morvast::ui::isPopupClick (e);
         if (! popupGesture)
             juce::ComboBox::mouseDown (e);
     }
