@@ -1,5 +1,6 @@
 #include "sound/Echo.h"
 
+#include "sound/CircularLine.h"
 #include "sound/EffectMath.h"
 #include "sound/Pi.h"
 
@@ -48,17 +49,10 @@ namespace
 
     inline Tap tapBehind (int write, int length, double delay) noexcept
     {
-        double position = (double) write - delay;
-        if (position < 0.0)
-            position += (double) length;
-        int at = (int) position;
-        const float t = (float) (position - (double) at);
-        if (at >= length) // rounding may land a wrapped position exactly on the length
-            at -= length;
-        const int before = at == 0 ? length - 1 : at - 1;
-        const int after = at + 1 == length ? 0 : at + 1;
-        const int afterNext = after + 1 == length ? 0 : after + 1;
-        return { before, at, after, afterNext, t };
+        const LinePoint p = pointBehind (write, length, delay);
+        const int before = previousOnLine (p.at, length);
+        const int after = nextOnLine (p.at, length);
+        return { before, p.at, after, nextOnLine (after, length), p.t };
     }
 
     // Four-point Catmull-Rom interpolation.
