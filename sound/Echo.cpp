@@ -1,5 +1,6 @@
 #include "sound/Echo.h"
 
+#include "sound/CircularLine.h"
 #include "sound/EffectMath.h"
 #include "sound/Pi.h"
 
@@ -48,17 +49,10 @@ namespace
 
     inline Tap tapBehind (int write, int length, double delay) noexcept
     {
-        double position = (double) write - delay;
-        if (position < 0.0)
-            position += (double) length;
-        int at = (int) position;
-        const float t = (float) (position - (double) at);
-        if (at >= length) // rounding may land a wrapped position exactly on the length
-            at -= length;
-        const int before = at == 0 ? length - 1 : at - 1;
-        const int after = at + 1 == length ? 0 : at + 1;
-        const int afterNext = after + 1 == length ? 0 : after + 1;
-        return { before, at, after, afterNext, t };
+        const LinePoint p = pointBehind (write, length, delay);
+        const int before = previousOnLine (p.at, length);
+        const int after = nextOnLine (p.at, length);
+        return { before, p.at, after, nextOnLine (after, length), p.t };
     }
 
     // Four-point Catmull-Rom interpolation.
@@ -91,6 +85,117 @@ namespace
         if (type == digital)
             return std::clamp (v, -2.0f, 2.0f);
         return softSaturate (drive * v) / drive;
+    }
+
+    // One block's settings, worked out once from the parameters, the character and the sample rate.
+    struct Block
+    {
+        double target;        // the delay the glide heads for
+        double glide;         // the glide's share per sample
+        float lowpass;        // feedback filter coefficients
+        float highpass;
+        double wowAmount;
+        double wowDepth;      // wow and flutter depths in samples, and their phase steps per sample
+        double flutterDepth;
+        double wowStep;
+        double flutterStep;
+        float gain;           // what of each repeat is fed back, before the limit
+        float level;
+        float drive;
+        int type;
+        int length;
+        double longestRead;
+        int staleFrom;
+    };
+
+    // A value that is not finite counts as missing and takes its default.
+    float guardedFeedback (const Echo::Params& params) noexcept
+    {
+        const Echo::Params defaults;
+        return std::clamp (std::isfinite (params.feedback) ? params.feedback : defaults.feedback, 0.0f, 1.0f);
+    }
+
+    float guardedLevel (const Echo::Params& params) noexcept
+    {
+        const Echo::Params defaults;
+        return std::isfinite (params.level) ? params.level : defaults.level;
+    }
+
+    Block blockFor (const Echo::Params& params, int type, double target, double sampleRate, int length,
+                    int staleFrom) noexcept
+    {
+        const Character& character = characters[type];
+        Block b;
+        b.target = target;
+        b.glide = 1.0 - std::exp (-1.0 / (sampleRate * character.glideSeconds));
+        b.lowpass = (float) (1.0 - std::exp (-twoPi * character.lowpassHz / sampleRate));
+        b.highpass = (float) (1.0 - std::exp (-twoPi * character.highpassHz / sampleRate));
+        b.wowAmount = character.wowAmount;
+        b.wowDepth = character.wowAmount * wowDepthPerRate * sampleRate;
+        b.flutterDepth = character.wowAmount * flutterDepthPerRate * sampleRate;
+        b.wowStep = character.wowHz / sampleRate;
+        b.flutterStep = flutterHz / sampleRate;
+        b.gain = 0.95f * guardedFeedback (params);
+        b.level = guardedLevel (params);
+        b.drive = character.drive;
+        b.type = type;
+        b.length = length;
+        b.longestRead = (double) (length - lineMargin);
+        b.staleFrom = staleFrom;
+        return b;
+    }
+
+    struct Stereo
+    {
+        float left, right;
+    };
+
+    // The repeat heard now through one tap, which wanders with wow and flutter where the character has them.
+    template <typename Read>
+    inline Stereo readTap (Read read, const float* lineL, const float* lineR, const Block& b, int write, double delay,
+                           const double (&wow)[2]) noexcept
+    {
+        if (b.wowAmount > 0.0)
+            delay += b.wowDepth * velk::sinTurns (wow[0]) + b.flutterDepth * velk::sinTurns (wow[1]);
+        const Tap tap = tapBehind (write, b.length, std::clamp (delay, 1.0, b.longestRead));
+        return { read (lineL, tap), read (lineR, tap) };
+    }
+
+    // REVERSE: two grains whose delay grows by two samples per sample, so each plays the line backwards.
+    template <typename Read>
+    inline Stereo readGrainsBackwards (Read read, const float* lineL, const float* lineR, const Block& b, int write,
+                                       double delay, double& phase) noexcept
+    {
+        Stereo heard { 0.0f, 0.0f };
+        const double grain = std::max (delay, 64.0);
+        for (const double offset : { 0.0, 0.5 })
+        {
+            const double grainPhase = wrapPhase (phase + offset);
+            const Tap tap = tapBehind (write, b.length, std::clamp (2.0 * grainPhase * grain + 1.0, 1.0, b.longestRead));
+            const float window = (float) (1.0 - std::abs (2.0 * grainPhase - 1.0));
+            heard.left += read (lineL, tap) * window;
+            heard.right += read (lineR, tap) * window;
+        }
+        phase = wrapPhase (phase + 1.0 / grain);
+        return heard;
+    }
+
+    // One side's repeat through the feedback filters: the lowpass (two poles for BUCKET), less what the
+    // highpass keeps.
+    inline float filterRepeat (float heard, float& low, float& low2, float& high, const Block& b) noexcept
+    {
+        float f = low += (heard - low) * b.lowpass;
+        if (b.type == bucket)
+            f = low2 += (f - low2) * b.lowpass;
+        high += (f - high) * b.highpass;
+        return f - high;
+    }
+
+    // What enters the line from the sends this sample: their mid.
+    inline float sendInput (const float* sendL, const float* sendR, int i) noexcept
+    {
+        const float input = ((sendL != nullptr ? sendL[i] : 0.0f) + (sendR != nullptr ? sendR[i] : 0.0f)) * 0.5f;
+        return std::isfinite (input) ? input : 0.0f; // one bad send sample must not poison the lines for good
     }
 } // namespace
 
@@ -161,14 +266,7 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     if (! prepared || n <= 0 || outL == nullptr || outR == nullptr)
         return;
 
-    // A value that is not finite counts as missing and takes its default.
-    const Params defaults;
-    const float feedback = std::clamp (std::isfinite (params.feedback) ? params.feedback : defaults.feedback, 0.0f, 1.0f);
-    const float level = std::isfinite (params.level) ? params.level : defaults.level;
-
     const double target = targetDelay (params);
-    const float gain = 0.95f * feedback;
-
     const int type = std::clamp (params.type, 0, 3);
     if (type != echoType)
     {
@@ -182,20 +280,9 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     if (echoDelay <= 0.0)
         echoDelay = target;
 
-    const Character& character = characters[type];
-    const double glide = 1.0 - std::exp (-1.0 / (echoSampleRate * character.glideSeconds));
-    const float lowpass = (float) (1.0 - std::exp (-twoPi * character.lowpassHz / echoSampleRate));
-    const float highpass = (float) (1.0 - std::exp (-twoPi * character.highpassHz / echoSampleRate));
-    const double wowDepth = character.wowAmount * wowDepthPerRate * echoSampleRate;
-    const double flutterDepth = character.wowAmount * flutterDepthPerRate * echoSampleRate;
-    const double wowStep = character.wowHz / echoSampleRate;
-    const double flutterStep = flutterHz / echoSampleRate;
-
-    const int length = lineLength();
-    const double longestRead = (double) (length - lineMargin);
+    const Block b = blockFor (params, type, target, echoSampleRate, lineLength(), echoStaleFrom);
     float* lineL = echoLineL.data();
     float* lineR = echoLineR.data();
-    const int staleFrom = echoStaleFrom;
 
     // The loop is built twice, so that the common case (nothing stale) reads the lines unguarded.
     // Forced inline: without it GCC keeps each copy but schedules the loop worse. The attribute sits after
@@ -211,77 +298,43 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
         const auto read = [=] (const float* line, const Tap& tap) noexcept
         {
             if constexpr (decltype (partlyStale)::value)
-                return readCubicFresh (line, tap, staleFrom);
+                return readCubicFresh (line, tap, b.staleFrom);
             else
                 return readCubic (line, tap);
         };
 
         for (int i = 0; i < n; ++i)
         {
-            echoDelay += (target - echoDelay) * glide;
+            echoDelay += (b.target - echoDelay) * b.glide;
 
-            float aL = 0.0f, aR = 0.0f;
-            if (type != reverse)
-            {
-                double delay = echoDelay;
-                if (character.wowAmount > 0.0)
-                    delay += wowDepth * velk::sinTurns (echoWow[0]) + flutterDepth * velk::sinTurns (echoWow[1]);
-                const Tap tap = tapBehind (echoWrite, length, std::clamp (delay, 1.0, longestRead));
-                aL = read (lineL, tap);
-                aR = read (lineR, tap);
-            }
-            else
-            {
-                // Two grains whose delay grows by two samples per sample: each plays the line backwards.
-                const double grain = std::max (echoDelay, 64.0);
-                for (const double offset : { 0.0, 0.5 })
-                {
-                    const double phase = wrapPhase (echoReversePhase + offset);
-                    const Tap tap = tapBehind (echoWrite, length, std::clamp (2.0 * phase * grain + 1.0, 1.0, longestRead));
-                    const float window = (float) (1.0 - std::abs (2.0 * phase - 1.0));
-                    aL += read (lineL, tap) * window;
-                    aR += read (lineR, tap) * window;
-                }
-                echoReversePhase = wrapPhase (echoReversePhase + 1.0 / grain);
-            }
-
-            float fL = echoLowL += (aL - echoLowL) * lowpass;
-            float fR = echoLowR += (aR - echoLowR) * lowpass;
-            if (type == bucket)
-            {
-                fL = echoLow2L += (fL - echoLow2L) * lowpass;
-                fR = echoLow2R += (fR - echoLow2R) * lowpass;
-            }
-            echoHighL += (fL - echoHighL) * highpass;
-            echoHighR += (fR - echoHighR) * highpass;
-            fL -= echoHighL;
-            fR -= echoHighR;
-
-            const float feedbackL = limitFeedback (gain * fL, type, character.drive);
-            const float feedbackR = limitFeedback (gain * fR, type, character.drive);
+            const Stereo heard = b.type != reverse
+                                     ? readTap (read, lineL, lineR, b, echoWrite, echoDelay, echoWow)
+                                     : readGrainsBackwards (read, lineL, lineR, b, echoWrite, echoDelay, echoReversePhase);
+            const float fL = filterRepeat (heard.left, echoLowL, echoLow2L, echoHighL, b);
+            const float fR = filterRepeat (heard.right, echoLowR, echoLow2R, echoHighR, b);
 
             // The send enters the left line only; each repeat crosses sides: ping-pong from the left.
-            float input = ((sendL != nullptr ? sendL[i] : 0.0f) + (sendR != nullptr ? sendR[i] : 0.0f)) * 0.5f;
-            if (! std::isfinite (input))
-                input = 0.0f; // one bad send sample must not poison the lines for good
+            const float feedbackL = limitFeedback (b.gain * fL, b.type, b.drive);
+            const float feedbackR = limitFeedback (b.gain * fR, b.type, b.drive);
+            const float input = sendInput (sendL, sendR, i);
             lineL[echoWrite] = input + feedbackR;
             lineR[echoWrite] = feedbackL;
-            if (++echoWrite == length)
+            if (++echoWrite == b.length)
                 echoWrite = 0;
 
             // Only BUCKET is heard through its filters; the others filter only what they feed back.
-            outL[i] += (type == bucket ? fL : aL) * level;
-            outR[i] += (type == bucket ? fR : aR) * level;
+            outL[i] += (b.type == bucket ? fL : heard.left) * b.level;
+            outR[i] += (b.type == bucket ? fR : heard.right) * b.level;
 
-            echoWow[0] = wrapPhase (echoWow[0] + wowStep);
-            echoWow[1] = wrapPhase (echoWow[1] + flutterStep);
+            echoWow[0] = wrapPhase (echoWow[0] + b.wowStep);
+            echoWow[1] = wrapPhase (echoWow[1] + b.flutterStep);
         }
     };
 #if defined (__clang__)
  #pragma clang diagnostic pop
 #endif
 
-    if (staleFrom < length)
+    if (b.staleFrom < b.length)
         run (std::true_type {});
     else
         run (std::false_type {});

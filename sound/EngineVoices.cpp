@@ -24,61 +24,50 @@ int strikeLengthFor (float strikeTimeMs, double sampleRate) noexcept
 {
     return std::max (1, truncateInto ((double) strikeTimeMs * 0.001 * sampleRate, 1, Voice::maxAge));
 }
-} // namespace
 
-void Engine::trigger (const ParamValues& values, int padNumber, float velocity, int note, bool keysNote,
-                      float strikePosition, bool isAudition, float extraSemitones) noexcept
+float padValue (const ParamValues& values, int pad, int slot) noexcept
 {
-    const int pad = std::clamp (padNumber, 0, numPads - 1);
-    const auto value = [&values, pad] (int slot) { return values[(size_t) padIndex (pad, slot)]; };
+    return values[(size_t) padIndex (pad, slot)];
+}
 
-    if (! (value (PadParam::on) > 0.5f) && ! isAudition)
-        return;
-
-    int index = pad;
-    if (isAudition)
+// The keys voice for a note, among the eight kept for the keys.
+int keysVoiceFor (const Voice (&voices)[Engine::numVoices], int note) noexcept
+{
+    int index = -1;
+    for (int i = Engine::firstKeysVoice; i < Engine::auditionVoice && index < 0; ++i)
+        if (voices[i].active && voices[i].keys && voices[i].note == note)
+            index = i;   // the same key struck again
+    for (int i = Engine::firstKeysVoice; i < Engine::auditionVoice && index < 0; ++i)
+        if (! voices[i].active)
+            index = i;
+    if (index < 0)
     {
-        index = auditionVoice;
-    }
-    else if (keysNote)
-    {
-        index = -1;
-        for (int i = firstKeysVoice; i < auditionVoice && index < 0; ++i)
-            if (voices[i].active && voices[i].keys && voices[i].note == note)
-                index = i;   // the same key struck again
-        for (int i = firstKeysVoice; i < auditionVoice && index < 0; ++i)
-            if (! voices[i].active)
+        index = Engine::firstKeysVoice;   // all eight sound: take the quietest, the lower index on a tie
+        for (int i = Engine::firstKeysVoice + 1; i < Engine::auditionVoice; ++i)
+            if (voices[i].level < voices[index].level)
                 index = i;
-        if (index < 0)
-        {
-            index = firstKeysVoice;   // all eight sound: take the quietest, the lower index on a tie
-            for (int i = firstKeysVoice + 1; i < auditionVoice; ++i)
-                if (voices[i].level < voices[index].level)
-                    index = i;
-        }
     }
+    return index;
+}
 
-    Voice& v = voices[index];
+// A voice starting from rest starts from silence; an active one keeps ringing under the new strike.
+void startFromSilence (Voice& v) noexcept
+{
+    v.bodyA.clearState();
+    v.bodyB.clearState();
+    v.bodyA.count = 0;
+    v.bodyB.count = 0;
+    v.bodyA.forgetCoefficients();
+    v.bodyB.forgetCoefficients();
+    v.wireFeedback = 0.0f;
+    v.driveBlock.clear();
+    v.outBlock.clear();
+}
 
-    if (keysNote && v.pad != pad)
-    {
-        v.bodyA.clearState();
-        v.bodyB.clearState();
-    }
-    if (! v.active)
-    {
-        // A voice starting from rest starts from silence; an active one keeps ringing under the new strike.
-        v.bodyA.clearState();
-        v.bodyB.clearState();
-        v.bodyA.count = 0;
-        v.bodyB.count = 0;
-        v.bodyA.forgetCoefficients();
-        v.bodyB.forgetCoefficients();
-        v.wireFeedback = 0.0f;
-        v.driveBlock.clear();
-        v.outBlock.clear();
-    }
-
+// Who struck the voice and with what: the pad, the key, the strike point and the pitch offset.
+void noteStrike (Voice& v, int pad, int note, bool keysNote, bool isAudition, float strikePosition,
+                 float extraSemitones) noexcept
+{
     v.pad = pad;
     v.note = note;
     v.keys = keysNote;
@@ -91,20 +80,22 @@ void Engine::trigger (const ParamValues& values, int padNumber, float velocity, 
     v.active = true;
     v.quietSamples = 0;
     v.age = 0;
+}
 
-    const float response = value (PadParam::velocity);
+// The striker as the pad sets it, its hardness moved by the velocity as far as the pad responds to it; with
+// the striker off, a plain hit.
+void chooseStriker (Voice& v, const ParamValues& values, int pad, float velocity) noexcept
+{
+    const float response = padValue (values, pad, PadParam::velocity);
     const float vel = std::clamp (velocity, 0.0f, 1.0f);
     v.strikeGain = 1.0f - response + response * vel;
     const float hardnessShift = 0.4f * response * (vel - 0.7f);
 
-    v.residuePart = (isAudition && auditionPartBody == 0) ? &auditionPart : &parts[pad * 2];
-
-    const bool strikerOn = value (PadParam::strOn) > 0.5f;
-    if (strikerOn)
+    if (padValue (values, pad, PadParam::strOn) > 0.5f)
     {
-        v.strikerType = truncateInto (value (PadParam::striker), -1, 7);   // out of range: a striker that stops at once
-        v.hardness = std::clamp (value (PadParam::hard) + hardnessShift, 0.0f, 1.0f);
-        v.grit = value (PadParam::grit);
+        v.strikerType = truncateInto (padValue (values, pad, PadParam::striker), -1, 7);   // out of range: a striker that stops at once
+        v.hardness = std::clamp (padValue (values, pad, PadParam::hard) + hardnessShift, 0.0f, 1.0f);
+        v.grit = padValue (values, pad, PadParam::grit);
     }
     else
     {
@@ -112,7 +103,12 @@ void Engine::trigger (const ParamValues& values, int padNumber, float velocity, 
         v.hardness = std::clamp (0.5f + hardnessShift, 0.0f, 1.0f);
         v.grit = 0.0f;
     }
-    v.strikeLength = strikeLengthFor (value (PadParam::strTime), sampleRate);
+}
+
+// The strike's own course from the start: its length, the excitation's brightness and pulse, the bounces.
+void startStrike (Voice& v, const ParamValues& values, int pad, bool keysNote, int note, double sampleRate) noexcept
+{
+    v.strikeLength = strikeLengthFor (padValue (values, pad, PadParam::strTime), sampleRate);
 
     v.held = keysNote || note >= 0;
     v.strikeCount = 0;
@@ -121,6 +117,7 @@ void Engine::trigger (const ParamValues& values, int padNumber, float velocity, 
     v.lowpassCoefficient = 1.0f - std::exp (-2.0f * piFloat * 300.0f * std::pow (60.0f, v.hardness) / (float) sampleRate);
     v.pulseLength = std::max (2, truncateInto ((0.008 - 0.0075 * (double) v.hardness) * sampleRate, 2, Voice::maxAge));
 
+    const bool strikerOn = padValue (values, pad, PadParam::strOn) > 0.5f;
     if (! (strikerOn && (v.strikerType == bow || v.strikerType == breath)))
         v.sustain = 0.0f;   // a bowed or blown voice struck again continues its envelope
 
@@ -129,6 +126,31 @@ void Engine::trigger (const ParamValues& values, int padNumber, float velocity, 
     v.bounceAmplitude = 1.0f;
     v.residueStep = 48000.0 / sampleRate;
     v.dcPole = DcBlocker::poleFor (DcBlocker::cornerHz, sampleRate);
+}
+} // namespace
+
+void Engine::trigger (const ParamValues& values, int padNumber, float velocity, int note, bool keysNote,
+                      float strikePosition, bool isAudition, float extraSemitones) noexcept
+{
+    const int pad = std::clamp (padNumber, 0, numPads - 1);
+    if (! (padValue (values, pad, PadParam::on) > 0.5f) && ! isAudition)
+        return;
+
+    const int index = isAudition ? auditionVoice : (keysNote ? keysVoiceFor (voices, note) : pad);
+    Voice& v = voices[index];
+
+    if (keysNote && v.pad != pad)
+    {
+        v.bodyA.clearState();
+        v.bodyB.clearState();
+    }
+    if (! v.active)
+        startFromSilence (v);
+
+    noteStrike (v, pad, note, keysNote, isAudition, strikePosition, extraSemitones);
+    chooseStriker (v, values, pad, velocity);
+    v.residuePart = (isAudition && auditionPartBody == 0) ? &auditionPart : &parts[pad * 2];
+    startStrike (v, values, pad, keysNote, note, sampleRate);
 
     setupVoice (v, values);
 }

@@ -1,5 +1,6 @@
 #include "sound/SpaceReverb.h"
 
+#include "sound/CircularLine.h"
 #include "sound/EffectMath.h"
 #include "sound/Pi.h"
 #include "sound/WideBuild.h"
@@ -48,21 +49,6 @@ namespace
     constexpr float injection = 0.35f;
     constexpr float outputGain = 0.3f;
     constexpr float shimmerReturn = 0.7f;
-
-    // Reads a circular line `delay` samples behind `write`, linearly interpolated; the index is kept
-    // inside the line even when rounding lands the wrapped position exactly on its length.
-    inline float readBehind (const float* line, int length, int write, double delay) noexcept
-    {
-        double position = (double) write - delay;
-        if (position < 0.0)
-            position += (double) length;
-        int i0 = (int) position;
-        const float t = (float) (position - (double) i0);
-        if (i0 >= length)
-            i0 -= length;
-        const int i1 = i0 + 1 == length ? 0 : i0 + 1;
-        return line[i0] + (line[i1] - line[i0]) * t;
-    }
 } // namespace
 
 void SpaceReverb::prepare (double newSampleRate)

@@ -120,6 +120,13 @@ private:
     void showChoice (juce::Button& key, const juce::String& title, int current, int count,
                      std::function<juce::String (int)> name, std::function<void (int)> pick);
     void paintPad (juce::Graphics&);
+    void paintPadGround (juce::Graphics&, juce::Rectangle<float> pad, juce::Rectangle<float> inner) const;
+    void paintTrail (juce::Graphics&) const;
+    void paintDrivePath (juce::Graphics&) const;
+    void paintCornerPulls (juce::Graphics&, juce::Point<float> dot, float x, float y, juce::Rectangle<float> inner,
+                           juce::Rectangle<int> labels) const;
+    void paintAxes (juce::Graphics&, juce::Point<float> dot, juce::Rectangle<float> inner, juce::Rectangle<int> labels) const;
+    void paintPadOff (juce::Graphics&, juce::Rectangle<float> pad) const;
     void paintArc (juce::Graphics&, juce::Point<float> dot, float value, float start, float sweep,
                    const juce::String& letter) const;
     void setText (juce::Button& key, const juce::String& text);

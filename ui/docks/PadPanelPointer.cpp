@@ -84,6 +84,29 @@ void Panel::paintPad (juce::Graphics& g)
     const auto inner = innerArea();
     const auto labels = inner.reduced (4.0f).toNearestInt();
 
+    paintPadGround (g, a, inner);
+    paintTrail (g);
+    if (engine.isDriveOn())
+        paintDrivePath (g);
+
+    g.setFont (style.makeFont (10.5f));
+    const float x = axis (0), y = axis (1);
+    const auto dot = toPad (x, y);
+    if (engine.isCorners())
+        paintCornerPulls (g, dot, x, y, inner, labels);
+    else
+        paintAxes (g, dot, inner, labels);
+
+    g.setColour (engine.mouseHeld ? style.accent : style.text);
+    g.fillEllipse (dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f);
+
+    if (! engine.isOn())
+        paintPadOff (g, a);
+}
+
+// The pad's ground and frame, and the grid that quarters the inner area.
+void Panel::paintPadGround (juce::Graphics& g, juce::Rectangle<float> a, juce::Rectangle<float> inner) const
+{
     g.setColour (style.padFill);
     g.fillRoundedRectangle (a, 3.0f);
     g.setColour (style.line);
@@ -99,7 +122,11 @@ void Panel::paintPad (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> (inner.getX(), std::floor (inner.getY() + (float) k * inner.getHeight() / 4.0f),
                                                 inner.getWidth(), 1.0f));
     }
+}
 
+// Where the dot has been lately, fading with age.
+void Panel::paintTrail (juce::Graphics& g) const
+{
     for (const auto& p : trail)
         if (p.age < 1.0f)
         {
@@ -107,100 +134,100 @@ void Panel::paintPad (juce::Graphics& g)
             const auto c = toPad (p.x, p.y);
             g.fillEllipse (c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f);
         }
+}
 
-    if (engine.isDriveOn())
+// The shape DRIVE moves the dot along. DRIFT wanders: its preview is the circle it wanders within.
+void Panel::paintDrivePath (juce::Graphics& g) const
+{
+    const int shape = engine.driveShape() == driftShape ? 0 : engine.driveShape();
+    juce::Path path;
+    for (int i = 0; i <= 96; ++i)
     {
-        // DRIFT wanders: its preview is the circle it wanders within.
-        const int shape = engine.driveShape() == driftShape ? 0 : engine.driveShape();
-        juce::Path path;
-        for (int i = 0; i <= 96; ++i)
-        {
-            const auto d = drivePoint (shape, i / 96.0, engine.driveSize(), engine.driveAnchor[0], engine.driveAnchor[1]);
-            const auto p = toPad (d.x, d.y);
-            if (i == 0)
-                path.startNewSubPath (p);
-            else
-                path.lineTo (p);
-        }
-        g.setColour (style.accent.withAlpha ((juce::uint8) 0x40));
-        g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        const auto d = drivePoint (shape, i / 96.0, engine.driveSize(), engine.driveAnchor[0], engine.driveAnchor[1]);
+        const auto p = toPad (d.x, d.y);
+        if (i == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
     }
+    g.setColour (style.accent.withAlpha ((juce::uint8) 0x40));
+    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
 
-    g.setFont (style.makeFont (10.5f));
-    const float x = axis (0), y = axis (1);
-    const auto dot = toPad (x, y);
-
-    if (engine.isCorners())
+// CORNERS: a line from the dot to each corner and the corner's label, both as strong as the corner's pull.
+void Panel::paintCornerPulls (juce::Graphics& g, juce::Point<float> dot, float x, float y, juce::Rectangle<float> inner,
+                              juce::Rectangle<int> labels) const
+{
+    const float weights[] { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
+    const juce::Point<float> corners[] { inner.getTopLeft(), inner.getTopRight(), inner.getBottomLeft(),
+                                         inner.getBottomRight() };
+    const juce::Justification where[] { juce::Justification::topLeft, juce::Justification::topRight,
+                                        juce::Justification::bottomLeft, juce::Justification::bottomRight };
+    static const char* letters[] { "W", "X", "Y", "Z" };
+    for (int i = 0; i < 4; ++i)
     {
-        const float weights[] { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
-        const juce::Point<float> corners[] { inner.getTopLeft(), inner.getTopRight(), inner.getBottomLeft(),
-                                             inner.getBottomRight() };
-        const juce::Justification where[] { juce::Justification::topLeft, juce::Justification::topRight,
-                                            juce::Justification::bottomLeft, juce::Justification::bottomRight };
-        static const char* letters[] { "W", "X", "Y", "Z" };
-        for (int i = 0; i < 4; ++i)
-        {
-            const float w = weights[i];
-            g.setColour (withAlpha (style.accent, 0.08f + 0.6f * w));
-            g.drawLine ({ dot, corners[i] }, 1.0f + 2.0f * w);
-            g.setColour (withAlpha (style.text, 0.4f + 0.6f * w));
-            g.drawText (juce::String (letters[i]) + (engine.cornerDown (i) ? " - " : " + ")
-                            + displayName (engine.cornerTarget (i)),
-                        labels, where[i], true);
-        }
+        const float w = weights[i];
+        g.setColour (withAlpha (style.accent, 0.08f + 0.6f * w));
+        g.drawLine ({ dot, corners[i] }, 1.0f + 2.0f * w);
+        g.setColour (withAlpha (style.text, 0.4f + 0.6f * w));
+        g.drawText (juce::String (letters[i]) + (engine.cornerDown (i) ? " - " : " + ")
+                        + displayName (engine.cornerTarget (i)),
+                    labels, where[i], true);
     }
-    else
-    {
-        g.setColour (style.text.withAlpha ((juce::uint8) 0x2E));
-        if (inner.getHeight() > 0.0f)
-            g.fillRect (juce::Rectangle<float> (std::floor (dot.x), inner.getY(), 1.0f, inner.getHeight()));
-        if (inner.getWidth() > 0.0f)
-            g.fillRect (juce::Rectangle<float> (inner.getX(), std::floor (dot.y), inner.getWidth(), 1.0f));
+}
 
-        g.setColour (style.dimText);
-        g.drawText ("X  " + displayName (engine.axisTarget (0)), labels, juce::Justification::bottomRight, true);
-        g.drawText ("Y  " + displayName (engine.axisTarget (1)), labels, juce::Justification::topLeft, true);
+// AXES: the cross-hair through the dot, the X and Y targets' names, the Z and W arcs, and beside the dot the
+// X and Y targets' values.
+void Panel::paintAxes (juce::Graphics& g, juce::Point<float> dot, juce::Rectangle<float> inner,
+                       juce::Rectangle<int> labels) const
+{
+    g.setColour (style.text.withAlpha ((juce::uint8) 0x2E));
+    if (inner.getHeight() > 0.0f)
+        g.fillRect (juce::Rectangle<float> (std::floor (dot.x), inner.getY(), 1.0f, inner.getHeight()));
+    if (inner.getWidth() > 0.0f)
+        g.fillRect (juce::Rectangle<float> (inner.getX(), std::floor (dot.y), inner.getWidth(), 1.0f));
 
-        const float pi = juce::MathConstants<float>::pi;
-        paintArc (g, dot, axis (2), 0.85f * pi, -0.7f * pi, "Z");
-        paintArc (g, dot, axis (3), 1.15f * pi, 0.7f * pi, "W");
+    g.setColour (style.dimText);
+    g.drawText ("X  " + displayName (engine.axisTarget (0)), labels, juce::Justification::bottomRight, true);
+    g.drawText ("Y  " + displayName (engine.axisTarget (1)), labels, juce::Justification::topLeft, true);
 
-        auto part = [this] (int t) {
-            float v = 0.0f;
-            if (t < (int) engine.setup.params.size() && engine.setup.params[(size_t) t] != nullptr)
-                v = engine.setup.params[(size_t) t]->getValue();
-            return displayName (t) + " " + engine.valueText (t, v);
-        };
-        const int tx = engine.axisTarget (0), ty = engine.axisTarget (1);
-        juce::String text;
-        if (tx >= 0)
-            text << part (tx);
-        if (ty >= 0)
-            text << "   " << part (ty);
+    const float pi = juce::MathConstants<float>::pi;
+    paintArc (g, dot, axis (2), 0.85f * pi, -0.7f * pi, "Z");
+    paintArc (g, dot, axis (3), 1.15f * pi, 0.7f * pi, "W");
 
-        const bool right = dot.x > inner.getCentreX();
-        float top = dot.y - 34.0f;
-        if (top < inner.getY() + 14.0f)
-            top = inner.getY() + 14.0f;
-        else if (top > inner.getBottom() - 30.0f)
-            top = inner.getBottom() - 30.0f;
-        const juce::Rectangle<float> box (right ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f);
-        g.setColour (style.text);
-        g.drawText (text, box.withPosition (box.getPosition().roundToInt().toFloat()),
-                    right ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
-    }
+    auto part = [this] (int t) {
+        float v = 0.0f;
+        if (t < (int) engine.setup.params.size() && engine.setup.params[(size_t) t] != nullptr)
+            v = engine.setup.params[(size_t) t]->getValue();
+        return displayName (t) + " " + engine.valueText (t, v);
+    };
+    const int tx = engine.axisTarget (0), ty = engine.axisTarget (1);
+    juce::String text;
+    if (tx >= 0)
+        text << part (tx);
+    if (ty >= 0)
+        text << "   " << part (ty);
 
-    g.setColour (engine.mouseHeld ? style.accent : style.text);
-    g.fillEllipse (dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f);
+    const bool right = dot.x > inner.getCentreX();
+    float top = dot.y - 34.0f;
+    if (top < inner.getY() + 14.0f)
+        top = inner.getY() + 14.0f;
+    else if (top > inner.getBottom() - 30.0f)
+        top = inner.getBottom() - 30.0f;
+    const juce::Rectangle<float> box (right ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f);
+    g.setColour (style.text);
+    g.drawText (text, box.withPosition (box.getPosition().roundToInt().toFloat()),
+                right ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+}
 
-    if (! engine.isOn())
-    {
-        g.setColour (style.background.withAlpha ((juce::uint8) 0xB2));
-        g.fillRoundedRectangle (a, 3.0f);
-        g.setColour (style.dimText);
-        g.setFont (style.makeFont (14.0f));
-        g.drawText ("PAD OFF  |  press ON", a, juce::Justification::centred, true);
-    }
+// The veil over a pad that is off.
+void Panel::paintPadOff (juce::Graphics& g, juce::Rectangle<float> a) const
+{
+    g.setColour (style.background.withAlpha ((juce::uint8) 0xB2));
+    g.fillRoundedRectangle (a, 3.0f);
+    g.setColour (style.dimText);
+    g.setFont (style.makeFont (14.0f));
+    g.drawText ("PAD OFF  |  press ON", a, juce::Justification::centred, true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,6 +87,8 @@ private:
 
     void paintStrip (juce::Graphics&);
     void paintPad (juce::Graphics&);
+    void paintCorners (juce::Graphics&, const std::array<float, 4>& weights, float strength);
+    void paintCornerList (juce::Graphics&, const std::array<float, 4>& weights, bool vaivenOn);
 
     Shown lastShown;
     bool shownOnce = false;

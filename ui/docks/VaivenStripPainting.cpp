@@ -45,6 +45,41 @@ juce::uint8 alphaOf (float proportion)
     return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * proportion));
 }
 
+// A puck value's pixel on the square of side s (y runs up).
+juce::Point<float> pointOnSquare (float s, float px, float py) { return { 0.5f + px * s, s + 0.5f - py * s }; }
+
+// The square's ground, its grid of eighths and its frame.
+void paintSquare (juce::Graphics& g, const velk::morvast::Palette& palette, float s)
+{
+    const juce::Rectangle<float> square (0.5f, 0.5f, s, s);
+    g.setColour (palette.well.darker (0.4f));
+    g.fillRect (square);
+
+    g.setColour (palette.text.withAlpha ((juce::uint8) 0x12));
+    for (int m = 1; m <= 7; ++m)
+    {
+        const float along = s * (float) m / 8.0f + 0.5f;
+        g.fillRect (juce::Rectangle<float> (along, 0.5f, 0.6f, s));
+        g.fillRect (juce::Rectangle<float> (0.5f, along, s, 0.6f));
+    }
+    g.setColour (palette.text.withAlpha ((juce::uint8) 0x59));
+    g.drawRect (square, 0.8f);
+}
+
+// The puck's cross-hair across the square, the ring where the parameters point and the puck itself.
+void paintPuck (juce::Graphics& g, const velk::morvast::Palette& palette, float s, juce::Point<float> puck,
+                juce::Point<float> target, bool vaivenOn)
+{
+    g.setColour (palette.text.withAlpha ((juce::uint8) 0x40));
+    g.fillRect (juce::Rectangle<float> (0.5f, puck.y, s, 0.6f));
+    g.fillRect (juce::Rectangle<float> (puck.x, 0.5f, 0.6f, s));
+
+    g.setColour (palette.dimText);
+    g.drawEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (target), 1.0f);
+    g.setColour (vaivenOn ? palette.accent : palette.dimText);
+    g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre (puck));
+}
+
 // The pad's corners in puck values.
 constexpr float cornerX[] = { 0.0f, 1.0f, 0.0f, 1.0f };
 constexpr float cornerY[] = { 0.0f, 0.0f, 1.0f, 1.0f };
@@ -162,51 +197,16 @@ void VaivenStrip::paintStrip (juce::Graphics& g)
 void VaivenStrip::paintPad (juce::Graphics& g)
 {
     const auto& palette = currentPalette();
-    const auto dim = disabledTextOnPanel();
-    const auto* look = ourLook (*this);
     const float s = padSide();
-    const float w = (float) getWidth();
     const bool vaivenOn = on (GlobalParam::vaivenOn);
 
     const float x = vaivenOn ? processor.getVaivenShown().x : raw (GlobalParam::vaivenPadX);
     const float y = vaivenOn ? processor.getVaivenShown().y : raw (GlobalParam::vaivenPadY);
-    const float k = vaivenOn ? 1.0f : 0.4f;
     const auto weights = velk::vaiven::cornerWeights (x, y);
-    auto at = [s] (float px, float py) { return juce::Point<float> (0.5f + px * s, s + 0.5f - py * s); };
+    auto at = [s] (float px, float py) { return pointOnSquare (s, px, py); };
 
-    const juce::Rectangle<float> square (0.5f, 0.5f, s, s);
-    g.setColour (palette.well.darker (0.4f));
-    g.fillRect (square);
-
-    g.setColour (palette.text.withAlpha ((juce::uint8) 0x12));
-    for (int m = 1; m <= 7; ++m)
-    {
-        const float along = s * (float) m / 8.0f + 0.5f;
-        g.fillRect (juce::Rectangle<float> (along, 0.5f, 0.6f, s));
-        g.fillRect (juce::Rectangle<float> (0.5f, along, s, 0.6f));
-    }
-    g.setColour (palette.text.withAlpha ((juce::uint8) 0x59));
-    g.drawRect (square, 0.8f);
-
-    const juce::Point<float> letterBoxes[] = { { 2.5f, s - 15.5f }, { s - 17.5f, s - 15.5f }, { 2.5f, 2.5f },
-                                               { s - 17.5f, 2.5f } };
-    for (int c = 0; c < 4; ++c)
-    {
-        const float weight = weights[(size_t) c];
-        if (k * weight > 0.01f)
-        {
-            const auto centre = at (cornerX[c], cornerY[c]);
-            const auto glow = palette.accent.withAlpha (alphaOf (k * weight * 0.55f));
-            g.setGradientFill (juce::ColourGradient (glow, centre, palette.accent.withAlpha ((juce::uint8) 0),
-                                                     centre.translated (0.6f * s, 0.0f), true));
-            g.fillRect (square);
-        }
-        g.setFont (headingFont (look, 11.0f));
-        g.setColour (c == 0 || filled (c) ? palette.text : dimTextOnPanel());
-        g.drawText (juce::String::charToString ((juce::juce_wchar) ('W' + c)),
-                    juce::Rectangle<float> (letterBoxes[c].x, letterBoxes[c].y, 16.0f, 14.0f),
-                    juce::Justification::centred, false);
-    }
+    paintSquare (g, palette, s);
+    paintCorners (g, weights, vaivenOn ? 1.0f : 0.4f);
 
     const float targetX = raw (GlobalParam::vaivenPadX), targetY = raw (GlobalParam::vaivenPadY);
     if (on (GlobalParam::vaivenTide))
@@ -227,16 +227,46 @@ void VaivenStrip::paintPad (juce::Graphics& g)
         g.strokePath (path, juce::PathStrokeType (0.8f));
     }
 
-    const auto puck = at (x, y);
-    g.setColour (palette.text.withAlpha ((juce::uint8) 0x40));
-    g.fillRect (juce::Rectangle<float> (0.5f, puck.y, s, 0.6f));
-    g.fillRect (juce::Rectangle<float> (puck.x, 0.5f, 0.6f, s));
+    paintPuck (g, palette, s, at (x, y), at (targetX, targetY), vaivenOn);
+    paintCornerList (g, weights, vaivenOn);
+}
 
-    g.setColour (palette.dimText);
-    g.drawEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (at (targetX, targetY)), 1.0f);
-    g.setColour (vaivenOn ? palette.accent : palette.dimText);
-    g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre (puck));
+// Each corner's glow, as strong as its weight (fainter while VAIVÉN is off), and its letter.
+void VaivenStrip::paintCorners (juce::Graphics& g, const std::array<float, 4>& weights, float strength)
+{
+    const auto& palette = currentPalette();
+    const auto* look = ourLook (*this);
+    const float s = padSide();
+    const juce::Rectangle<float> square (0.5f, 0.5f, s, s);
+    const juce::Point<float> letterBoxes[] = { { 2.5f, s - 15.5f }, { s - 17.5f, s - 15.5f }, { 2.5f, 2.5f },
+                                               { s - 17.5f, 2.5f } };
+    for (int c = 0; c < 4; ++c)
+    {
+        const float weight = weights[(size_t) c];
+        if (strength * weight > 0.01f)
+        {
+            const auto centre = pointOnSquare (s, cornerX[c], cornerY[c]);
+            const auto glow = palette.accent.withAlpha (alphaOf (strength * weight * 0.55f));
+            g.setGradientFill (juce::ColourGradient (glow, centre, palette.accent.withAlpha ((juce::uint8) 0),
+                                                     centre.translated (0.6f * s, 0.0f), true));
+            g.fillRect (square);
+        }
+        g.setFont (headingFont (look, 11.0f));
+        g.setColour (c == 0 || filled (c) ? palette.text : dimTextOnPanel());
+        g.drawText (juce::String::charToString ((juce::juce_wchar) ('W' + c)),
+                    juce::Rectangle<float> (letterBoxes[c].x, letterBoxes[c].y, 16.0f, 14.0f),
+                    juce::Justification::centred, false);
+    }
+}
 
+// Beside the square, a row per corner: its letter, its shore's name and, while VAIVÉN is on, a bar as long
+// as its weight.
+void VaivenStrip::paintCornerList (juce::Graphics& g, const std::array<float, 4>& weights, bool vaivenOn)
+{
+    const auto& palette = currentPalette();
+    const auto dim = disabledTextOnPanel();
+    const auto* look = ourLook (*this);
+    const float w = (float) getWidth();
     for (int r = 0; r < 4; ++r)
     {
         const float yr = 21.0f * (float) r;

@@ -51,6 +51,168 @@ juce::Font data (const juce::Component& c, float h)
         return lnf->data (h);
     return juce::Font (juce::Font::getDefaultMonospacedFontName(), std::max (10.0f, h), juce::Font::plain);
 }
+
+// The name cell: its ground and frame (the selected row's lighter, in the accent), the lamp, the pad's
+// number and its name (marked OFF while the pad is off).
+void paintNameCell (juce::Graphics& g, const KitView& kit, const velk::morvast::Palette& P, int row, bool selected,
+                    bool on, float padLevel)
+{
+    const float rowH = kit.rowHeight();
+    const float top = (float) row * kit.rowPitch();
+    const int y0 = kit.lampTop (row);
+    const juce::Rectangle<float> nameCell (0.0f, top, 150.0f, rowH);
+
+    g.setColour (selected ? lightened (P.button) : P.well);
+    g.fillRect (nameCell);
+
+    g.setColour (lampColour (P, on, padLevel));
+    g.fillRect (7.5f, (float) y0 + 2.5f, 7.0f, 7.0f);
+    g.setColour (on ? P.accent : P.dimText);
+    g.drawRect (juce::Rectangle<float> (5.0f, (float) y0, 12.0f, 12.0f), 1.0f);
+
+    if (selected)
+    {
+        g.setColour (P.accent);
+        g.drawRect (nameCell, 1.5f);
+    }
+    else
+    {
+        g.setColour (P.outline);
+        g.drawRect (nameCell, 1.0f);
+    }
+
+    const auto nameColour = on ? P.text : dimTextOnPanel();
+    g.setColour (nameColour);
+    g.setFont (data (kit, 10.0f));
+    g.drawText (juce::String (row + 1), juce::Rectangle<float> (22.0f, top, 14.0f, rowH),
+                juce::Justification::centredLeft, false);
+    const auto name = kit.getPadName ? kit.getPadName (row) : juce::String();
+    g.setFont (font (kit, 12.0f));
+    g.drawFittedText (on ? name : "OFF  " + name,
+                      { 38, (int) std::nearbyint (top), 110, (int) std::nearbyint (std::max (rowH, 0.0f)) },
+                      juce::Justification::centredLeft, 1, 0.7f);
+}
+
+// A step cell's edges, and the inner box its marks fill: 3 px in from the sides, 2 from top and bottom.
+struct StepBox
+{
+    float x, y, w, h;
+    float innerW, innerH;
+    juce::Rectangle<float> inner;
+};
+
+StepBox stepBox (juce::Rectangle<int> c)
+{
+    const float cx = (float) c.getX(), cy = (float) c.getY(), cw = (float) c.getWidth(), ch = (float) c.getHeight();
+    const float iw = std::max (0.0f, cw - 6.0f), ih = std::max (0.0f, ch - 4.0f);
+    return { cx, cy, cw, ch, iw, ih, { cx + 3.0f, cy + 2.0f, iw, ih } };
+}
+
+// What a step holds.
+struct StepValues
+{
+    float velocity, chance, semis, position;
+};
+
+// The PITCH lane: a centre line, a bar up or down by the semitones with their whole number over it.
+void paintPitchMarks (juce::Graphics& g, const KitView& kit, const velk::morvast::Palette& P, const StepBox& b,
+                      const StepValues& v, juce::Colour rowColour)
+{
+    const float mid = b.y + 2.0f + b.innerH / 2.0f;
+    g.setColour (at (P.dimText, 0x66));
+    g.fillRect (b.x + 3.0f, mid - 0.5f, b.innerW, 1.0f);
+    if (v.velocity > 0.0f)
+    {
+        g.setColour (at (rowColour, 0x2E));
+        g.fillRect (b.inner);
+    }
+    if (v.semis != 0.0f)
+    {
+        const float barH = std::max (b.innerH / 2.0f * std::abs (v.semis) / 12.0f, 1.0f);
+        g.setColour (v.velocity > 0.0f ? at (P.accent, 0xE6) : at (P.dimText, 0x66));
+        g.fillRect (b.x + 3.0f, v.semis > 0.0f ? mid - barH : mid, b.innerW, barH);
+        const int whole = (int) std::round (v.semis);
+        g.setColour (P.text);
+        g.setFont (data (kit, 8.0f));
+        g.drawText (whole > 0 ? "+" + juce::String (whole) : juce::String (whole), b.inner,
+                    juce::Justification::centred, false);
+    }
+}
+
+// The CHANCE lane: a bar as high as the chance, bright on a step that plays, dim on an empty one below 1.
+void paintChanceMarks (juce::Graphics& g, const velk::morvast::Palette& P, const StepBox& b, const StepValues& v,
+                       juce::Colour rowColour)
+{
+    const juce::Rectangle<float> bar (b.x + 3.0f, b.y + 2.0f + b.innerH - b.innerH * v.chance, b.innerW,
+                                      b.innerH * v.chance);
+    if (v.velocity > 0.0f)
+    {
+        g.setColour (at (rowColour, 0x2E));
+        g.fillRect (b.inner);
+        g.setColour (at (P.accent, 0xE6));
+        g.fillRect (bar);
+    }
+    else if (v.chance < 1.0f)
+    {
+        g.setColour (at (P.dimText, 0x4C));
+        g.fillRect (bar);
+    }
+}
+
+// The LOUD lane, on a step that plays: its velocity as a bar, with small marks for a chance below 1, a pitch
+// offset and a strike position.
+void paintLoudMarks (juce::Graphics& g, const velk::morvast::Palette& P, const StepBox& b, const StepValues& v,
+                     juce::Colour rowColour)
+{
+    if (v.chance < 1.0f)
+    {
+        g.setColour (P.accent);
+        g.fillEllipse (b.x + b.w - 6.0f, b.y + 3.0f, 3.0f, 3.0f);
+    }
+    if (v.semis != 0.0f)
+    {
+        g.setColour (P.accent2);
+        g.fillRect (b.x + 2.0f, v.semis > 0.0f ? b.y + b.h / 2.0f - 3.0f : b.y + b.h / 2.0f + 1.0f, 2.0f, 2.0f);
+    }
+    g.setColour (rowColour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.35f + 0.6f * v.velocity)));
+    g.fillRect (b.x + 3.0f, b.y + b.h - v.velocity * b.h + 2.0f, b.innerW, std::max (0.0f, v.velocity * b.h - 4.0f));
+    if (v.position >= 0.0f)
+    {
+        g.setColour (P.accent2);
+        g.fillRect (b.x + 3.0f, b.y + 2.0f, b.innerW * v.position, 2.0f);
+    }
+}
+
+// One step: its ground (steps 5-8 and 13-16 in the button colour, faded past the row's end), the lane's
+// marks and its frame (the playing step's in the accent).
+void paintStep (juce::Graphics& g, const KitView& kit, const velk::morvast::Palette& P, juce::Rectangle<int> c,
+                const StepValues& v, int step, bool inside, bool playing)
+{
+    const auto b = stepBox (c);
+    const auto rowColour = inside ? P.text : P.dimText;
+
+    const auto fill = (step & 4) != 0 ? P.button : P.well;
+    g.setColour (inside ? fill : at (fill, 0x59));
+    g.fillRect (c);
+
+    if (kit.lane == 2)
+        paintPitchMarks (g, kit, P, b, v, rowColour);
+    else if (kit.lane == 1)
+        paintChanceMarks (g, P, b, v, rowColour);
+    else if (v.velocity > 0.0f)
+        paintLoudMarks (g, P, b, v, rowColour);
+
+    if (playing)
+    {
+        g.setColour (at (P.accent, 0xCC));
+        g.drawRect (c.toFloat(), 1.5f);
+    }
+    else
+    {
+        g.setColour (inside ? P.outline : at (P.outline, 0x66));
+        g.drawRect (c.toFloat(), 1.0f);
+    }
+}
 } // namespace
 
 void KitView::paint (juce::Graphics& g)
@@ -149,138 +311,23 @@ void KitView::paintRow (juce::Graphics& g, const velk::morvast::Pattern& pattern
                         int row, int selected)
 {
     const auto& P = currentPalette();
-    const float rowH = rowHeight(), pitch = rowPitch();
-    const float top = (float) row * pitch;
-    const bool on = isPadOn ? isPadOn (row) : true;
-    const int y0 = lampTop (row);
-    const juce::Rectangle<float> nameCell (0.0f, top, 150.0f, rowH);
-
-    // Name cell, lamp, number and name.
-    g.setColour (row == selected ? lightened (P.button) : P.well);
-    g.fillRect (nameCell);
-
-    g.setColour (lampColour (P, on, view.padLevel[row]));
-    g.fillRect (7.5f, (float) y0 + 2.5f, 7.0f, 7.0f);
-    g.setColour (on ? P.accent : P.dimText);
-    g.drawRect (juce::Rectangle<float> (5.0f, (float) y0, 12.0f, 12.0f), 1.0f);
-
-    if (row == selected)
-    {
-        g.setColour (P.accent);
-        g.drawRect (nameCell, 1.5f);
-    }
-    else
-    {
-        g.setColour (P.outline);
-        g.drawRect (nameCell, 1.0f);
-    }
-
-    const auto nameColour = on ? P.text : dimTextOnPanel();
-    g.setColour (nameColour);
-    g.setFont (data (*this, 10.0f));
-    g.drawText (juce::String (row + 1), juce::Rectangle<float> (22.0f, top, 14.0f, rowH),
-                juce::Justification::centredLeft, false);
-    const auto name = getPadName ? getPadName (row) : juce::String();
-    g.setFont (font (*this, 12.0f));
-    g.drawFittedText (on ? name : "OFF  " + name,
-                      { 38, (int) std::nearbyint (top), 110, (int) std::nearbyint (std::max (rowH, 0.0f)) },
-                      juce::Justification::centredLeft, 1, 0.7f);
+    paintNameCell (g, *this, P, row, row == selected, isPadOn ? isPadOn (row) : true, view.padLevel[row]);
 
     // The steps. A row shorter than 16 fades the steps it never plays.
     const int len = playedLength (pattern.rowLength[row]);
     const int playing = playingStep (view, len);
-
     for (int i = 0; i < velk::morvast::Pattern::numSteps; ++i)
-    {
-        const auto c = cell (row, i);
-        const float cx = (float) c.getX(), cy = (float) c.getY(), cw = (float) c.getWidth(), ch = (float) c.getHeight();
-        const float iw = std::max (0.0f, cw - 6.0f), ih = std::max (0.0f, ch - 4.0f);
-        const juce::Rectangle<float> inner (cx + 3.0f, cy + 2.0f, iw, ih);
-        const bool inside = i < len;
-        const auto rowColour = inside ? P.text : P.dimText;
-        const float vel = pattern.velocity[row][i], chance = pattern.chance[row][i];
-        const float semis = pattern.pitch[row][i], position = pattern.position[row][i];
+        paintStep (g, *this, P, cell (row, i),
+                   { pattern.velocity[row][i], pattern.chance[row][i], pattern.pitch[row][i], pattern.position[row][i] },
+                   i, i < len, i == playing);
 
-        const auto fill = (i & 4) != 0 ? P.button : P.well;
-        g.setColour (inside ? fill : at (fill, 0x59));
-        g.fillRect (c);
-
-        if (lane == 2)
-        {
-            const float mid = cy + 2.0f + ih / 2.0f;
-            g.setColour (at (P.dimText, 0x66));
-            g.fillRect (cx + 3.0f, mid - 0.5f, iw, 1.0f);
-            if (vel > 0.0f)
-            {
-                g.setColour (at (rowColour, 0x2E));
-                g.fillRect (inner);
-            }
-            if (semis != 0.0f)
-            {
-                const float barH = std::max (ih / 2.0f * std::abs (semis) / 12.0f, 1.0f);
-                g.setColour (vel > 0.0f ? at (P.accent, 0xE6) : at (P.dimText, 0x66));
-                g.fillRect (cx + 3.0f, semis > 0.0f ? mid - barH : mid, iw, barH);
-                const int whole = (int) std::round (semis);
-                g.setColour (P.text);
-                g.setFont (data (*this, 8.0f));
-                g.drawText (whole > 0 ? "+" + juce::String (whole) : juce::String (whole), inner,
-                            juce::Justification::centred, false);
-            }
-        }
-        else if (lane == 1)
-        {
-            const juce::Rectangle<float> bar (cx + 3.0f, cy + 2.0f + ih - ih * chance, iw, ih * chance);
-            if (vel > 0.0f)
-            {
-                g.setColour (at (rowColour, 0x2E));
-                g.fillRect (inner);
-                g.setColour (at (P.accent, 0xE6));
-                g.fillRect (bar);
-            }
-            else if (chance < 1.0f)
-            {
-                g.setColour (at (P.dimText, 0x4C));
-                g.fillRect (bar);
-            }
-        }
-        else if (vel > 0.0f)
-        {
-            if (chance < 1.0f)
-            {
-                g.setColour (P.accent);
-                g.fillEllipse (cx + cw - 6.0f, cy + 3.0f, 3.0f, 3.0f);
-            }
-            if (semis != 0.0f)
-            {
-                g.setColour (P.accent2);
-                g.fillRect (cx + 2.0f, semis > 0.0f ? cy + ch / 2.0f - 3.0f : cy + ch / 2.0f + 1.0f, 2.0f, 2.0f);
-            }
-            g.setColour (rowColour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.35f + 0.6f * vel)));
-            g.fillRect (cx + 3.0f, cy + ch - vel * ch + 2.0f, iw, std::max (0.0f, vel * ch - 4.0f));
-            if (position >= 0.0f)
-            {
-                g.setColour (P.accent2);
-                g.fillRect (cx + 3.0f, cy + 2.0f, iw * position, 2.0f);
-            }
-        }
-
-        if (i == playing)
-        {
-            g.setColour (at (P.accent, 0xCC));
-            g.drawRect (c.toFloat(), 1.5f);
-        }
-        else
-        {
-            g.setColour (inside ? P.outline : at (P.outline, 0x66));
-            g.drawRect (c.toFloat(), 1.0f);
-        }
-    }
-
+    // The row's end, where it is shorter than 16.
     if (len < velk::morvast::Pattern::numSteps)
     {
         const auto last = cell (row, len - 1);
         g.setColour (at (P.accent, 0xB2));
-        g.fillRect (last.getRight() - 1, (int) std::nearbyint (top), 2, (int) std::nearbyint (rowH));
+        g.fillRect (last.getRight() - 1, (int) std::nearbyint ((float) row * rowPitch()), 2,
+                    (int) std::nearbyint (rowHeight()));
     }
 }
 
