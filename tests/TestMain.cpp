@@ -1,9 +1,13 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include <juce_core/juce_core.h>
 
-// Last: Xlib's macros would clash with the framework's names.
-#include <X11/Xlib.h>
+// The sound tests' program has no window modules and no display; the other starts the GUI framework.
+#if JUCE_MODULE_AVAILABLE_juce_events
+ #include <juce_events/juce_events.h>
+
+ // Last: Xlib's macros would clash with the framework's names.
+ #include <X11/Xlib.h>
 
 namespace
 {
@@ -13,6 +17,7 @@ namespace
 // window manager's atoms the framework asks for when a window or a value popup opens).
 int ignoreXError (Display*, XErrorEvent*) { return 0; }
 } // namespace
+#endif
 
 // Every test process gets a scratch HOME, so no test reads or writes the real user's folders.
 int main (int argc, char** argv)
@@ -22,14 +27,18 @@ int main (int argc, char** argv)
     if (scratch)
         setenv ("HOME", home, 1);
 
-    XSetErrorHandler (ignoreXError);
-
     int result = 0;
+#if JUCE_MODULE_AVAILABLE_juce_events
+    XSetErrorHandler (ignoreXError);
     {
         juce::ScopedJuceInitialiser_GUI juce;
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }
+#else
+    ::testing::InitGoogleTest (&argc, argv);
+    result = RUN_ALL_TESTS();
+#endif
 
     if (scratch)
         juce::File (home).deleteRecursively();
