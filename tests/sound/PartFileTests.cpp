@@ -94,7 +94,9 @@ TEST_F (PartFileTest, FirstFreeNameNumbersInOneStyle)
         for (const char* name : c.there)
             ASSERT_TRUE (write (name, onePartText).existsAsFile());
 
-        EXPECT_EQ (freePartFile (folder, c.name, "PART"), folder.getChildFile (c.expected)) << c.name;
+        const auto file = freePartFile (folder, c.name, "PART");
+        EXPECT_EQ (file.getParentDirectory(), folder) << c.name;
+        EXPECT_EQ (file.getFileName(), c.expected) << c.name;
         for (const char* name : c.there)
             EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
     }
