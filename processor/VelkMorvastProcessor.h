@@ -226,11 +226,7 @@ private:
 
     // Carries the plug-in state calls of a host's thread to the message thread.
     std::shared_ptr<velk::StateCourier> stateCourier;
-
-public:
     static constexpr int stateWaitMs = 2000;
-
-private:
 
     // Table indices of the parameters the pad may move, in the pad Setup's order.
     std::vector<int> padTargetIndices;
