@@ -194,8 +194,8 @@ void Engine::wake()
 {
     if (isTimerRunning())
         return;
-    // The first tick after a rest measures its step from now, as if the timer had never stopped.
-    lastTickMs = juce::Time::getMillisecondCounterHiRes();
+    // The first tick after a rest measures no time, like the first tick of all: a long rest is no step.
+    lastTickMs = 0.0;
     startTimer (tickMs);
 }
 

@@ -148,8 +148,8 @@ TEST (VaivenProcessor, TheDrawnTidePathIsThePathPlayed)
             head.info.setPpqPosition (beat);
             velk::test::render (*p, 1, blockSize);
             const auto drawn = velk::vaiven::tidePadPoint (c.shape, beat - std::floor (beat), c.x, c.y);
-            ASSERT_EQ (p->vaivenShownX.load(), drawn.x) << "shape " << c.shape << " block " << b;
-            ASSERT_EQ (p->vaivenShownY.load(), drawn.y) << "shape " << c.shape << " block " << b;
+            ASSERT_EQ (p->getVaivenShown().x, drawn.x) << "shape " << c.shape << " block " << b;
+            ASSERT_EQ (p->getVaivenShown().y, drawn.y) << "shape " << c.shape << " block " << b;
         }
         p->setPlayHead (nullptr);
     }
