@@ -41,7 +41,9 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
       historyKey ("HISTORY: every change, newest at the top; click one to go back to it", 3),
       resetKey ("RESET: choose what goes back to the start, part by part. Everything else stays; UNDO takes it back", 4),
       wxyzKey ("WXYZ: the VELK PAD. X, Y, Z and W each move a control (or four corners blend), with TEMPLATES, "
-               "HOLD, DRIVE and MIDI LEARN", 7)
+               "HOLD, DRIVE and MIDI LEARN", 7),
+      displayTick (*this, 33,
+                   { [this] { timerCallback(); }, [this] { proc.windowFrame(); }, [this] { proc.windowFramesEnd(); } })
 {
     ++liveEditors;
     setLookAndFeel (&lookAndFeel);
@@ -117,8 +119,6 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     }
     // The stored size stays what was picked; this window opens at what fits the display.
     setSizeThatFits ((float) getWidth() / (float) designWidth);
-
-    startTimer (33);
 }
 
 VelkMorvastEditor::~VelkMorvastEditor()
@@ -131,7 +131,8 @@ VelkMorvastEditor::~VelkMorvastEditor()
         toggleResetPanel();
 
     proc.setStatusListener (nullptr);
-    stopTimer();
+    // The processor's poll goes back to its own timer.
+    proc.windowFramesEnd();
     removeMouseListener (this);
     padPanel.reset();
     vaivenDock.reset();

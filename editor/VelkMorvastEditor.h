@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ui/widgets/ChoiceBox.h"
+#include "ui/widgets/DisplayTick.h"
 #include "sound/ParamTable.h"
 #include "ui/views/BenchView.h"
 #include "ui/views/DrawerView.h"
@@ -42,7 +43,6 @@ class VelkMorvastProcessor;
 // controls (EditorControls.cpp), layout (EditorLayout.cpp), painting (EditorPainting.cpp), the timer,
 // status line and hints (EditorTimer.cpp) and what a press on a control records (EditorGestures.cpp).
 class VelkMorvastEditor : public juce::AudioProcessorEditor,
-                          public juce::Timer,
                           private juce::ComboBox::Listener
 {
 public:
@@ -57,7 +57,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentHierarchyChanged() override;
-    void timerCallback() override;
+    // The window's tick, every 33 ms on the display's frames (see `displayTick`).
+    void timerCallback();
 
     // The content: every child lives in it, in design coordinates; the editor scales it as one piece.
     struct Content : juce::Component
@@ -467,6 +468,10 @@ private:
     void pickLanded (juce::ComboBox&);
     void paintBackdrop (juce::Graphics&, juce::Rectangle<int> clip);
     void repaintStrip (juce::Rectangle<int> area);
+
+    // The tick and the processor's poll ride the display's frames, so the open window adds no wake-up
+    // of its own. Last of the members: it stops before anything its calls reach goes.
+    velk::morvast::ui::DisplayTick displayTick;
 
     friend struct Content;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkMorvastEditor)

@@ -118,6 +118,29 @@ void VelkMorvastProcessor::timerCallback()
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
+    poll();
+}
+
+void VelkMorvastProcessor::windowFrame()
+{
+    if (isTimerRunning())
+        stopTimer();
+
+    // A frame comes every 10 to 17 ms: the poll keeps its own pace, less a little for the frames' jitter.
+    const auto now = juce::Time::getMillisecondCounter();
+    if ((juce::uint32) (now - lastPoll) + 4u >= (juce::uint32) publishIntervalMs)
+        poll();
+}
+
+void VelkMorvastProcessor::windowFramesEnd()
+{
+    if (! isTimerRunning())
+        startTimer (publishIntervalMs);
+}
+
+void VelkMorvastProcessor::poll()
+{
+    lastPoll = juce::Time::getMillisecondCounter();
 
     // Learned controllers move the sound on the audio thread; the host and the editor hear of it here.
     midiMap->publishMoves();

@@ -343,13 +343,23 @@ public:
     // The message-thread side of MIDI: learn results, program changes and actions, every 100 ms.
     void runMidi();
 
+    // The processor's poll (controller moves told to the host, a resting pad woken, the MIDI side every
+    // fifth poll) runs on its own timer. While a window is on screen it runs on the window's display
+    // frames instead, so an open window adds no wake-up of its own: `windowFrame` is called on every
+    // frame (the poll runs when it is due) and stops the timer; `windowFramesEnd` hands the poll back
+    // to the timer when the frames stop or the window goes.
+    void windowFrame();
+    void windowFramesEnd();
+
 private:
-    // The timer tells the host of controller moves every tick and runs the MIDI side every 100 ms.
+    // The poll tells the host of controller moves every 20 ms and runs the MIDI side every 100 ms.
     static constexpr int publishIntervalMs = 20;
     static constexpr int midiEveryTicks = 5;
     int ticksSinceMidi = 0;
+    juce::uint32 lastPoll = 0;
 
     void timerCallback() override;
+    void poll();
     // Ends the open AMOUNT drag's step: its bench step (while the roll is live) and its name.
     void closeAmountDrag();
 

@@ -1,6 +1,7 @@
 #include "EditorRig.h"
 
 #include "processor/FactoryPresets.h"
+#include "support/MessagePump.h"
 
 using namespace velk::morvast;
 using velk::test::EditorRig;
@@ -176,4 +177,24 @@ TEST (EditorTimer, PlayVaivenAndMidiLamps)
     ASSERT_TRUE (inside (rig.p()).midiMap->armLearn (GlobalParam::output));
     e.timerCallback();
     EXPECT_TRUE (e.midiKey.getToggleState());
+}
+
+// On screen the window's tick and the processor's poll ride the display's frames; once the window goes,
+// the processor polls on its own again: a program change sent by MIDI is still run.
+TEST (EditorTimer, TickAndPollRideTheFramesAndThePollOutlivesTheWindow)
+{
+    EditorRig rig;
+    rig.e().addToDesktop (0);
+    rig.e().setVisible (true);
+    if (rig.e().getPeer() == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    rig.p().setPlaying (true);
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.e().playKey.getToggleState(); }, 5000));
+    velk::test::midiBlock (rig.p(), { juce::MidiMessage::programChange (1, 3) });
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.p().getHeld().currentProgram == 3; }, 5000));
+
+    rig.editor.reset();
+    velk::test::midiBlock (rig.p(), { juce::MidiMessage::programChange (1, 5) });
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.p().getHeld().currentProgram == 5; }, 5000));
 }
