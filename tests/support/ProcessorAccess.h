@@ -3,13 +3,14 @@
 #include "processor/VelkMorvastProcessor.h"
 
 // The one way tests look inside the processor or set up what no user operation reaches (a bench written
-// directly, a reseeded RANDOM, a failing recording analyser): `inside (p).held.pattern = ...`. The
-// window, the tools and the benchmarks use the processor's named operations instead.
+// directly, a reseeded RANDOM, a failing recording analyser, the engines' queues): `inside (p).held.pattern
+// = ...`, and the internal steps a test drives on its own (`inside (p).runMidi()`). Whatever a named
+// operation of the processor reads or does, a test does through that operation instead, as the window does.
 struct VelkMorvastProcessor::TestAccess
 {
     explicit TestAccess (VelkMorvastProcessor& p)
-        : onStatus (p.onStatus), undoManager (p.undoManager), valueTreeState (p.valueTreeState), params (p.params),
-          rawValues (p.rawValues), values (p.values), engineA (p.engineA), held (p.held),
+        : processor (p), onStatus (p.onStatus), undoManager (p.undoManager), valueTreeState (p.valueTreeState),
+          params (p.params), rawValues (p.rawValues), values (p.values), engineA (p.engineA), held (p.held),
           stepDragStart (p.stepDragStart), ferry (p.ferry), vaivenShownPosition (p.vaivenShownPosition),
           vaivenShownX (p.vaivenShownX), vaivenShownY (p.vaivenShownY), shores (p.shores), engineB (p.engineB),
           scratch (p.scratch), lastMix (p.lastMix), lastMixValid (p.lastMixValid), midiMap (p.midiMap),
@@ -24,6 +25,22 @@ struct VelkMorvastProcessor::TestAccess
     {
     }
 
+    // The internal steps, each on its own.
+    void heldChanged() { processor.heldChanged(); }
+    void putShores (const Shores& newShores) { processor.putShores (newShores); }
+    void rollHeld (Held& target, const velk::morvast::ParamValues& rolled, const juce::StringArray& scopes, float amount)
+    {
+        processor.rollHeld (target, rolled, scopes, amount);
+    }
+    void blendLive (float amount) { processor.blendLive (amount); }
+    juce::ValueTree makeStateTree() { return processor.makeStateTree(); }
+    void readHeldTree (const juce::ValueTree& tree) { processor.readHeldTree (tree); }
+    void readState (const void* data, int sizeInBytes) { processor.readState (data, sizeInBytes); }
+    void filterMidi (juce::MidiBuffer& midi) { processor.filterMidi (midi); }
+    velk::morvast::Transport readTransport (int numSamples = 0) { return processor.readTransport (numSamples); }
+    void runMidi() { processor.runMidi(); }
+
+    VelkMorvastProcessor& processor;
     std::function<void (const juce::String&)>& onStatus;
     juce::UndoManager& undoManager;
     juce::AudioProcessorValueTreeState& valueTreeState;
