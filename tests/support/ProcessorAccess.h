@@ -9,19 +9,16 @@
 struct VelkMorvastProcessor::TestAccess
 {
     explicit TestAccess (VelkMorvastProcessor& p)
-        : processor (p), onStatus (p.onStatus), undoManager (p.undoManager), valueTreeState (p.valueTreeState),
-          params (p.params), rawValues (p.rawValues), values (p.values), engineA (p.engineA), held (p.held),
-          stepDragStart (p.stepDragStart), ferry (p.ferry), vaivenShownPosition (p.vaivenShownPosition),
-          vaivenShownX (p.vaivenShownX), vaivenShownY (p.vaivenShownY), shores (p.shores), engineB (p.engineB),
-          scratch (p.scratch), lastMix (p.lastMix), lastMixValid (p.lastMixValid), midiMap (p.midiMap),
-          midiChannel (p.midiChannel), midiOutChannel (p.midiOutChannel), midiProgramChange (p.midiProgramChange),
+        : processor (p), onStatus (p.onStatus), params (p.params), values (p.values), engineA (p.engineA),
+          held (p.held), stepDragStart (p.stepDragStart), ferry (p.ferry),
+          vaivenShownPosition (p.vaivenShownPosition), engineB (p.engineB), scratch (p.scratch),
+          lastMix (p.lastMix), lastMixValid (p.lastMixValid), midiOutChannel (p.midiOutChannel),
           midiThru (p.midiThru), padEngine (p.padEngine), randomRequested (p.randomRequested), pool (p.pool),
           analyseRecording (p.analyseRecording), alive (p.alive), analysing (p.analysing),
           recordingsPending (p.recordingsPending), stateCourier (p.stateCourier),
-          padTargetIndices (p.padTargetIndices), randomOriginalValues (p.randomOriginalValues),
-          randomResultValues (p.randomResultValues), randomResultHeld (p.randomResultHeld),
-          randomShowingOriginal (p.randomShowingOriginal), liveRoll (p.liveRoll),
-          amountDragStart (p.amountDragStart), random (p.random)
+          randomOriginalValues (p.randomOriginalValues), randomResultValues (p.randomResultValues),
+          randomResultHeld (p.randomResultHeld), randomShowingOriginal (p.randomShowingOriginal),
+          liveRoll (p.liveRoll), amountDragStart (p.amountDragStart), random (p.random)
     {
     }
 
@@ -42,27 +39,18 @@ struct VelkMorvastProcessor::TestAccess
 
     VelkMorvastProcessor& processor;
     std::function<void (const juce::String&)>& onStatus;
-    juce::UndoManager& undoManager;
-    juce::AudioProcessorValueTreeState& valueTreeState;
     std::array<juce::RangedAudioParameter*, velk::morvast::numParams>& params;
-    std::array<std::atomic<float>*, velk::morvast::numParams>& rawValues;
     velk::morvast::ParamValues& values;
     velk::morvast::Engine& engineA;
     Held& held;
     std::optional<Held>& stepDragStart;
     velk::vaiven::Ferry& ferry;
     std::atomic<float>& vaivenShownPosition;
-    std::atomic<float>& vaivenShownX;
-    std::atomic<float>& vaivenShownY;
-    Shores& shores;
     velk::morvast::Engine& engineB;
     juce::AudioBuffer<float>& scratch;
     float& lastMix;
     bool& lastMixValid;
-    std::unique_ptr<velk::MidiMap>& midiMap;
-    std::atomic<int>& midiChannel;
     std::atomic<int>& midiOutChannel;
-    std::atomic<bool>& midiProgramChange;
     std::atomic<bool>& midiThru;
     std::unique_ptr<velk::pad::Engine>& padEngine;
     bool& randomRequested;
@@ -73,7 +61,6 @@ struct VelkMorvastProcessor::TestAccess
     std::atomic<bool>& analysing;
     int& recordingsPending;
     std::shared_ptr<velk::StateCourier>& stateCourier;
-    std::vector<int>& padTargetIndices;
     std::optional<velk::morvast::ParamValues>& randomOriginalValues;
     velk::morvast::ParamValues& randomResultValues;
     Held& randomResultHeld;
