@@ -32,32 +32,6 @@ bool writeTree (const juce::ValueTree& tree, const juce::File& file)
     return replaceFileWithText (file, xml->toString());
 }
 
-// Applies one half of a sound as a single undo step: the parameters the half takes (bounded to
-// their ranges), then the bench fields it replaces. Every other parameter keeps its value.
-template <typename Takes, typename Change>
-void applyHalf (VelkMorvastProcessor& processor, VelkMorvastProcessor::Held& held, const ParamValues& source,
-                Takes takes, const juce::String& label, Change change)
-{
-    const auto before = held;
-
-    ParamValues next = processor.currentValues();
-    for (int i = 0; i < numParams; ++i)
-    {
-        auto* param = &processor.parameter (i);
-        if (takes (i) && std::isfinite (source[(size_t) i]))
-        {
-            const auto& range = param->getNormalisableRange();
-            next[(size_t) i] = juce::jlimit (range.start, range.end, source[(size_t) i]);
-        }
-    }
-    processor.setValues (next, velk::morvast::HistoryNames::name (label));
-
-    change (held);
-    processor.heldChanged();
-    processor.addHeldStep (before);
-    processor.dropRandomState();
-}
-
 bool isPatternSetting (int index)
 {
     return index >= seqOn && index <= swing;
@@ -178,11 +152,36 @@ bool VelkMorvastProcessor::loadUserPreset (const juce::File& file)
     return true;
 }
 
+// Applies one half of a sound as a single undo step: the parameters the half takes (bounded to
+// their ranges), then the bench fields it replaces. Every other parameter keeps its value.
+template <typename Takes, typename Change>
+void VelkMorvastProcessor::applyHalf (const ParamValues& source, Takes takes, const juce::String& label, Change change)
+{
+    const auto before = held;
+
+    ParamValues next = currentValues();
+    for (int i = 0; i < numParams; ++i)
+    {
+        auto* param = &parameter (i);
+        if (takes (i) && std::isfinite (source[(size_t) i]))
+        {
+            const auto& range = param->getNormalisableRange();
+            next[(size_t) i] = juce::jlimit (range.start, range.end, source[(size_t) i]);
+        }
+    }
+    setValues (next, velk::morvast::HistoryNames::name (label));
+
+    change (held);
+    heldChanged();
+    addHeldStep (before);
+    dropRandomState();
+}
+
 void VelkMorvastProcessor::applyKit (const ParamValues& kitValues, const NamedPart (&parts)[numPads][2],
                                      const juce::String& name)
 {
     const auto takes = [] (int i) { return i < tempo && ! isPatternSetting (i); };
-    applyHalf (*this, held, kitValues, takes, "KIT  " + name, [&] (Held& h) {
+    applyHalf (kitValues, takes, "KIT  " + name, [&] (Held& h) {
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
                 h.parts[pad][body] = parts[pad][body];
@@ -193,7 +192,7 @@ void VelkMorvastProcessor::applyKit (const ParamValues& kitValues, const NamedPa
 void VelkMorvastProcessor::applySequence (const ParamValues& sequenceValues, const Pattern& pattern,
                                           const juce::String& name)
 {
-    applyHalf (*this, held, sequenceValues, isPatternSetting, "SEQUENCE  " + name, [&] (Held& h) {
+    applyHalf (sequenceValues, isPatternSetting, "SEQUENCE  " + name, [&] (Held& h) {
         h.pattern = pattern;
         h.sequenceName = name;
     });

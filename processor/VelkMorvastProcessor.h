@@ -26,6 +26,7 @@ class VelkMorvastProcessor;
 namespace velk::morvast
 {
 bool savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
+bool saveHalfFile (VelkMorvastProcessor& processor, const juce::File& file, bool sequence);
 }
 
 // The plug-in processor: owner of the parameters, the two engines and the bench, and the router of
@@ -84,9 +85,6 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // The bench and its undo steps (message thread) ---------------------------------------------------
-    void heldStep (const juce::String& label, const std::function<void (Held&)>& change);
-    void addHeldStep (const Held& before);
-    void heldChanged();
     static bool sameHeld (const Held& a, const Held& b);
     void setPart (int pad, int body, const velk::morvast::NamedPart& part);
     void setValues (const std::array<float, velk::morvast::numParams>& newValues, const juce::String& transactionName);
@@ -160,12 +158,12 @@ public:
     // The counting and the status of parts from recordings, whose results come back outside any member
     // (defined in processor/RecordingParts.cpp and used only there).
     struct RecordingWork;
-    // Saving renames the bench outside the history.
+    // Saving renames the bench outside the history; both savers write the state tree.
     friend bool velk::morvast::savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
+    friend bool velk::morvast::saveHalfFile (VelkMorvastProcessor& processor, const juce::File& file, bool sequence);
 
     // VAIVÉN shores: each change one undo step; an empty label joins the transaction already open.
     void changeShores (const Shores& newShores, const juce::String& label);
-    void putShores (const Shores& newShores);
 
     // Pattern editing: each call one named undo step; out-of-range pads or steps do nothing.
     enum class StepLane : int { velocity = 0, chance = 1, pitch = 2 };
@@ -185,6 +183,13 @@ public:
     void endStepDrag (const juce::String& label);
 
 private:
+    // The bench's own steps: a change as one named undo step, the undo step of a change already made,
+    // and the hand-over of the whole bench to both engines after any change.
+    void heldStep (const juce::String& label, const std::function<void (Held&)>& change);
+    void addHeldStep (const Held& before);
+    void heldChanged();
+    void putShores (const Shores& newShores);   // sets the shores and hands them to the ferry, outside the history
+
     // Members, in the order that fixes construction and teardown --------------------------------------
     std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
@@ -256,10 +261,6 @@ public:
 
     // One roll of the scope words at an amount 0..1, as one named undo step (when it changes something).
     void roll (const juce::StringArray& scopes, float amount);
-    // The sound at the amount between the live roll's two sides; joins the open transaction.
-    void blendLive (float amount);
-    // Draws parts and pattern rows into `target`; `rolled` gives the WIRE switches.
-    void rollHeld (Held& target, const velk::morvast::ParamValues& rolled, const juce::StringArray& scopes, float amount);
     // The ORIGINAL / BACK TO RANDOM key: swaps the sound to the other side as one step of that name.
     void swapRandomSide (const juce::String& transactionName);
     // A drag of the AMOUNT control is one step of its own: an unnamed transaction at its start, the
@@ -269,7 +270,6 @@ public:
     void beginAmountDrag();
     void dragAmount (float amount);
     void endAmountDrag (float amount);
-    static juce::String amountLabel (float amount);
     // Forgets the ORIGINAL side and the live roll (a new sound was loaded).
     void dropRandomState();
 
@@ -284,6 +284,12 @@ public:
     void resetScopes (const juce::StringArray& scopes);
 
 private:
+    // The sound at the amount between the live roll's two sides; joins the open transaction.
+    void blendLive (float amount);
+    // Draws parts and pattern rows into `target`; `rolled` gives the WIRE switches.
+    void rollHeld (Held& target, const velk::morvast::ParamValues& rolled, const juce::StringArray& scopes, float amount);
+    static juce::String amountLabel (float amount);
+
     // RANDOM state
     std::optional<velk::morvast::ParamValues> randomOriginalValues;
     std::optional<Held> randomOriginalHeld;
@@ -299,13 +305,6 @@ private:
 
 public:
     // State tree, plug-in state and preset, kit and sequence files (processor/StateTree.cpp, PresetFiles.cpp)
-    juce::ValueTree makeStateTree();
-    void readHeldTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names
-    static void readHeldTreeInto (const juce::ValueTree& tree, Held& target);
-    void writeState (juce::MemoryBlock& destination);                      // the plug-in state block (message thread)
-    void readState (const void* data, int sizeInBytes);                     // restores one (message thread)
-    void writeMidiLinks (juce::ValueTree& state);                          // appends the MIDI map's links
-    void readMidiLinks (const juce::ValueTree& midiMapTree);               // replaces them; saves the map file if they changed
     static juce::File getUserPresetFolder();
     static juce::File getUserKitFolder();
     static juce::File getUserSequenceFolder();
@@ -322,6 +321,20 @@ public:
     void applySequence (const velk::morvast::ParamValues& sequenceValues, const velk::morvast::Pattern& pattern,
                         const juce::String& name);
 
+private:
+    // The state tree and the plug-in state block behind the state calls and the files.
+    juce::ValueTree makeStateTree();
+    void readHeldTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names
+    static void readHeldTreeInto (const juce::ValueTree& tree, Held& target);
+    void writeState (juce::MemoryBlock& destination);                      // the plug-in state block (message thread)
+    void readState (const void* data, int sizeInBytes);                     // restores one (message thread)
+    void writeMidiLinks (juce::ValueTree& state);                          // appends the MIDI map's links
+    void readMidiLinks (const juce::ValueTree& midiMapTree);               // replaces them; saves the map file if they changed
+    // Applies one half of a sound (a kit or a sequence) as one undo step (processor/PresetFiles.cpp).
+    template <typename Takes, typename Change>
+    void applyHalf (const velk::morvast::ParamValues& source, Takes takes, const juce::String& label, Change change);
+
+public:
     // Parts from the user's recordings (processor/RecordingParts.cpp) ---------------------------------
     // Analyses the recording on the pool and, back on the message thread, keeps the result as a part
     // file and puts it on the body as one undo step; `done` (may be empty) hears true and the part's
@@ -334,7 +347,8 @@ public:
     // "A-Z 0-9 -_#." and blanks, trimmed; "MY PART" when nothing is left.
     static juce::String partNameFor (const juce::File& recording);
 
-    // Block steps, public so tests can check each on its own.
+private:
+    // Block steps (tests check each on its own through the access type).
     void filterMidi (juce::MidiBuffer& midi);
     // The host's clock at the start of a block of `numSamples` samples (which a clock that moves on by
     // itself between the host's positions needs; 0 reads without moving it).

@@ -24,7 +24,7 @@ inline velk::morvast::ParamValues plainValues (VelkMorvastProcessor& p)
 {
     velk::morvast::ParamValues v {};
     for (int i = 0; i < velk::morvast::numParams; ++i)
-        v[(size_t) i] = inside (p).rawValues[(size_t) i]->load();
+        v[(size_t) i] = p.rawValue (i);
     return v;
 }
 
@@ -46,14 +46,14 @@ inline void paintSound (VelkMorvastProcessor& p, float normalised, int partIndex
     inside (p).held.kitName = "KIT " + juce::String (partIndex);
     inside (p).held.sequenceName = "SEQ " + juce::String (partIndex);
     inside (p).held.selectedPad = selectedPad;
-    p.heldChanged();
-    inside (p).undoManager.clearUndoHistory();
+    inside (p).heldChanged();
+    p.getUndoManager().clearUndoHistory();
 }
 
 // Everything a load or an apply may change, to compare before and after.
 struct Snapshot
 {
-    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (inside (p).held) {}
+    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (p.getHeld()) {}
     velk::morvast::ParamValues values;
     VelkMorvastProcessor::Held held;
 };
@@ -71,7 +71,7 @@ inline void expectSameBench (const VelkMorvastProcessor::Held& a, const VelkMorv
 inline void expectUnchanged (VelkMorvastProcessor& p, const Snapshot& s)
 {
     EXPECT_EQ (plainValues (p), s.values);
-    expectSameBench (inside (p).held, s.held);
+    expectSameBench (p.getHeld(), s.held);
 }
 
 // A file holding a painted sound, written by the writer of its kind (".morvast", ".morvastkit" or

@@ -101,21 +101,21 @@ TEST (EditorCredits, EscapeLadderRung)
     {
         EditorRig rig;
         if (row.before.learning)
-            inside (rig.p()).midiMap->armLearn (GlobalParam::swing);
+            rig.p().getMidiMap().armLearn (GlobalParam::swing);
         if (row.before.history)
             rig.e().toggleHistory();
         if (row.before.page)
             rig.e().showCredits();
-        inside (rig.p()).engineA.clockRunning = row.before.clock;
+        rig.p().setPlaying (row.before.clock);
 
         EXPECT_TRUE (rig.e().keyPressed (esc)) << row.name;
 
         auto& page = rig.e().thanksPage;
-        EXPECT_EQ (inside (rig.p()).midiMap->isLearning(), row.after.learning) << row.name;
+        EXPECT_EQ (rig.p().getMidiMap().isLearning(), row.after.learning) << row.name;
         EXPECT_EQ (rig.e().historyPanel != nullptr, row.after.history) << row.name;
         EXPECT_EQ (page.isVisible(), row.after.page) << row.name;
         EXPECT_EQ (page.isTimerRunning(), row.after.page) << row.name;
-        EXPECT_EQ (inside (rig.p()).engineA.clockRunning.load(), row.after.clock) << row.name;
+        EXPECT_EQ (rig.p().isPlaying(), row.after.clock) << row.name;
     }
 }
 
@@ -128,14 +128,14 @@ TEST (EditorCredits, FocusedPageClosesOnEscape)
     auto* peer = rig.e().getPeer();
     if (peer == nullptr)
         GTEST_SKIP() << "needs a display";
-    inside (rig.p()).engineA.clockRunning = true;
+    rig.p().setPlaying (true);
     rig.e().showCredits();
     ASSERT_TRUE (velk::test::pumpUntil ([&] { return rig.e().thanksPage.hasKeyboardFocus (false); }));
 
     peer->handleKeyPress (esc);
     EXPECT_FALSE (rig.e().thanksPage.isVisible());
     EXPECT_FALSE (rig.e().thanksPage.isTimerRunning());
-    EXPECT_TRUE (inside (rig.p()).engineA.clockRunning.load()) << "one ESC, one rung";
+    EXPECT_TRUE (rig.p().isPlaying()) << "one ESC, one rung";
     rig.e().removeFromDesktop();
 }
 

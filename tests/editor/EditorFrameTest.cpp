@@ -200,7 +200,7 @@ TEST (EditorFrame, SelectPad)
     EditorRig rig;
     auto& e = rig.e();
     e.selectPad (2);
-    EXPECT_EQ (inside (rig.p()).held.selectedPad, 2);
+    EXPECT_EQ (rig.p().getHeld().selectedPad, 2);
     EXPECT_EQ (e.boundPad, 2);
     EXPECT_EQ (inside (rig.p()).engineA.selectedPad.load(), 2);
     EXPECT_EQ (inside (rig.p()).engineB.selectedPad.load(), 2);
@@ -210,7 +210,7 @@ TEST (EditorFrame, SelectPad)
     EXPECT_EQ (e.padSliderAttachments.front().get(), first);   // not re-bound
 
     e.selectPad (11);
-    EXPECT_EQ (inside (rig.p()).held.selectedPad, 7);
+    EXPECT_EQ (rig.p().getHeld().selectedPad, 7);
     EXPECT_EQ (e.boundPad, 7);
     EXPECT_EQ (rig.control ("PAD", 0)->getProperties()["midiTarget"], juce::var (7 * 33));
 }
@@ -247,7 +247,7 @@ TEST (EditorFrame, SelectingTheSelectedPadRepaintsNothing)
 TEST (EditorFrame, SelectedPadChangedElsewhereRebindsAtTheNextTick)
 {
     EditorRig rig;
-    inside (rig.p()).held.selectedPad = 5;
+    rig.p().selectPad (5);
     EXPECT_EQ (rig.e().boundPad, 0);
     rig.e().timerCallback();
     EXPECT_EQ (rig.e().boundPad, 5);

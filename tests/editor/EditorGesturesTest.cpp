@@ -20,12 +20,12 @@ const juce::ModifierKeys ctrlLeft (juce::ModifierKeys::leftButtonModifier | juce
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return ::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription());
 }
 
 int steps (VelkMorvastProcessor& p)
 {
-    return inside (p).undoManager.getUndoDescriptions().size();
+    return p.getUndoManager().getUndoDescriptions().size();
 }
 
 
@@ -64,7 +64,7 @@ float away (int index)
 
 void setPlain (VelkMorvastProcessor& p, int index, float v)
 {
-    auto* param = inside (p).params[(size_t) index];
+    auto* param = &p.parameter (index);
     param->setValueNotifyingHost (param->convertTo0to1 (v));
 }
 } // namespace
@@ -143,15 +143,15 @@ TEST (EditorGestures, OwnStepsAreLeftAlone)
         const int count = rig.e().gestureCount;
         Pointer pointer (rig.e());
         pointer.press (pressed, { 5.0f, 5.0f });
-        inside (p).undoManager.beginNewTransaction();
+        p.getUndoManager().beginNewTransaction();
         setPlain (p, GlobalParam::swing, 0.3f);
         p.addValuesStep ([&] { auto v = p.currentValues(); v[GlobalParam::swing] = 0.0f; return v; }());
         pointer.release (pressed, { 5.0f, 5.0f });
 
         EXPECT_EQ (rig.e().gestureCount, count + (row.ignored ? 0 : 1)) << row.name;
-        EXPECT_EQ (inside (p).undoManager.getUndoDescription().isEmpty(), row.ignored) << row.name;
+        EXPECT_EQ (p.getUndoManager().getUndoDescription().isEmpty(), row.ignored) << row.name;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-        EXPECT_EQ (inside (p).undoManager.getUndoDescription().isEmpty(), row.ignored) << row.name << " (later)";
+        EXPECT_EQ (p.getUndoManager().getUndoDescription().isEmpty(), row.ignored) << row.name << " (later)";
     }
 }
 
@@ -184,7 +184,7 @@ TEST (EditorGestures, LabelsFromWhatWasRecorded)
             for (int i : row.moved)
                 setPlain (p, i, away (i));
             if (row.padSetting)
-                inside (p).padEngine->set ("hold", true);
+                p.getPadEngine().set ("hold", true);
             setPlain (p, GlobalParam::output, -20.0f);   // a controller's move, never recorded
         };
         const int before = steps (p);
@@ -194,7 +194,7 @@ TEST (EditorGestures, LabelsFromWhatWasRecorded)
         auto expected = row.label;
         if (expected.isEmpty())   // one parameter: its name with both values
         {
-            auto* param = inside (p).params[GlobalParam::swing];
+            auto* param = &p.parameter (GlobalParam::swing);
             auto text = [param] (float v) { return param->getText (param->convertTo0to1 (v), 24).trim(); };
             expected = "SWING  " + text (getParamSpec (GlobalParam::swing).defaultValue) + " > "
                        + text (away (GlobalParam::swing));
@@ -222,8 +222,8 @@ TEST (EditorGestures, LateNamingSkipsANewerGesture)
     recorder.own = { GlobalParam::swing };
     rig.e().addGestureStep (recorder.before());   // recorded while the press lasts
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    EXPECT_EQ (inside (p).undoManager.getNumActionsInCurrentTransaction(), 1);
-    EXPECT_TRUE (inside (p).undoManager.getCurrentTransactionName().isEmpty());
+    EXPECT_EQ (p.getUndoManager().getNumActionsInCurrentTransaction(), 1);
+    EXPECT_TRUE (p.getUndoManager().getCurrentTransactionName().isEmpty());
 
     second.release (recorder, { 4.0f, 4.0f });
     EXPECT_TRUE (lastLabel (p).startsWith ("SWING  ")) << lastLabel (p);
@@ -239,7 +239,7 @@ TEST (EditorGestures, NextPressNamesAnOpenStep)
     recorder.setBounds (30, 70, 100, 100);
     Pointer pointer (rig.e());
     pointer.press (recorder, { 4.0f, 4.0f });
-    inside (p).padEngine->set ("hold", true);
+    p.getPadEngine().set ("hold", true);
     Pointer next (rig.e());
     next.click (rig.e().content);
     EXPECT_EQ (lastLabel (p), "CHANGE");
@@ -273,7 +273,7 @@ TEST (EditorGestures, PadChangeDuringADragEndsIt)
         }
         else
         {
-            inside (p).held.selectedPad = 2;
+            p.selectPad (2);
             rig.e().timerCallback();
         }
         EXPECT_EQ (rig.e().boundPad, 2);
@@ -287,7 +287,7 @@ TEST (EditorGestures, PadChangeDuringADragEndsIt)
         EXPECT_EQ (rig.plain (padIndex (2, PadParam::grit)), other) << byKey;
         EXPECT_EQ (gestures.open[padIndex (2, PadParam::grit)], 0) << byKey;
         EXPECT_EQ (steps (p), before + 1) << byKey;
-        ASSERT_TRUE (inside (p).undoManager.undo());
+        ASSERT_TRUE (p.getUndoManager().undo());
         EXPECT_NEAR (rig.plain (PadParam::grit), start, 1e-5f) << byKey;
         p.removeListener (&gestures);
     }

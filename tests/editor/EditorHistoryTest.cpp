@@ -191,7 +191,7 @@ TEST (EditorHistory, DrawnInBothSkins)
         step (rig.p(), ::velk::morvast::HistoryNames::name ("SWING  0 % > 10 %"), 0.1f);
         step (rig.p(), ::velk::morvast::HistoryNames::name ("RESET  WIRE + BODY B"), 0.2f);
         step (rig.p(), ::velk::morvast::HistoryNames::name ("BODY A  OFF"), 0.3f);
-        inside (rig.p()).undoManager.undo();
+        rig.p().getUndoManager().undo();
         rig.e().toggleHistory();
         auto image = rig.render();
         const auto& P = velk::test::palette();
@@ -228,7 +228,7 @@ TEST (EditorHistory, NowRowShowsWholeWhenOpenedResizedOrReloaded)
         for (int i = 0; i < c.steps; ++i)
             step (p, ::velk::morvast::HistoryNames::name ("STEP " + juce::String (i)), 0.001f * (float) (i + 1));
         for (int i = 0; i < c.undone; ++i)
-            ASSERT_TRUE (inside (p).undoManager.undo());
+            ASSERT_TRUE (p.getUndoManager().undo());
         rig.e().toggleHistory();
         auto& panel = *rig.e().historyPanel;
         ASSERT_EQ (panel.nowRow(), c.undone);

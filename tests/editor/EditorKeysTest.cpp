@@ -34,16 +34,16 @@ struct Open
 
 Open openIn (EditorRig& rig)
 {
-    return { inside (rig.p()).midiMap->isLearning(), rig.e().historyPanel != nullptr, inside (rig.p()).engineA.clockRunning.load() };
+    return { rig.p().getMidiMap().isLearning(), rig.e().historyPanel != nullptr, rig.p().isPlaying() };
 }
 
 void setUp (EditorRig& rig, Open o)
 {
     if (o.learning)
-        inside (rig.p()).midiMap->armLearn (GlobalParam::swing);
+        rig.p().getMidiMap().armLearn (GlobalParam::swing);
     if (o.history)
         rig.e().toggleHistory();
-    inside (rig.p()).engineA.clockRunning = o.clock;
+    rig.p().setPlaying (o.clock);
 }
 } // namespace
 
@@ -104,7 +104,7 @@ TEST (EditorKeys, EscapeWithHistoryFocused)
     ASSERT_TRUE (velk::test::pumpUntil ([&] { return rig.e().historyPanel->hasKeyboardFocus (true); }));
 
     peer->handleKeyPress (esc);
-    EXPECT_TRUE (velk::test::pumpUntil ([&] { return ! inside (rig.p()).midiMap->isLearning(); }));
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return ! rig.p().getMidiMap().isLearning(); }));
     settle();
     ASSERT_NE (rig.e().historyPanel, nullptr);
     peer->handleKeyPress (esc);
@@ -145,7 +145,7 @@ TEST (EditorKeys, UndoRedoModifiers)
             values[GlobalParam::swing] = v;
             p.setValues (values, "SWING");
         }
-        ASSERT_TRUE (inside (p).undoManager.undo());
+        ASSERT_TRUE (p.getUndoManager().undo());
         EXPECT_EQ (rig.e().keyPressed (row.k), row.used) << row.name;
         EXPECT_NEAR (rig.plain (GlobalParam::swing), row.swing, 1e-4f) << row.name;
     }
@@ -166,9 +166,9 @@ TEST (EditorKeys, SpaceByWrapper)
         EditorRig rig (row.wrapper);
         const auto space = key (juce::KeyPress::spaceKey, 0, ' ');
         EXPECT_EQ (rig.e().keyPressed (space), row.used) << (int) row.wrapper;
-        EXPECT_EQ (inside (rig.p()).engineA.clockRunning.load(), row.used) << (int) row.wrapper;
+        EXPECT_EQ (rig.p().isPlaying(), row.used) << (int) row.wrapper;
         rig.e().keyPressed (space);
-        EXPECT_FALSE (inside (rig.p()).engineA.clockRunning.load()) << (int) row.wrapper;
+        EXPECT_FALSE (rig.p().isPlaying()) << (int) row.wrapper;
         EXPECT_FALSE (rig.e().keyPressed (key (juce::KeyPress::spaceKey, shift, ' ')));
     }
 }
@@ -195,10 +195,10 @@ TEST (EditorKeys, DigitsSelectAndStrike)
         if (row.pad < 0)
         {
             EXPECT_EQ (a.hitCount, 0) << text;
-            EXPECT_EQ (inside (rig.p()).held.selectedPad, 0) << text;
+            EXPECT_EQ (rig.p().getHeld().selectedPad, 0) << text;
             continue;
         }
-        EXPECT_EQ (inside (rig.p()).held.selectedPad, row.pad) << text;
+        EXPECT_EQ (rig.p().getHeld().selectedPad, row.pad) << text;
         EXPECT_EQ (rig.e().boundPad, row.pad) << text;
         ASSERT_EQ (a.hitCount, 1) << text;
         EXPECT_EQ (a.hits[0].pad, row.pad) << text;

@@ -16,8 +16,8 @@ bool takenBySequence (int i) { return i >= seqOn && i <= swing; }
 // Values set through the parameters come back through their normalisation: compared on the 0..1 scale.
 void expectValue (VelkMorvastProcessor& p, int i, float expected)
 {
-    const auto* param = inside (p).params[(size_t) i];
-    EXPECT_NEAR (param->convertTo0to1 (inside (p).rawValues[(size_t) i]->load()), param->convertTo0to1 (expected), 1e-5f)
+    const auto* param = &p.parameter (i);
+    EXPECT_NEAR (param->convertTo0to1 (p.rawValue (i)), param->convertTo0to1 (expected), 1e-5f)
         << getParamSpec (i).id;
 }
 
@@ -126,7 +126,7 @@ TEST_F (EditorKits, FactoryKitTakesTheSoundHalfAsOneStep)
             else
                 EXPECT_EQ (rig.plain (i), before.values[(size_t) i]) << getParamSpec (i).id;
 
-        const auto& held = inside (rig.p()).held;
+        const auto& held = rig.p().getHeld();
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
                 EXPECT_EQ (held.parts[pad][body].name, preset.partNames[(size_t) (pad * 2 + body)]);
@@ -138,11 +138,11 @@ TEST_F (EditorKits, FactoryKitTakesTheSoundHalfAsOneStep)
         EXPECT_EQ (held.kitName, preset.name);
         EXPECT_EQ (rig.e().getStatusText(),
                    "KIT  |  " + preset.name.toUpperCase() + "  |  THE PATTERN STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
-        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (rig.p()).undoManager.getUndoDescription()), "KIT  " + preset.name);
+        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().getUndoManager().getUndoDescription()), "KIT  " + preset.name);
 
-        ASSERT_TRUE (inside (rig.p()).undoManager.undo());
+        ASSERT_TRUE (rig.p().getUndoManager().undo());
         expectUnchanged (rig.p(), before);
-        EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+        EXPECT_FALSE (rig.p().getUndoManager().canUndo());
     }
 }
 
@@ -163,13 +163,13 @@ TEST_F (EditorKits, SequenceTakesOnlyThePattern)
     auto expected = before.held;
     expected.pattern = preset.pattern;
     expected.sequenceName = preset.name;
-    expectSameBench (inside (rig.p()).held, expected);
+    expectSameBench (rig.p().getHeld(), expected);
     EXPECT_EQ (rig.e().getStatusText(),
                "SEQUENCE  |  " + preset.name.toUpperCase() + "  |  THE KIT STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
 
-    ASSERT_TRUE (inside (rig.p()).undoManager.undo());
+    ASSERT_TRUE (rig.p().getUndoManager().undo());
     expectUnchanged (rig.p(), before);
-    EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+    EXPECT_FALSE (rig.p().getUndoManager().canUndo());
 }
 
 // Any file holds a whole bench: a kit taken from a sequence file or a preset file takes that file's
@@ -212,17 +212,17 @@ TEST_F (EditorKits, HalfTakenFromAnyKindOfFile)
         auto expected = before.held;
         if (c.sequence)
         {
-            expected.pattern = inside (*source).held.pattern;
+            expected.pattern = source->getHeld().pattern;
             expected.sequenceName = name;
         }
         else
         {
             for (int pad = 0; pad < numPads; ++pad)
                 for (int body = 0; body < 2; ++body)
-                    expected.parts[pad][body] = inside (*source).held.parts[pad][body];
+                    expected.parts[pad][body] = source->getHeld().parts[pad][body];
             expected.kitName = name;
         }
-        expectSameBench (inside (rig.p()).held, expected);
+        expectSameBench (rig.p().getHeld(), expected);
         for (int i = 0; i < numParams; ++i)
             if (c.sequence ? takenBySequence (i) : takenByKit (i))
                 expectValue (rig.p(), i, sourceValues[(size_t) i]);
@@ -243,7 +243,7 @@ TEST_F (EditorKits, UnreadableFileChangesNothing)
     {
         rig.e().kitPicked (sequence, 1000, { file });
         expectUnchanged (rig.p(), before);
-        EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+        EXPECT_FALSE (rig.p().getUndoManager().canUndo());
         EXPECT_TRUE (rig.e().getStatusText().isEmpty());
     }
 }

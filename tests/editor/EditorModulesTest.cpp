@@ -10,7 +10,7 @@ using velk::test::EditorRig;
 TEST (EditorModules, TogglePadModuleFlipsTheSwitchAsANamedStep)
 {
     EditorRig rig;
-    auto& um = inside (rig.p()).undoManager;
+    auto& um = rig.p().getUndoManager();
     rig.p().setValues ([&] { auto v = rig.p().currentValues(); v[30] = 1.0f; return v; }(), "ON FIRST");
 
     rig.e().togglePadModule (0, 30);
@@ -60,7 +60,7 @@ void rightClickContent (VelkMorvastEditor& e, juce::Point<float> at)
 
 int steps (VelkMorvastProcessor& p)
 {
-    return inside (p).undoManager.getUndoDescriptions().size();
+    return p.getUndoManager().getUndoDescriptions().size();
 }
 } // namespace
 
@@ -138,7 +138,7 @@ TEST (EditorModules, BodyAOffOnPadThree)
     EXPECT_EQ (rig.plain (bodyA), 0.0f);
     EXPECT_EQ (rig.plain (bodyA + 1), size);   // every setting stays
     EXPECT_EQ (steps (p), before + 1);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription()), "BODY A  OFF");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription()), "BODY A  OFF");
     EXPECT_EQ (rig.e().getStatusText(), "BODY A  OFF   (EVERY SETTING STAYS)");
 
     // Now off, the same row turns it on.
@@ -174,10 +174,10 @@ TEST (EditorModules, ResetWireAndBodyBIsOneStep)
     EXPECT_EQ (rig.plain (PadParam::wireOn), 1.0f);
     EXPECT_NEAR (rig.plain (GlobalParam::swing), 0.3f, 1e-6f);
     EXPECT_EQ (steps (p), before + 1);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription()), "RESET  WIRE + BODY B");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription()), "RESET  WIRE + BODY B");
     EXPECT_EQ (rig.e().getStatusText(), "RESET  WIRE + BODY B   (UNDO TAKES IT BACK)");
 
-    ASSERT_TRUE (inside (p).undoManager.undo());
+    ASSERT_TRUE (p.getUndoManager().undo());
     EXPECT_EQ (p.currentValues(), setUp);
 }
 
@@ -203,7 +203,7 @@ TEST (EditorModules, CaseSwitchesResetAndLearn)
 
     menus.shown[0].answer (101);
     EXPECT_EQ (rig.plain (273), 1.0f);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription()), "ECHO  ON");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription()), "ECHO  ON");
 
     menus.shown[0].answer (2);
     ASSERT_EQ (menus.shown.size(), 2u);
@@ -215,7 +215,7 @@ TEST (EditorModules, CaseSwitchesResetAndLearn)
     EXPECT_EQ (learn[2].id, 102);
     EXPECT_TRUE (learn[2].text.startsWith ("MIDI LEARN ECHO"));
     menus.shown[1].answer (102);
-    EXPECT_EQ (inside (p).midiMap->getLearnTarget(), 273);
+    EXPECT_EQ (p.getMidiMap().getLearnTarget(), 273);
 
     values = p.currentValues();
     values[268] = values[273] = 0.0f;

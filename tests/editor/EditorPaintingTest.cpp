@@ -31,7 +31,7 @@ TEST (EditorPainting, StatusAndHintColours)
     EXPECT_EQ (pixelsNear (image, strip, warning, 40), 0);
 
     // With the status gone, the hint of the selected pad shows, in the warning colour.
-    inside (rig.p()).params[(size_t) padIndex (0, PadParam::on)]->setValueNotifyingHost (0.0f);
+    rig.p().parameter (padIndex (0, PadParam::on)).setValueNotifyingHost (0.0f);
     rig.now += 6000;
     e.timerCallback();
     ASSERT_TRUE (e.getStatusText().isEmpty());
@@ -41,7 +41,7 @@ TEST (EditorPainting, StatusAndHintColours)
     EXPECT_EQ (pixelsNear (image, strip, text, 30), 0);
 
     // An empty status and an empty hint leave the strip as the bare background.
-    inside (rig.p()).params[(size_t) padIndex (0, PadParam::on)]->setValueNotifyingHost (1.0f);
+    rig.p().parameter (padIndex (0, PadParam::on)).setValueNotifyingHost (1.0f);
     e.timerCallback();
     ASSERT_TRUE (e.shownHint.isEmpty());
     image = rig.render();

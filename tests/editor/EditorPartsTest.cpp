@@ -51,7 +51,7 @@ const Item* find (const std::vector<Item>& items, const juce::String& text)
     return nullptr;
 }
 
-int undoSteps (VelkMorvastProcessor& p) { return inside (p).undoManager.getUndoDescriptions().size(); }
+int undoSteps (VelkMorvastProcessor& p) { return p.getUndoManager().getUndoDescriptions().size(); }
 
 juce::Array<juce::File> partFolderFiles()
 {
@@ -96,7 +96,7 @@ TEST_F (EditorParts, HeaderAndCopyForBodyBOfPad3)
     auto& p = rig.p();
     const auto& factory = getFactoryParts();
     p.setPart (2, 1, factory[8]);
-    const auto items = itemsOf (VelkMorvastEditor::buildBodyMenu (2, 1, inside (p).held.parts[2][1].name, {}));
+    const auto items = itemsOf (VelkMorvastEditor::buildBodyMenu (2, 1, p.getHeld().parts[2][1].name, {}));
     ASSERT_FALSE (items.empty());
     EXPECT_TRUE (items[0].header);
     EXPECT_EQ (items[0].text, "PAD 3  |  BODY B  |  " + factory[8].name);
@@ -110,8 +110,8 @@ TEST_F (EditorParts, HeaderAndCopyForBodyBOfPad3)
 
     const int steps = undoSteps (p);
     e.bodyMenuPicked (2, 1, {}, 3);
-    EXPECT_EQ (inside (p).held.parts[2][0].name, factory[8].name);
-    EXPECT_EQ (inside (p).held.parts[2][0].part.numModes, factory[8].part.numModes);
+    EXPECT_EQ (p.getHeld().parts[2][0].name, factory[8].name);
+    EXPECT_EQ (p.getHeld().parts[2][0].part.numModes, factory[8].part.numModes);
     EXPECT_EQ (undoSteps (p), steps + 1);
     EXPECT_EQ (e.getStatusText(), "PART  |  COPIED  |  UNDO TAKES IT BACK");
 
@@ -189,8 +189,8 @@ TEST_F (EditorParts, FactoryAndUserPicks)
     const auto& factory = getFactoryParts();
 
     e.bodyMenuPicked (4, 1, {}, 1000 + 17);
-    EXPECT_EQ (inside (p).held.parts[4][1].name, factory[17].name);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription()), "PART  " + factory[17].name + " ON 5 B");
+    EXPECT_EQ (p.getHeld().parts[4][1].name, factory[17].name);
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription()), "PART  " + factory[17].name + " ON 5 B");
     EXPECT_EQ (e.getStatusText(), "PART  |  " + factory[17].name + " ON B");
 
     const auto good = userPartFileFor ("file name");
@@ -203,13 +203,13 @@ TEST_F (EditorParts, FactoryAndUserPicks)
     e.showStatus ("BEFORE");
     e.bodyMenuPicked (4, 0, files, 5000);
     EXPECT_EQ (undoSteps (p), steps);
-    EXPECT_NE (inside (p).held.parts[4][0].name, "STORED NAME");
+    EXPECT_NE (p.getHeld().parts[4][0].name, "STORED NAME");
     EXPECT_EQ (e.getStatusText(), "BEFORE");
 
     e.bodyMenuPicked (4, 0, files, 5001);
-    EXPECT_EQ (inside (p).held.parts[4][0].name, "STORED NAME");
-    EXPECT_EQ (inside (p).held.parts[4][0].kind, "MINE");
-    EXPECT_EQ (inside (p).held.parts[4][0].part.numModes, factory[21].part.numModes);
+    EXPECT_EQ (p.getHeld().parts[4][0].name, "STORED NAME");
+    EXPECT_EQ (p.getHeld().parts[4][0].kind, "MINE");
+    EXPECT_EQ (p.getHeld().parts[4][0].part.numModes, factory[21].part.numModes);
     EXPECT_EQ (undoSteps (p), steps + 1);
     EXPECT_EQ (e.getStatusText(), "PART  |  STORED NAME ON A");
 
@@ -226,7 +226,7 @@ TEST_F (EditorParts, SaveTwiceNumbersTheSecondFile)
     EditorRig rig;
     auto& e = rig.e();
     auto& p = rig.p();
-    ASSERT_EQ (inside (p).held.parts[0][0].name, "CARDBOARD BOX");
+    ASSERT_EQ (p.getHeld().parts[0][0].name, "CARDBOARD BOX");
     const int steps = undoSteps (p);
 
     e.bodyMenuPicked (0, 0, {}, 2);
@@ -240,11 +240,11 @@ TEST_F (EditorParts, SaveTwiceNumbersTheSecondFile)
     ASSERT_TRUE (loadPartFile (folder.getChildFile ("CARDBOARD BOX (2).part"), second));
     EXPECT_EQ (first.name, "CARDBOARD BOX");
     EXPECT_EQ (second.name, "CARDBOARD BOX (2)");
-    EXPECT_EQ (second.part.numModes, inside (p).held.parts[0][0].part.numModes);
+    EXPECT_EQ (second.part.numModes, p.getHeld().parts[0][0].part.numModes);
     EXPECT_EQ (partFolderFiles().size(), 2);
 
     EXPECT_EQ (undoSteps (p), steps);
-    EXPECT_EQ (inside (p).held.parts[0][0].name, "CARDBOARD BOX");
+    EXPECT_EQ (p.getHeld().parts[0][0].name, "CARDBOARD BOX");
     e.drawerView.finishLoading();
     const auto& rows = e.drawerView.rows;
     ASSERT_GE (rows.size(), 2u);
@@ -347,7 +347,7 @@ TEST_F (EditorParts, ACancelledChooserOrAFolderStartsNothing)
         EXPECT_EQ (start, juce::File::getSpecialLocation (juce::File::userMusicDirectory));
         EXPECT_EQ (patterns, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.m4a;*.caf");
         EXPECT_FALSE (save);
-        EXPECT_FALSE (inside (p).analysing.load()) << a.getFullPathName();
+        EXPECT_FALSE (p.isAnalysing()) << a.getFullPathName();
         EXPECT_EQ (inside (p).recordingsPending, 0);
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -368,12 +368,12 @@ TEST_F (EditorParts, ADropBecomesAPartOnTheRightBody)
 
     e.benchView.filesDropped ({ file.getFullPathName() }, 500, 100);
     EXPECT_EQ (e.getStatusText(), "LISTENING TO DEEP TOM.WAV ...");
-    EXPECT_TRUE (inside (p).analysing.load());
-    ASSERT_TRUE (pumpUntil ([&] { return ! inside (p).analysing.load(); }));
+    EXPECT_TRUE (p.isAnalysing());
+    ASSERT_TRUE (pumpUntil ([&] { return ! p.isAnalysing(); }));
 
-    EXPECT_EQ (inside (p).held.parts[6][1].name, "DEEP TOM");
-    EXPECT_EQ (inside (p).held.parts[6][1].part.numModes, getFactoryParts()[11].part.numModes);
-    EXPECT_NE (inside (p).held.parts[6][0].name, "DEEP TOM");
+    EXPECT_EQ (p.getHeld().parts[6][1].name, "DEEP TOM");
+    EXPECT_EQ (p.getHeld().parts[6][1].part.numModes, getFactoryParts()[11].part.numModes);
+    EXPECT_NE (p.getHeld().parts[6][0].name, "DEEP TOM");
     EXPECT_EQ (e.getStatusText(), "NEW PART  |  DEEP TOM ON PAD 7 B  |  KEPT IN MY PARTS  |  UNDO TAKES IT OFF");
     EXPECT_TRUE (getUserPartFolder().getChildFile ("DEEP TOM.part").existsAsFile());
     EXPECT_EQ (undoSteps (p), steps + 1);
@@ -396,9 +396,9 @@ TEST_F (EditorParts, BThenMakeAPartLandsOnBodyB)
     velk::test::Pointer (e).click (e.drawerBKey);
     ASSERT_EQ (e.drawerBody, 1);
     velk::test::Pointer (e).click (e.makePartKey);
-    ASSERT_TRUE (pumpUntil ([&] { return ! inside (p).analysing.load() && inside (p).recordingsPending == 0; }));
-    EXPECT_EQ (inside (p).held.parts[1][1].name, "GLASS");
-    EXPECT_NE (inside (p).held.parts[1][0].name, "GLASS");
+    ASSERT_TRUE (pumpUntil ([&] { return ! p.isAnalysing() && inside (p).recordingsPending == 0; }));
+    EXPECT_EQ (p.getHeld().parts[1][1].name, "GLASS");
+    EXPECT_NE (p.getHeld().parts[1][0].name, "GLASS");
 }
 
 // The editor closed while the analysis runs: the part still lands on its body and in the folder; the
@@ -410,12 +410,12 @@ TEST_F (EditorParts, EditorDeletedBeforeTheAnalysisEnds)
     auto gate = std::make_shared<std::atomic<bool>> (false);
     standIn (p, 6, gate);
     rig.e().makePartFrom (0, recording ("late bell.wav"));
-    ASSERT_TRUE (inside (p).analysing.load());
+    ASSERT_TRUE (p.isAnalysing());
 
     rig.editor.reset();
     gate->store (true);
-    ASSERT_TRUE (pumpUntil ([&] { return ! inside (p).analysing.load(); }));
-    EXPECT_EQ (inside (p).held.parts[0][0].name, "LATE BELL");
+    ASSERT_TRUE (pumpUntil ([&] { return ! p.isAnalysing(); }));
+    EXPECT_EQ (p.getHeld().parts[0][0].name, "LATE BELL");
     EXPECT_TRUE (getUserPartFolder().getChildFile ("LATE BELL.part").existsAsFile());
 }
 

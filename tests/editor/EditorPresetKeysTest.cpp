@@ -29,7 +29,7 @@ TEST (EditorPresetKeys, KeysOpenTheirMenusAtThemselves)
 
     EditorRig rig;
     rig.p().loadFactoryPreset (12);
-    inside (rig.p()).undoManager.clearUndoHistory();
+    rig.p().getUndoManager().clearUndoHistory();
     rig.e().setTopLeftPosition (40, 40);
     rig.e().addToDesktop (0);
     rig.e().setVisible (true);
@@ -70,6 +70,6 @@ TEST (EditorPresetKeys, KeysOpenTheirMenusAtThemselves)
         closeMenus();
         EXPECT_EQ (openMenu(), nullptr);
         expectUnchanged (rig.p(), before);
-        EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+        EXPECT_FALSE (rig.p().getUndoManager().canUndo());
     }
 }

@@ -73,16 +73,16 @@ TEST_F (EditorPresets, MenuListsTheFactoryByCategoryThenMyPresets)
 // undone, and the first press of PLAY plays INIT's pattern.
 TEST_F (EditorPresets, AFreshInstanceIsTheInitItNamesAndItsFirstPlaySounds)
 {
-    EXPECT_EQ (inside (rig.p()).held.presetName, "INIT");
+    EXPECT_EQ (rig.p().getHeld().presetName, "INIT");
     std::vector<int> ticked;
     for (auto& r : rowsOf (rig.e().presetMenu().menu))
         if (r.ticked)
             ticked.push_back (r.id);
     EXPECT_EQ (ticked, std::vector<int> { 1 });
-    EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+    EXPECT_FALSE (rig.p().getUndoManager().canUndo());
 
     Pointer (rig.e()).click (rig.e().playKey);
-    ASSERT_TRUE (inside (rig.p()).engineA.clockRunning.load());
+    ASSERT_TRUE (rig.p().isPlaying());
     EXPECT_GT (peak (render (rig.p(), 100, 512)), 0.01f);   // a second at 120 BPM: two beats of the pattern
 }
 
@@ -92,10 +92,10 @@ TEST_F (EditorPresets, FactoryPickLoadsAndIsTickedNextTime)
 {
     const auto& preset = getFactoryPresets()[11];
     rig.e().presetPicked (12, {});
-    EXPECT_EQ (inside (rig.p()).held.currentProgram, 11);
-    EXPECT_EQ (inside (rig.p()).held.presetName, preset.name);
+    EXPECT_EQ (rig.p().getHeld().currentProgram, 11);
+    EXPECT_EQ (rig.p().getHeld().presetName, preset.name);
     EXPECT_EQ (rig.e().getStatusText(), "PRESET  |  " + preset.name.toUpperCase() + undoHint);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (rig.p()).undoManager.getUndoDescription()), "PRESET  " + preset.name);
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().getUndoManager().getUndoDescription()), "PRESET  " + preset.name);
 
     const auto ticked = [&] {
         std::vector<int> ids;
@@ -124,13 +124,13 @@ TEST_F (EditorPresets, UserPresetLoadsAsOneStepNamedAfterItsFile)
     ASSERT_GE (id, 1000);
     rig.e().presetPicked (id, m.files);
 
-    const auto& held = inside (rig.p()).held;
+    const auto& held = rig.p().getHeld();
     EXPECT_EQ (held.presetName, "my kick");
     EXPECT_EQ (held.currentProgram, 0);
     EXPECT_TRUE (held.kitName.isEmpty());
     EXPECT_TRUE (held.sequenceName.isEmpty());
     EXPECT_EQ (held.selectedPad, 3);
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (held, inside (*source).held));
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (held, source->getHeld()));
     const auto now = plainValues (rig.p());
     const auto file = plainValues (*source);
     for (int i = 0; i < numParams; ++i)
@@ -139,11 +139,11 @@ TEST_F (EditorPresets, UserPresetLoadsAsOneStepNamedAfterItsFile)
         else
             EXPECT_NEAR (now[(size_t) i], file[(size_t) i], 1e-4f * (1.0f + std::abs (file[(size_t) i]))) << getParamSpec (i).id;
     EXPECT_EQ (rig.e().getStatusText(), "PRESET  |  MY KICK");
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (rig.p()).undoManager.getUndoDescription()), "PRESET  my kick");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().getUndoManager().getUndoDescription()), "PRESET  my kick");
 
-    ASSERT_TRUE (inside (rig.p()).undoManager.undo());
+    ASSERT_TRUE (rig.p().getUndoManager().undo());
     expectUnchanged (rig.p(), before);
-    EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+    EXPECT_FALSE (rig.p().getUndoManager().canUndo());
 }
 
 // A file that is no preset of ours changes nothing, makes no step and says nothing.
@@ -182,7 +182,7 @@ TEST_F (EditorPresets, FileThatIsNoPresetChangesNothing)
         rig.e().presetPicked (id, m.files);
         SCOPED_TRACE (c.name);
         expectUnchanged (rig.p(), before);
-        EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+        EXPECT_FALSE (rig.p().getUndoManager().canUndo());
         EXPECT_TRUE (rig.e().getStatusText().isEmpty());
         file.deleteFile();
     }
@@ -208,8 +208,8 @@ TEST_F (EditorPresets, StepPresetWraps)
             rig.p().loadFactoryPreset (c.from);
         rig.e().stepPreset (c.delta);
         const auto& preset = getFactoryPresets()[(size_t) c.to];
-        EXPECT_EQ (inside (rig.p()).held.currentProgram, c.to);
-        EXPECT_EQ (inside (rig.p()).held.presetName, preset.name);
+        EXPECT_EQ (rig.p().getHeld().currentProgram, c.to);
+        EXPECT_EQ (rig.p().getHeld().presetName, preset.name);
         EXPECT_EQ (rig.e().getStatusText(), "PRESET  |  " + preset.name.toUpperCase() + undoHint);
     }
 }
@@ -218,15 +218,15 @@ TEST_F (EditorPresets, StepPresetWraps)
 TEST_F (EditorPresets, NextKeyClickIsOneStep)
 {
     rig.p().loadFactoryPreset (3);
-    inside (rig.p()).undoManager.clearUndoHistory();
+    rig.p().getUndoManager().clearUndoHistory();
     const Snapshot before (rig.p());
     {
         Pointer pointer (rig.e());
         pointer.click (rig.e().nextKey);
     }
-    EXPECT_EQ (inside (rig.p()).held.currentProgram, 4);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (rig.p()).undoManager.getUndoDescription()), "PRESET  " + getFactoryPresets()[4].name);
-    ASSERT_TRUE (inside (rig.p()).undoManager.undo());
+    EXPECT_EQ (rig.p().getHeld().currentProgram, 4);
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().getUndoManager().getUndoDescription()), "PRESET  " + getFactoryPresets()[4].name);
+    ASSERT_TRUE (rig.p().getUndoManager().undo());
     expectUnchanged (rig.p(), before);
-    EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+    EXPECT_FALSE (rig.p().getUndoManager().canUndo());
 }

@@ -42,12 +42,12 @@ juce::String stored (const juce::String& key)
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return ::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription());
 }
 
 int steps (VelkMorvastProcessor& p)
 {
-    return inside (p).undoManager.getUndoDescriptions().size();
+    return p.getUndoManager().getUndoDescriptions().size();
 }
 
 bool sameValues (const ParamValues& a, const ParamValues& b)
@@ -91,7 +91,7 @@ BeforeDrag holdAmountAfterARoll (EditorRig& rig)
     auto& d = *rig.e().randomDock;
     d.setState ("0|BODY PATTERN PARTS|0");
     d.roll();
-    BeforeDrag before { p.currentValues(), inside (p).held, steps (p) };
+    BeforeDrag before { p.currentValues(), p.getHeld(), steps (p) };
 
     d.amount.onDragStart();
     d.amount.setValue (70.0, juce::sendNotificationSync);
@@ -235,7 +235,7 @@ TEST (EditorRandom, EscapeRungs)
         auto& e = rig.e();
         e.toggleHistory();
         e.toggleRandomDock();
-        inside (rig.p()).midiMap->armLearn (GlobalParam::swing);
+        rig.p().getMidiMap().armLearn (GlobalParam::swing);
         auto press = [&] {
             if (fromDock && (e.randomDock != nullptr || e.resetDock != nullptr))
             {
@@ -249,7 +249,7 @@ TEST (EditorRandom, EscapeRungs)
             }
         };
         press();
-        EXPECT_FALSE (inside (rig.p()).midiMap->isLearning());
+        EXPECT_FALSE (rig.p().getMidiMap().isLearning());
         EXPECT_NE (e.randomDock, nullptr) << fromDock;
         press();
         EXPECT_EQ (e.randomDock, nullptr) << fromDock;
@@ -320,7 +320,7 @@ TEST (EditorRandom, AmountDrags)
     auto& d = *e.randomDock;
     d.setState ("100|STRIKER BODY PATTERN|0");
     const auto original = p.currentValues();
-    const Held originalBench = inside (p).held;
+    const Held originalBench = p.getHeld();
     d.roll();
     const auto rolled = p.currentValues();
     ASSERT_FALSE (sameValues (rolled, original));
@@ -346,10 +346,10 @@ TEST (EditorRandom, AmountDrags)
         EXPECT_FALSE (sameValues (p.currentValues(), rolled)) << row.to;
     }
     EXPECT_TRUE (sameValues (p.currentValues(), original)) << "all the way left: yours back";
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (p).held, originalBench));
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), originalBench));
 
-    inside (p).undoManager.undo();
-    inside (p).undoManager.undo();
+    p.getUndoManager().undo();
+    p.getUndoManager().undo();
     EXPECT_TRUE (sameValues (p.currentValues(), rolled)) << "two undos: the roll again";
 }
 
@@ -364,7 +364,7 @@ TEST (EditorRandom, AmountWithoutLiveRollDoesNothing)
     const auto values = rig.p().currentValues();
     dragAmount (d, 20.0);
     d.amount.setValue (90.0, juce::sendNotificationSync);
-    EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+    EXPECT_FALSE (rig.p().getUndoManager().canUndo());
     EXPECT_TRUE (sameValues (rig.p().currentValues(), values));
     EXPECT_EQ (d.note, "");
 
@@ -389,10 +389,10 @@ TEST (EditorRandom, OriginalPressedTwice)
     d.setState ("90|BODY PARTS|1");
     const auto original = p.currentValues();
     d.originalKey.onClick();   // nothing to go back to yet
-    EXPECT_FALSE (inside (p).undoManager.canUndo());
+    EXPECT_FALSE (p.getUndoManager().canUndo());
     d.roll();
     const auto rolled = p.currentValues();
-    const Held rolledBench = inside (p).held;
+    const Held rolledBench = p.getHeld();
     e.selectPad (6);
 
     d.originalKey.onClick();
@@ -400,15 +400,15 @@ TEST (EditorRandom, OriginalPressedTwice)
     EXPECT_TRUE (sameValues (p.currentValues(), original));
     EXPECT_EQ (d.originalKey.getButtonText(), "BACK TO RANDOM");
     EXPECT_EQ (d.note, "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED");
-    EXPECT_EQ (inside (p).held.selectedPad, 6);
+    EXPECT_EQ (p.getHeld().selectedPad, 6);
 
     d.originalKey.onClick();
     EXPECT_EQ (lastLabel (p), "BACK TO RANDOM");
     EXPECT_TRUE (sameValues (p.currentValues(), rolled));
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (p).held, rolledBench));
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), rolledBench));
     EXPECT_EQ (d.originalKey.getButtonText(), "ORIGINAL");
     EXPECT_EQ (d.note, "BACK TO THE ROLL");
-    EXPECT_EQ (inside (p).held.selectedPad, 6);
+    EXPECT_EQ (p.getHeld().selectedPad, 6);
     EXPECT_EQ (steps (p), 3);
 }
 
@@ -441,10 +441,10 @@ TEST (EditorRandom, ResetActions)
         if (row.dress)
         {
             for (int i : { padIndex (3, PadParam::hard), (int) GlobalParam::spaceSize, (int) GlobalParam::echoTime })
-                inside (p).params[(size_t) i]->setValueNotifyingHost (0.9f);
+                p.parameter (i).setValueNotifyingHost (0.9f);
             inside (p).held.parts[3][0] = getFactoryParts()[7];
             inside (p).held.pattern.velocity[3][4] = 0.8f;
-            p.putShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() } });
+            inside (p).putShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() } });
         }
         e.toggleResetPanel();
         auto& d = *e.resetDock;
@@ -464,7 +464,7 @@ TEST (EditorRandom, ResetActions)
     rig.e().toggleResetPanel();
     rig.e().resetRolled ({});
     EXPECT_EQ (rig.e().resetDock->note, "NOTHING TICKED");
-    EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+    EXPECT_FALSE (rig.p().getUndoManager().canUndo());
 }
 
 // A dock closed while AMOUNT is held finishes the drag first: one named step that undoes the whole drag,
@@ -489,16 +489,16 @@ TEST (EditorRandom, ClosedMidDrag)
         EditorRig rig;
         auto& p = rig.p();
         const auto [start, startBench, before] = holdAmountAfterARoll (rig);
-        ASSERT_FALSE (VelkMorvastProcessor::sameHeld (inside (p).held, startBench)) << row.name;
+        ASSERT_FALSE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench)) << row.name;
         row.close (rig);
 
         EXPECT_TRUE (rig.editor == nullptr || rig.e().randomDock == nullptr) << row.name;
         EXPECT_EQ (steps (p), before + 1) << row.name;
         EXPECT_EQ (lastLabel (p), "RANDOM AMOUNT  40%") << row.name;
         EXPECT_FALSE (inside (p).amountDragStart.has_value()) << row.name;
-        inside (p).undoManager.undo();
+        p.getUndoManager().undo();
         EXPECT_TRUE (sameValues (p.currentValues(), start)) << row.name;
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (p).held, startBench)) << row.name;
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench)) << row.name;
     }
 }
 
@@ -582,20 +582,20 @@ TEST (EditorRandom, UndoMidDragEndsTheDragAsItsStepFirst)
     auto& p = rig.p();
     const auto [start, startBench, before] = holdAmountAfterARoll (rig);
     auto& d = *rig.e().randomDock;
-    ASSERT_FALSE (VelkMorvastProcessor::sameHeld (inside (p).held, startBench));
+    ASSERT_FALSE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench));
     ASSERT_TRUE (rig.e().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_TRUE (sameValues (p.currentValues(), start));
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (p).held, startBench));
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench));
     EXPECT_EQ (steps (p), before);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getRedoDescription()), "RANDOM AMOUNT  40%");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getRedoDescription()), "RANDOM AMOUNT  40%");
 
     d.amount.setValue (60.0, juce::sendNotificationSync);
     d.amount.onDragEnd();
     EXPECT_TRUE (sameValues (p.currentValues(), start));
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (p).held, startBench));
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench));
     EXPECT_EQ (steps (p), before);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getRedoDescription()), "RANDOM AMOUNT  40%");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getRedoDescription()), "RANDOM AMOUNT  40%");
     rig.e().redo();
-    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (inside (p).held, startBench));
+    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench));
     EXPECT_EQ (lastLabel (p), "RANDOM AMOUNT  40%");
 }

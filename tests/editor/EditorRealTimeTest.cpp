@@ -19,7 +19,7 @@ TEST (EditorRealTime, ViewsAndStrikesBesideTheAudioThread)
     auto& e = rig.e();
     auto& bench = e.benchView;
     auto& drawer = e.drawerView;
-    inside (p).engineA.clockRunning = true;
+    p.setPlaying (true);
 
     std::atomic<bool> stop { false };
     std::atomic<long long> allocations { 0 };

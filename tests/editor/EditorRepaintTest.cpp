@@ -212,7 +212,7 @@ TEST (EditorRepaint, PlayingStepRepaintsOnlyItsColumns)
         juce::RectangleList<int> expected;
         for (int row = 0; row < Pattern::numRows; ++row)
         {
-            const int len = std::max (1, std::min (inside (rig.p()).held.pattern.rowLength[row], Pattern::numSteps));
+            const int len = std::max (1, std::min (rig.p().getHeld().pattern.rowLength[row], Pattern::numSteps));
             const int before = c.from >= 0 ? c.from % len : -1, after = c.to >= 0 ? c.to % len : -1;
             if (before == after)
                 continue;
@@ -234,7 +234,7 @@ TEST (EditorRepaint, PlayingPatternRepaintsLittle)
     RepaintRig rig;
     auto& e = rig.e();
     rig.p().loadFactoryPreset (1);
-    inside (rig.p()).engineA.clockRunning = true;
+    rig.p().setPlaying (true);
     rig.play();
     rig.tick();
 
@@ -271,7 +271,7 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
             auto& e = rig.e();
             e.setSize (juce::roundToInt (1180.0f * scale), juce::roundToInt (760.0f * scale));
             rig.p().loadFactoryPreset (1);
-            inside (rig.p()).engineA.clockRunning = true;
+            rig.p().setPlaying (true);
             juce::Image window (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType());
             const auto paintAsked = [&] {
                 for (const auto& r : rig.heard->areas)
@@ -291,7 +291,7 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
                 [&] { rig.tick(); },
                 [&] { rig.play (random.nextInt (8)); },
                 [&] { rig.play (random.nextInt (40)); },
-                [&] { inside (rig.p()).engineA.toggleClock(); },
+                [&] { rig.p().togglePlay(); },
                 [&] {
                     e.benchView.onStrike (0, 0.2f + 0.8f * random.nextFloat());
                     e.benchView.onRelease (0);

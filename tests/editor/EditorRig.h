@@ -34,7 +34,7 @@ struct EditorRig
     VelkMorvastEditor& e() { return *editor; }
     VelkMorvastProcessor& p() { return *processor; }
 
-    float plain (int index) const { return inside (*processor).rawValues[(size_t) index]->load(); }
+    float plain (int index) const { return processor->rawValue (index); }
 
     // The component the editor shows for a parameter slot on a plate, by its made order.
     juce::Component* control (const char* plate, int position)

@@ -81,12 +81,12 @@ TEST_F (EditorSave, AnswerWithAnotherExtensionWritesTheKindsFile)
         EXPECT_TRUE (written.existsAsFile());
         EXPECT_FALSE (folder.getChildFile ("bright.txt").exists());
         EXPECT_EQ (rig.e().getStatusText(), juce::String ("SAVED  |  BRIGHT  |  ") + k.savedIn);
-        EXPECT_FALSE (inside (rig.p()).undoManager.canUndo());
+        EXPECT_FALSE (rig.p().getUndoManager().canUndo());
         EXPECT_EQ (plainValues (rig.p()), before.values);
         auto expected = before.held;
         if (k.half < 0)
             expected.presetName = "bright";
-        expectSameBench (inside (rig.p()).held, expected);
+        expectSameBench (rig.p().getHeld(), expected);
 
         // What was written reads back as this bench.
         ParamValues values {};
@@ -141,7 +141,7 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
         const auto existing = folder.getChildFile (juce::String ("kick 1") + k.extension);
         ASSERT_TRUE (folder.createDirectory());
         ASSERT_TRUE (existing.replaceWithText ("someone else's"));
-        const auto presetName = inside (rig.p()).held.presetName;
+        const auto presetName = rig.p().getHeld().presetName;
 
         dialog.answer = folder.getChildFile ("kick 1.5");
         dialog.questions.clear();
@@ -151,7 +151,7 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
         EXPECT_EQ (dialog.questions, juce::StringArray ("REPLACE KICK 1?"));
         EXPECT_EQ (existing.loadFileAsString(), "someone else's");
         EXPECT_TRUE (rig.e().getStatusText().isEmpty());
-        EXPECT_EQ (inside (rig.p()).held.presetName, presetName);
+        EXPECT_EQ (rig.p().getHeld().presetName, presetName);
 
         dialog.yes = true;
         dialog.questions.clear();
@@ -181,34 +181,34 @@ TEST_F (EditorSave, UndoNeverRenamesWhatWasJustSaved)
     auto& p = rig.p();
     const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
     p.setStep (0, 3, 0.7f);
-    ASSERT_EQ (inside (p).held.pattern.velocity[0][3], 0.7f);
+    ASSERT_EQ (p.getHeld().pattern.velocity[0][3], 0.7f);
     const auto folder = VelkMorvastProcessor::getUserPresetFolder();
     dialog.answer = folder.getChildFile ("bright.morvast");
     rig.e().savePreset();
-    ASSERT_EQ (inside (p).held.presetName, "bright");
-    const int program = inside (p).held.currentProgram;
+    ASSERT_EQ (p.getHeld().presetName, "bright");
+    const int program = p.getHeld().currentProgram;
 
     ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
-    EXPECT_EQ (inside (p).held.pattern.velocity[0][3], 0.0f);
-    EXPECT_EQ (inside (p).held.presetName, "bright");
-    EXPECT_EQ (inside (p).held.currentProgram, program);
+    EXPECT_EQ (p.getHeld().pattern.velocity[0][3], 0.0f);
+    EXPECT_EQ (p.getHeld().presetName, "bright");
+    EXPECT_EQ (p.getHeld().currentProgram, program);
     rig.e().timerCallback();
     EXPECT_EQ (rig.e().presetBox.getProperties()["shown"].toString(), "bright");   // what the box shows
     dialog.answer = juce::File();
     rig.e().savePreset();
     EXPECT_EQ (dialog.start, folder.getChildFile ("bright.morvast"));
     rig.e().redo();
-    EXPECT_EQ (inside (p).held.pattern.velocity[0][3], 0.7f);
-    EXPECT_EQ (inside (p).held.presetName, "bright");
+    EXPECT_EQ (p.getHeld().pattern.velocity[0][3], 0.7f);
+    EXPECT_EQ (p.getHeld().presetName, "bright");
 
     // A load renames as its step: its undo puts the name from before it back.
     p.loadFactoryPreset (5);
-    const auto loaded = inside (p).held.presetName;
+    const auto loaded = p.getHeld().presetName;
     ASSERT_NE (loaded, "bright");
     rig.e().undo();
-    EXPECT_EQ (inside (p).held.presetName, "bright");
+    EXPECT_EQ (p.getHeld().presetName, "bright");
     rig.e().redo();
-    EXPECT_EQ (inside (p).held.presetName, loaded);
+    EXPECT_EQ (p.getHeld().presetName, loaded);
 }
 
 // A name typed with a "/" (and other characters some systems refuse) lands in the folder the dialog
@@ -230,5 +230,5 @@ TEST_F (EditorSave, ATypedSeparatorMakesNoSubfolder)
         EXPECT_TRUE (menu.files.contains (written));
         EXPECT_NE (idOf (rowsOf (menu.menu), "drumskick take 2", k.half < 0 ? "MY PRESETS" : k.half == 0 ? "MY KITS" : "MY SEQUENCES"), 0);
     }
-    EXPECT_EQ (inside (rig.p()).held.presetName, "drumskick take 2");
+    EXPECT_EQ (rig.p().getHeld().presetName, "drumskick take 2");
 }

@@ -55,11 +55,11 @@ struct ShortWrite : ::testing::Test
     // A learn of the next controller on channel 3 for OUTPUT; the map file grows by one link.
     void learn()
     {
-        ASSERT_TRUE (inside (rig.p()).midiMap->armLearn (GlobalParam::output));
+        ASSERT_TRUE (rig.p().getMidiMap().armLearn (GlobalParam::output));
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::controllerEvent (3, ++controller, 64), 0);
-        inside (rig.p()).midiMap->handleMidi (midi);
-        rig.p().runMidi();
+        rig.p().getMidiMap().handleMidi (midi);
+        inside (rig.p()).runMidi();
     }
 
     void makePartFromRecording()
@@ -68,7 +68,7 @@ struct ShortWrite : ::testing::Test
         file.getParentDirectory().createDirectory();
         file.replaceWithText ("RIFF");
         rig.e().benchView.filesDropped ({ file.getFullPathName() }, 500, 100);
-        ASSERT_TRUE (pumpUntil ([this] { return ! inside (rig.p()).analysing.load() && inside (rig.p()).recordingsPending == 0; }));
+        ASSERT_TRUE (pumpUntil ([this] { return ! rig.p().isAnalysing() && inside (rig.p()).recordingsPending == 0; }));
     }
 
     EditorRig rig;

@@ -10,7 +10,7 @@ namespace
 {
 void setPlain (VelkMorvastProcessor& p, int index, float value)
 {
-    auto* param = inside (p).params[(size_t) index];
+    auto* param = &p.parameter (index);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 } // namespace
@@ -37,13 +37,13 @@ TEST (EditorTimer, StatusHeldWhileLearning)
 {
     EditorRig rig;
     rig.e().showStatus ("MIDI LEARN  |  MOVE A CONTROLLER");
-    ASSERT_TRUE (inside (rig.p()).midiMap->armLearn (11));
+    ASSERT_TRUE (rig.p().getMidiMap().armLearn (11));
     rig.now += 60000;
     rig.e().timerCallback();
     EXPECT_EQ (rig.e().getStatusText(), "MIDI LEARN  |  MOVE A CONTROLLER");
     EXPECT_TRUE (rig.e().midiKey.getToggleState());
 
-    inside (rig.p()).midiMap->cancelLearn();
+    rig.p().getMidiMap().cancelLearn();
     rig.e().timerCallback();   // counted from the status's own time: long gone
     EXPECT_TRUE (rig.e().getStatusText().isEmpty());
     EXPECT_FALSE (rig.e().midiKey.getToggleState());
@@ -121,7 +121,7 @@ TEST (EditorTimer, KitAndSequenceLampsAndThePresetTooltip)
     NamedPart parts[numPads][2];
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
-            parts[pad][body] = inside (rig.p()).held.parts[pad][body];
+            parts[pad][body] = rig.p().getHeld().parts[pad][body];
     rig.p().applyKit (rig.p().currentValues(), parts, "DUSTY");
     e.timerCallback();
     EXPECT_TRUE (e.kitKey.getToggleState());
@@ -129,7 +129,7 @@ TEST (EditorTimer, KitAndSequenceLampsAndThePresetTooltip)
     EXPECT_EQ (e.presetBox.getTooltip(), "PRESET  INIT  + KIT DUSTY. A preset is the whole bench: every build, its parts "
                                          "and THE PATTERN. One undo step");
 
-    rig.p().applySequence (rig.p().currentValues(), inside (rig.p()).held.pattern, "ROLLING");
+    rig.p().applySequence (rig.p().currentValues(), rig.p().getHeld().pattern, "ROLLING");
     e.timerCallback();
     EXPECT_TRUE (e.seqKey.getToggleState());
     EXPECT_TRUE (e.presetBox.getTooltip().startsWith ("PRESET  INIT  + KIT DUSTY  + SEQ ROLLING. "));
@@ -155,11 +155,11 @@ TEST (EditorTimer, PlayVaivenAndMidiLamps)
     auto& e = rig.e();
     e.timerCallback();
     EXPECT_EQ (e.playKey.getButtonText(), "PLAY");
-    inside (rig.p()).engineA.clockRunning = true;
+    rig.p().setPlaying (true);
     e.timerCallback();
     EXPECT_EQ (e.playKey.getButtonText(), "STOP");
     EXPECT_TRUE (e.playKey.getToggleState());
-    inside (rig.p()).engineA.clockRunning = false;
+    rig.p().setPlaying (false);
     e.timerCallback();
     EXPECT_EQ (e.playKey.getButtonText(), "PLAY");
     EXPECT_FALSE (e.playKey.getToggleState());
@@ -167,14 +167,14 @@ TEST (EditorTimer, PlayVaivenAndMidiLamps)
     // The PLAY key runs and stops the standalone's own clock.
     e.playKey.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (inside (rig.p()).engineA.clockRunning.load());
+    EXPECT_TRUE (rig.p().isPlaying());
 
     EXPECT_FALSE (e.vaivenKey.getToggleState());
     setPlain (rig.p(), GlobalParam::vaivenOn, 1.0f);
     e.timerCallback();
     EXPECT_TRUE (e.vaivenKey.getToggleState());
 
-    ASSERT_TRUE (inside (rig.p()).midiMap->armLearn (GlobalParam::output));
+    ASSERT_TRUE (rig.p().getMidiMap().armLearn (GlobalParam::output));
     e.timerCallback();
     EXPECT_TRUE (e.midiKey.getToggleState());
 }

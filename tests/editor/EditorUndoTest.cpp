@@ -15,17 +15,17 @@ namespace
 {
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return ::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription());
 }
 
 int steps (VelkMorvastProcessor& p)
 {
-    return inside (p).undoManager.getUndoDescriptions().size();
+    return p.getUndoManager().getUndoDescriptions().size();
 }
 
 juce::String textOf (VelkMorvastProcessor& p, int index, float plain)
 {
-    auto* param = inside (p).params[(size_t) index];
+    auto* param = &p.parameter (index);
     return param->getText (param->convertTo0to1 (plain), 24).trim();
 }
 } // namespace
@@ -47,7 +47,7 @@ TEST (EditorUndo, KnobDragIsOneNamedStep)
     pointer.press (*size, centre);
     pointer.drag (*size, centre.translated (0, -30));
     // A controller (on the audio thread's path: a plain parameter write) moves the OUTPUT meanwhile.
-    auto* output = inside (p).params[GlobalParam::output];
+    auto* output = &p.parameter (GlobalParam::output);
     output->setValueNotifyingHost (output->convertTo0to1 (-12.0f));
     pointer.drag (*size, centre.translated (0, -60));
     pointer.release (*size, centre.translated (0, -60));
@@ -57,10 +57,10 @@ TEST (EditorUndo, KnobDragIsOneNamedStep)
     EXPECT_EQ (steps (p), before + 1);
     EXPECT_EQ (lastLabel (p), "3 A SIZE  " + textOf (p, index, start) + " > " + textOf (p, index, end));
 
-    ASSERT_TRUE (inside (p).undoManager.undo());
+    ASSERT_TRUE (p.getUndoManager().undo());
     EXPECT_NEAR (rig.plain (index), start, 1e-5f);
     EXPECT_NEAR (rig.plain (GlobalParam::output), -12.0f, 1e-3f);   // what was played stays
-    ASSERT_TRUE (inside (p).undoManager.redo());
+    ASSERT_TRUE (p.getUndoManager().redo());
     EXPECT_NEAR (rig.plain (index), end, 1e-5f);
 }
 
@@ -79,7 +79,7 @@ TEST (EditorUndo, UndoThenRedoKeys)
 
     pointer.click (rig.e().undoKey);
     EXPECT_NEAR (rig.plain (GlobalParam::swing), start, 1e-6f);
-    EXPECT_TRUE (inside (p).undoManager.canRedo());
+    EXPECT_TRUE (p.getUndoManager().canRedo());
     pointer.click (rig.e().redoKey);
     EXPECT_NEAR (rig.plain (GlobalParam::swing), end, 1e-6f);
     EXPECT_EQ (steps (p), count);
@@ -106,7 +106,7 @@ TEST (EditorUndo, LampClickIsOneStep)
     EXPECT_EQ (rig.plain (index), 1.0f);
     EXPECT_EQ (steps (p), before + 1);
     EXPECT_EQ (lastLabel (p), "1 WIRE  " + textOf (p, index, 0.0f) + " > " + textOf (p, index, 1.0f));
-    ASSERT_TRUE (inside (p).undoManager.undo());
+    ASSERT_TRUE (p.getUndoManager().undo());
     EXPECT_EQ (rig.plain (index), 0.0f);
     EXPECT_FALSE (lamp->getToggleState());
 }
@@ -140,20 +140,20 @@ TEST (EditorUndo, ChoicePickIsOneStep)
     EXPECT_EQ (steps (p), before + 1);
     EXPECT_EQ (lastLabel (p), "SPACE TYPE  " + textOf (p, index, start) + " > " + textOf (p, index, 4.0f));
 
-    ASSERT_TRUE (inside (p).undoManager.undo());
+    ASSERT_TRUE (p.getUndoManager().undo());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (rig.plain (index), start);
     EXPECT_EQ (box->getSelectedItemIndex(), (int) start);
-    EXPECT_TRUE (inside (p).undoManager.canRedo());   // following the undo recorded nothing
+    EXPECT_TRUE (p.getUndoManager().canRedo());   // following the undo recorded nothing
     EXPECT_EQ (steps (p), before);
 
     // Nor does following a controller or the host.
-    auto* param = inside (p).params[(size_t) index];
+    auto* param = &p.parameter (index);
     param->setValueNotifyingHost (param->convertTo0to1 (2.0f));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (box->getSelectedItemIndex(), 2);
     EXPECT_EQ (steps (p), before);
-    EXPECT_TRUE (inside (p).undoManager.canRedo());
+    EXPECT_TRUE (p.getUndoManager().canRedo());
 }
 
 // A clicked lamp has not taken the keyboard: RETURN does not flip it.
@@ -206,7 +206,7 @@ TEST (EditorUndo, ClosingMidDragKeepsTheStep)
     rig.editor.reset();
     EXPECT_EQ (gestures.open[GlobalParam::output], 0);
     EXPECT_EQ (steps (p), before + 1);
-    ASSERT_TRUE (inside (p).undoManager.undo());
+    ASSERT_TRUE (p.getUndoManager().undo());
     EXPECT_NEAR (rig.plain (GlobalParam::output), start, 1e-5f);
     p.removeListener (&gestures);
 }
@@ -217,7 +217,7 @@ const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
 
 juce::String redoLabel (VelkMorvastProcessor& p)
 {
-    return ::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getRedoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getRedoDescription());
 }
 
 juce::String stepLabel (VelkMorvastProcessor& p, int index, float before, float after)

@@ -23,7 +23,7 @@ void expectAlike (VelkMorvastProcessor& p, const ParamValues& a, const ParamValu
 {
     for (int i = 0; i < numParams; ++i)
     {
-        auto* param = inside (p).params[(size_t) i];
+        auto* param = &p.parameter (i);
         EXPECT_NEAR (param->convertTo0to1 (a[(size_t) i]), param->convertTo0to1 (b[(size_t) i]), 1e-6) << what << " " << i;
     }
 }
@@ -82,7 +82,7 @@ TEST (EditorVaiven, ToggleClosesWxyzKeepsHistoryPlacesAndFocuses)
     EXPECT_EQ (e.vaivenDock, nullptr);
     EXPECT_NE (e.historyPanel, nullptr);
     EXPECT_EQ (valuesOf (rig.p()), before);
-    EXPECT_EQ (inside (rig.p()).undoManager.getNumActionsInCurrentTransaction(), 0);
+    EXPECT_EQ (rig.p().getUndoManager().getNumActionsInCurrentTransaction(), 0);
 
     // The header key opens and closes it.
     e.vaivenKey.triggerClick();
@@ -136,7 +136,7 @@ TEST (EditorVaiven, Bindings)
     EXPECT_EQ (d.vaivenOnKey.getButtonText(), vaivenWord);
 
     // A click through the pointer handlers: the window's gesture makes it one named step.
-    inside (v.p()).undoManager.clearUndoHistory();
+    v.p().getUndoManager().clearUndoHistory();
     {
         Pointer pointer (v.e());
         pointer.click (d.tideKey);
@@ -144,7 +144,7 @@ TEST (EditorVaiven, Bindings)
     EXPECT_EQ (v.plain (GlobalParam::vaivenTide), 1.0f);
     EXPECT_EQ (v.steps(), 1);
     EXPECT_TRUE (v.lastStep().startsWith (getParamSpec (GlobalParam::vaivenTide).name.toUpperCase() + "  "));
-    inside (v.p()).undoManager.undo();
+    v.p().getUndoManager().undo();
     EXPECT_EQ (v.plain (GlobalParam::vaivenTide), 0.0f);
 
     // A right click flips nothing: it is the MIDI menu's.
@@ -156,7 +156,7 @@ TEST (EditorVaiven, Bindings)
     ASSERT_FALSE (v.menus.shown.empty());
 
     // A pick lands as its own step.
-    inside (v.p()).undoManager.clearUndoHistory();
+    v.p().getUndoManager().clearUndoHistory();
     d.routeBox.setSelectedId (6, juce::sendNotificationSync);
     EXPECT_EQ (v.plain (GlobalParam::vaivenRoute), 5.0f);
     EXPECT_EQ (v.steps(), 1);
@@ -243,7 +243,7 @@ TEST (EditorVaiven, KeepWritesTheBlendBeingHeard)
         inside (v.p()).randomOriginalValues = knobs;
         inside (v.p()).randomShowingOriginal = true;
         inside (v.p()).liveRoll.emplace();
-        inside (v.p()).undoManager.clearUndoHistory();
+        v.p().getUndoManager().clearUndoHistory();
         v.dock().keepKey.triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return v.steps() > 0; })) << c.name;
 
@@ -268,12 +268,12 @@ TEST (EditorVaiven, KeepWritesTheBlendBeingHeard)
         EXPECT_EQ (v.steps(), 1);
         EXPECT_EQ (v.lastStep(), vaivenWord + "  KEEP");
         EXPECT_EQ (v.e().getStatusText(), vaivenWord + "  |  KEPT: THE KNOBS ARE THE BLEND NOW  |  UNDO TAKES IT BACK");
-        EXPECT_FALSE (inside (v.p()).randomOriginalValues.has_value());
-        EXPECT_FALSE (inside (v.p()).randomShowingOriginal);
-        EXPECT_FALSE (inside (v.p()).liveRoll.has_value());
-        EXPECT_EQ (inside (v.p()).shores[1]->name, "B");
+        EXPECT_FALSE (v.p().hasRandomOriginal());
+        EXPECT_FALSE (v.p().isShowingOriginal());
+        EXPECT_FALSE (v.p().hasLiveRoll());
+        EXPECT_EQ (v.p().getShores()[1]->name, "B");
 
-        inside (v.p()).undoManager.undo();
+        v.p().getUndoManager().undo();
         expectAlike (v.p(), v.p().currentValues(), before, c.name);
     }
 }
@@ -285,7 +285,7 @@ TEST (EditorVaiven, KeepWithVaivenOff)
     v.fillShore (1, 5);
     v.set (GlobalParam::vaivenPos, 1.0f);
     v.play();
-    inside (v.p()).undoManager.beginNewTransaction ("EARLIER");
+    v.p().getUndoManager().beginNewTransaction ("EARLIER");
     v.set (levelIdx, 0.3f);
     v.p().addValuesStep ([&] { auto b = v.p().currentValues(); b[(size_t) levelIdx] = 0.75f; return b; }());
     const auto before = v.p().currentValues();
@@ -295,8 +295,8 @@ TEST (EditorVaiven, KeepWithVaivenOff)
     v.dock().keep();
     EXPECT_EQ (v.p().currentValues(), before);
     EXPECT_EQ (v.steps(), steps);
-    EXPECT_EQ (inside (v.p()).undoManager.getUndoDescription(), "EARLIER");
-    EXPECT_TRUE (inside (v.p()).randomShowingOriginal);
+    EXPECT_EQ (v.p().getUndoManager().getUndoDescription(), "EARLIER");
+    EXPECT_TRUE (v.p().isShowingOriginal());
     EXPECT_EQ (v.e().getStatusText(), vaivenWord + "  |  OFF: NOTHING TO KEEP");
 }
 
@@ -317,9 +317,9 @@ TEST (EditorVaiven, EscapeAndTheLateClose)
 
         // With MIDI learn armed the ladder cancels learning first.
         e.toggleVaiven();
-        inside (v.p()).midiMap->armLearn (GlobalParam::vaivenPos);
+        v.p().getMidiMap().armLearn (GlobalParam::vaivenPos);
         EXPECT_TRUE (e.vaivenDock->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-        ASSERT_TRUE (pumpUntil ([&] { return ! inside (v.p()).midiMap->isLearning(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! v.p().getMidiMap().isLearning(); }));
         EXPECT_NE (e.vaivenDock, nullptr);
 
         // The editor's own ESC closes it too.
@@ -392,7 +392,7 @@ TEST (EditorVaiven, DragCutShortEndsItsGesturesAndKeepsItsStep)
             EXPECT_EQ (v.steps(), 1) << pad << how;
             EXPECT_EQ (v.lastStep(), vaivenWord + (pad ? "  THE PUCK" : "  THE FERRY"));
             EXPECT_NE (v.p().currentValues(), start);
-            inside (v.p()).undoManager.undo();
+            v.p().getUndoManager().undo();
             EXPECT_EQ (v.p().currentValues(), start) << pad << how;
             v.p().removeListener (&gestures);
         }
@@ -414,7 +414,7 @@ TEST (EditorVaiven, FacesFollowTheRunningMorph)
     v.play (4);
     v.set (GlobalParam::vaivenPos, 1.0f);
     v.play (60);                                 // about a beat of the three the route takes
-    const float shown = inside (v.p()).vaivenShownPosition.load();
+    const float shown = v.p().getVaivenShown().position;
     ASSERT_GT (shown, 0.1f);
     ASSERT_LT (shown, 0.9f);
 
@@ -447,9 +447,9 @@ TEST (EditorVaiven, FacesFollowTheRunningMorph)
     v.set (GlobalParam::vaivenTideRate, 0.0f);   // a quarter note
     v.set (GlobalParam::vaivenPadX, 0.5f);
     v.set (GlobalParam::vaivenPadY, 0.5f);
-    inside (v.p()).engineA.clockRunning = true;
+    v.p().setPlaying (true);
     v.play (20);
-    const float x = inside (v.p()).vaivenShownX.load(), y = inside (v.p()).vaivenShownY.load();
+    const float x = v.p().getVaivenShown().x, y = v.p().getVaivenShown().y;
     ASSERT_GT (std::hypot (x - 0.5f, y - 0.5f), 0.25f);   // out on the circle, not at the target
 
     image = v.rig.render();
@@ -469,7 +469,7 @@ TEST (EditorVaiven, UndoMidDragEndsTheDragAsItsStepFirst)
         OpenGestures gestures;
         v.p().addListener (&gestures);
         v.set (GlobalParam::vaivenPad, pad ? 1.0f : 0.0f);
-        inside (v.p()).undoManager.clearUndoHistory();
+        v.p().getUndoManager().clearUndoHistory();
         const auto start = v.p().currentValues();
 
         Pointer pointer (v.e());
@@ -483,7 +483,7 @@ TEST (EditorVaiven, UndoMidDragEndsTheDragAsItsStepFirst)
         EXPECT_EQ (v.p().currentValues(), start) << pad;
         EXPECT_EQ (gestures.openCount(), 0);
         EXPECT_EQ (v.steps(), 0);
-        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (v.p()).undoManager.getRedoDescription()),
+        EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (v.p().getUndoManager().getRedoDescription()),
                    vaivenWord + (pad ? "  THE PUCK" : "  THE FERRY"));
 
         pointer.drag (strip, { 120.0f, 20.0f });

@@ -325,8 +325,8 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
     e.toggleHistory();
     e.toggleWxyz();
     ASSERT_NE (e.padPanel, nullptr);
-    inside (rig.p()).padEngine->set ("hold", ! inside (rig.p()).padEngine->isHold());
-    const bool hold = inside (rig.p()).padEngine->isHold();
+    rig.p().getPadEngine().set ("hold", ! rig.p().getPadEngine().isHold());
+    const bool hold = rig.p().getPadEngine().isHold();
     const auto* oldPanel = e.padPanel.get();
     const auto* history = e.historyPanel.get();
     pick (e, 2);
@@ -336,7 +336,7 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
     EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
     EXPECT_EQ (e.padPanel->getBounds(), R (240, 436, 700, 300));
     EXPECT_TRUE (e.wxyzKey.getToggleState());
-    EXPECT_EQ (inside (rig.p()).padEngine->isHold(), hold);
+    EXPECT_EQ (rig.p().getPadEngine().isHold(), hold);
     EXPECT_EQ (e.historyPanel.get(), history);
     EXPECT_TRUE (e.historyKey.getToggleState());
     velk::test::saveScreenshot (rig.render(), "view-velk-docks.png");

@@ -23,7 +23,7 @@ struct KitRig : EditorRig
     {
         // Every test starts from an empty pattern.
         inside (p()).held.pattern = velk::morvast::Pattern();
-        p().heldChanged();
+        inside (p()).heldChanged();
         passThrough (kit.onStepLane, [this] (int pad, int step, float value, int lane) {
             writes.push_back ({ pad, step, value, lane });
         });
@@ -74,8 +74,8 @@ struct KitRig : EditorRig
     velk::morvast::Pattern& pattern() { return inside (p()).held.pattern; }
     float velocity (int row, int step) { return pattern().velocity[row][step]; }
 
-    int undoSteps() { return inside (p()).undoManager.getUndoDescriptions().size(); }
-    juce::String lastStep() { return ::velk::morvast::HistoryNames::labelOf (inside (p()).undoManager.getUndoDescription()); }
+    int undoSteps() { return p().getUndoManager().getUndoDescriptions().size(); }
+    juce::String lastStep() { return ::velk::morvast::HistoryNames::labelOf (p().getUndoManager().getUndoDescription()); }
 
     void forget()
     {

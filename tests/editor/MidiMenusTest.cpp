@@ -15,19 +15,19 @@ namespace
 // Binds a controller to a target the way the instrument does: learn armed, the controller arrives.
 void bind (VelkMorvastProcessor& p, int target, int channel, int cc)
 {
-    ASSERT_TRUE (inside (p).midiMap->armLearn (target));
+    ASSERT_TRUE (p.getMidiMap().armLearn (target));
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (channel, cc, 64), 0);
-    inside (p).midiMap->handleMidi (midi);
-    inside (p).midiMap->takePending();
-    ASSERT_EQ (inside (p).midiMap->getSlotTarget (MidiMap::slotOf (channel, cc)), target);
+    p.getMidiMap().handleMidi (midi);
+    p.getMidiMap().takePending();
+    ASSERT_EQ (p.getMidiMap().getSlotTarget (MidiMap::slotOf (channel, cc)), target);
 }
 
 // Stands a file where the map's folder should be, so the map cannot be written (tests run as root,
 // so a read-only folder would not stop it).
 struct BlockedMapFolder
 {
-    explicit BlockedMapFolder (VelkMorvastProcessor& p) : folder (inside (p).midiMap->defaultFile().getParentDirectory())
+    explicit BlockedMapFolder (VelkMorvastProcessor& p) : folder (p.getMidiMap().defaultFile().getParentDirectory())
     {
         folder.deleteRecursively();
         folder.getParentDirectory().createDirectory();
@@ -62,7 +62,7 @@ TEST (MidiMenus, ListMenuRowsAndIds)
     for (bool learning : { false, true })
     {
         if (learning)
-            inside (p).midiMap->armLearn (swingTarget);
+            p.getMidiMap().armLearn (swingTarget);
         const auto rows = rowsOf (ui::midiListMenu (p, targets, "THE TITLE"));
         std::vector<int> ids;
         for (const auto& r : rows)
@@ -100,19 +100,19 @@ TEST (MidiMenus, ListMenuResults)
     Said said;
 
     ui::midiListResult (p, targets, 104, said.callback());
-    EXPECT_EQ (inside (p).midiMap->getLearnTarget(), tune3);
+    EXPECT_EQ (p.getMidiMap().getLearnTarget(), tune3);
     EXPECT_EQ (said.last(), "MIDI LEARN  |  3 TUNE  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
     ui::midiListResult (p, targets, 100, said.callback());
-    EXPECT_EQ (inside (p).midiMap->getLearnTarget(), swingTarget);
+    EXPECT_EQ (p.getMidiMap().getLearnTarget(), swingTarget);
     ui::midiListResult (p, targets, 3, said.callback());
-    EXPECT_FALSE (inside (p).midiMap->isLearning());
+    EXPECT_FALSE (p.getMidiMap().isLearning());
     EXPECT_EQ (said.last(), "MIDI LEARN  |  CANCELLED");
 
-    const auto file = inside (p).midiMap->defaultFile();
+    const auto file = p.getMidiMap().defaultFile();
     file.deleteFile();
     ui::midiListResult (p, targets, 103, said.callback());
     EXPECT_EQ (ui::firstSlotOf (p, outputTarget), -1);
-    EXPECT_EQ (inside (p).midiMap->getSlotTarget (MidiMap::slotOf (1, 20)), swingTarget);
+    EXPECT_EQ (p.getMidiMap().getSlotTarget (MidiMap::slotOf (1, 20)), swingTarget);
     EXPECT_EQ (said.last(), "MIDI  |  OUTPUT  |  FORGOTTEN");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (file.getFileName(), "MIDI Map.xml");
@@ -124,12 +124,12 @@ TEST (MidiMenus, ListMenuResults)
     for (int id : { 0, -1, 1, 99, 106, 107, 1000 })
         ui::midiListResult (p, targets, id, said.callback());
     EXPECT_EQ (said.texts.size(), count);
-    EXPECT_FALSE (inside (p).midiMap->isLearning());
-    EXPECT_EQ (inside (p).midiMap->getSlotTarget (MidiMap::slotOf (1, 20)), swingTarget);
+    EXPECT_FALSE (p.getMidiMap().isLearning());
+    EXPECT_EQ (p.getMidiMap().getSlotTarget (MidiMap::slotOf (1, 20)), swingTarget);
 
     // No status callback: the action is still done.
     ui::midiListResult (p, targets, 100, {});
-    EXPECT_EQ (inside (p).midiMap->getLearnTarget(), swingTarget);
+    EXPECT_EQ (p.getMidiMap().getLearnTarget(), swingTarget);
 }
 
 // A forget whose map file cannot be written says so.
@@ -146,7 +146,7 @@ TEST (MidiMenus, ForgetThatCannotBeSavedSaysSo)
 
     bind (p, swingTarget, 1, 1);
     rig.e().midiLinksResult (1);
-    EXPECT_TRUE (inside (p).midiMap->getLinks().empty());
+    EXPECT_TRUE (p.getMidiMap().getLinks().empty());
     EXPECT_EQ (rig.e().getStatusText(), "MIDI LEARN  |  LINKS NOT SAVED");
 }
 
@@ -164,7 +164,7 @@ TEST (MidiMenus, OneTargetMenu)
 
     bind (p, outputTarget, 9, 1);
     bind (p, outputTarget, 3, 7);
-    inside (p).midiMap->armLearn (swingTarget);
+    p.getMidiMap().armLearn (swingTarget);
     rows = rowsOf (ui::midiTargetMenu (p, outputTarget));
     ASSERT_EQ (rows.size(), 4u);
     EXPECT_EQ (rows[2].id, 2);
@@ -174,12 +174,12 @@ TEST (MidiMenus, OneTargetMenu)
 
     Said said;
     ui::midiTargetResult (p, outputTarget, "OUTPUT", 1, said.callback());
-    EXPECT_EQ (inside (p).midiMap->getLearnTarget(), outputTarget);
+    EXPECT_EQ (p.getMidiMap().getLearnTarget(), outputTarget);
     EXPECT_EQ (said.last(), "MIDI LEARN  |  OUTPUT  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
     ui::midiTargetResult (p, outputTarget, "OUTPUT", 3, said.callback());
-    EXPECT_FALSE (inside (p).midiMap->isLearning());
+    EXPECT_FALSE (p.getMidiMap().isLearning());
     ui::midiTargetResult (p, outputTarget, "OUTPUT", 2, said.callback());
-    EXPECT_TRUE (inside (p).midiMap->getLinks().empty());
+    EXPECT_TRUE (p.getMidiMap().getLinks().empty());
     EXPECT_EQ (said.last(), "MIDI  |  OUTPUT  |  FORGOTTEN");
     ui::midiTargetResult (p, outputTarget, "OUTPUT", 4, said.callback());
     EXPECT_EQ (said.texts.size(), 3);
@@ -200,7 +200,7 @@ TEST (MidiMenus, HeaderMenuLinks)
 
     for (int i = 0; i < 50; ++i)
         bind (p, i, 1 + i / 100, i % 100);
-    inside (p).midiMap->armLearn (swingTarget);
+    p.getMidiMap().armLearn (swingTarget);
     rows = rowsOf (rig.e().midiLinksMenu());
     int linkRows = 0;
     for (const auto& r : rows)
@@ -215,12 +215,12 @@ TEST (MidiMenus, HeaderMenuLinks)
     EXPECT_EQ (rowWithId (rows, 2)->text, "CANCEL MIDI LEARN");
 
     rig.e().midiLinksResult (2);
-    EXPECT_FALSE (inside (p).midiMap->isLearning());
+    EXPECT_FALSE (p.getMidiMap().isLearning());
     EXPECT_EQ (rig.e().getStatusText(), "MIDI LEARN  |  CANCELLED");
     rig.e().midiLinksResult (1);
-    EXPECT_TRUE (inside (p).midiMap->getLinks().empty());
+    EXPECT_TRUE (p.getMidiMap().getLinks().empty());
     EXPECT_EQ (rig.e().getStatusText(), "MIDI LEARN  |  ALL LINKS FORGOTTEN");
-    EXPECT_TRUE (inside (p).midiMap->defaultFile().existsAsFile());
+    EXPECT_TRUE (p.getMidiMap().defaultFile().existsAsFile());
 }
 
 // The input channel and program change: ticks follow the settings, and the status line shows the new state.
@@ -246,8 +246,8 @@ TEST (MidiMenus, ChannelAndProgramChange)
     for (const auto& row : rows)
     {
         rig.e().midiLinksResult (row.id);
-        EXPECT_EQ (inside (p).midiChannel.load(), row.channel) << row.id;
-        EXPECT_EQ (inside (p).midiProgramChange.load(), row.programChange) << row.id;
+        EXPECT_EQ (p.getMidiChannel(), row.channel) << row.id;
+        EXPECT_EQ (p.programChangePicksPresets(), row.programChange) << row.id;
         EXPECT_EQ (rig.e().getStatusText(), row.status) << row.id;
         const auto menu = rowsOf (rig.e().midiLinksMenu(), true);
         int ticked = 0;
@@ -303,8 +303,8 @@ TEST (MidiMenus, MidiKeyOpensTheHeaderMenu)
     EXPECT_EQ (menus.shown[0].anchor, &rig.e().midiKey);
     EXPECT_EQ (menus.lastHeader(), "Right-click any knob or switch > MIDI LEARN");
     menus.shown[0].answer (1003);
-    EXPECT_EQ (inside (rig.p()).midiChannel.load(), 3);
+    EXPECT_EQ (rig.p().getMidiChannel(), 3);
     rig.editor.reset();
     menus.shown[0].answer (1005);
-    EXPECT_EQ (inside (rig.p()).midiChannel.load(), 3);
+    EXPECT_EQ (rig.p().getMidiChannel(), 3);
 }

@@ -16,7 +16,7 @@ namespace
 {
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return ::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription());
 }
 
 
@@ -29,75 +29,75 @@ NamedPart factory (const char* name)
 TEST (Bench, StepUndoRedoKeepsSelectedPad)
 {
     auto p = makeProcessor();
-    inside (*p).held.selectedPad = 3;
-    const Held start = inside (*p).held;
+    p->selectPad (3);
+    const Held start = p->getHeld();
 
     p->setPart (2, 1, factory ("WINE GLASS"));
-    EXPECT_EQ (inside (*p).held.parts[2][1].name, "WINE GLASS");
+    EXPECT_EQ (p->getHeld().parts[2][1].name, "WINE GLASS");
     EXPECT_EQ (lastLabel (*p), "PART  WINE GLASS ON 3 B");
 
-    inside (*p).held.selectedPad = 6;   // the user moves on
-    ASSERT_TRUE (inside (*p).undoManager.undo());
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*p).held, start));
-    EXPECT_EQ (inside (*p).held.parts[2][1].name, start.parts[2][1].name);
-    EXPECT_EQ (0, std::memcmp (&inside (*p).held.parts[2][1].part, &start.parts[2][1].part, sizeof (Part)));
-    EXPECT_EQ (inside (*p).held.selectedPad, 6);
+    p->selectPad (6);   // the user moves on
+    ASSERT_TRUE (p->getUndoManager().undo());
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), start));
+    EXPECT_EQ (p->getHeld().parts[2][1].name, start.parts[2][1].name);
+    EXPECT_EQ (0, std::memcmp (&p->getHeld().parts[2][1].part, &start.parts[2][1].part, sizeof (Part)));
+    EXPECT_EQ (p->getHeld().selectedPad, 6);
 
-    ASSERT_TRUE (inside (*p).undoManager.redo());
-    EXPECT_EQ (inside (*p).held.parts[2][1].name, "WINE GLASS");
-    EXPECT_EQ (inside (*p).held.selectedPad, 6);
+    ASSERT_TRUE (p->getUndoManager().redo());
+    EXPECT_EQ (p->getHeld().parts[2][1].name, "WINE GLASS");
+    EXPECT_EQ (p->getHeld().selectedPad, 6);
 }
 
 TEST (Bench, SetPartBodyFiveIsBodyBAndBadPadsDoNothing)
 {
     auto p = makeProcessor();
     p->setPart (0, 5, factory ("WINE GLASS"));
-    EXPECT_EQ (inside (*p).held.parts[0][1].name, "WINE GLASS");
+    EXPECT_EQ (p->getHeld().parts[0][1].name, "WINE GLASS");
     EXPECT_TRUE (lastLabel (*p).endsWith (" ON 1 B"));
 
-    const int before = inside (*p).undoManager.getUndoDescriptions().size();
+    const int before = p->getUndoManager().getUndoDescriptions().size();
     p->setPart (8, 0, factory ("WINE GLASS"));
     p->setPart (-1, 0, factory ("WINE GLASS"));
-    EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), before);
+    EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), before);
 }
 
 TEST (Bench, FactoryPresetIsOneStepAndKeepsTempoVaivenAndPad)
 {
     auto p = makeProcessor();
-    inside (*p).held.selectedPad = 4;
+    p->selectPad (4);
     inside (*p).held.kitName = "MY KIT";
-    inside (*p).params[tempo]->setValueNotifyingHost (inside (*p).params[tempo]->convertTo0to1 (133.0f));
-    inside (*p).params[vaivenRoute]->setValueNotifyingHost (inside (*p).params[vaivenRoute]->convertTo0to1 (3.0f));
+    p->parameter (tempo).setValueNotifyingHost (p->parameter (tempo).convertTo0to1 (133.0f));
+    p->parameter (vaivenRoute).setValueNotifyingHost (p->parameter (vaivenRoute).convertTo0to1 (3.0f));
 
     const auto& presets = getFactoryPresets();
     p->loadFactoryPreset (5);
-    EXPECT_EQ (inside (*p).held.presetName, presets[5].name);
-    EXPECT_EQ (inside (*p).held.currentProgram, 5);
-    EXPECT_EQ (inside (*p).held.selectedPad, 4);
-    EXPECT_EQ (inside (*p).held.kitName, "");
-    EXPECT_NEAR (inside (*p).rawValues[tempo]->load(), 133.0f, 1e-3);
-    EXPECT_NEAR (inside (*p).rawValues[vaivenRoute]->load(), 3.0f, 1e-3);
-    EXPECT_TRUE (inside (*p).held.pattern == presets[5].pattern);
+    EXPECT_EQ (p->getHeld().presetName, presets[5].name);
+    EXPECT_EQ (p->getHeld().currentProgram, 5);
+    EXPECT_EQ (p->getHeld().selectedPad, 4);
+    EXPECT_EQ (p->getHeld().kitName, "");
+    EXPECT_NEAR (p->rawValue (tempo), 133.0f, 1e-3);
+    EXPECT_NEAR (p->rawValue (vaivenRoute), 3.0f, 1e-3);
+    EXPECT_TRUE (p->getHeld().pattern == presets[5].pattern);
     EXPECT_EQ (lastLabel (*p), "PRESET  " + presets[5].name);
     for (int i = 0; i < tempo; ++i)
-        EXPECT_NEAR (inside (*p).rawValues[(size_t) i]->load(), presets[5].values[(size_t) i],
+        EXPECT_NEAR (p->rawValue (i), presets[5].values[(size_t) i],
                      1e-4 * std::max (1.0f, std::abs (presets[5].values[(size_t) i]))) << getParamSpec (i).id;
 
     // Loading it again changes no value but still makes one step named after it.
-    const int steps = inside (*p).undoManager.getUndoDescriptions().size();
+    const int steps = p->getUndoManager().getUndoDescriptions().size();
     p->loadFactoryPreset (5);
-    EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps + 1);
 
     // Undo gives back the values and the bench together.
-    inside (*p).undoManager.undo();
-    inside (*p).undoManager.undo();
-    EXPECT_EQ (inside (*p).held.presetName, "INIT");
-    EXPECT_EQ (inside (*p).held.kitName, "MY KIT");
-    EXPECT_NEAR (inside (*p).rawValues[padIndex (0, level)]->load(), 0.75f, 1e-5);
+    p->getUndoManager().undo();
+    p->getUndoManager().undo();
+    EXPECT_EQ (p->getHeld().presetName, "INIT");
+    EXPECT_EQ (p->getHeld().kitName, "MY KIT");
+    EXPECT_NEAR (p->rawValue (padIndex (0, level)), 0.75f, 1e-5);
 
     p->loadFactoryPreset (39);
     p->loadFactoryPreset (-1);
-    EXPECT_EQ (inside (*p).held.presetName, "INIT");
+    EXPECT_EQ (p->getHeld().presetName, "INIT");
 }
 
 TEST (Bench, SetValuesWithinToleranceMakesNoStep)
@@ -105,14 +105,14 @@ TEST (Bench, SetValuesWithinToleranceMakesNoStep)
     auto p = makeProcessor();
     std::array<float, numParams> same {};
     for (int i = 0; i < numParams; ++i)
-        same[(size_t) i] = inside (*p).rawValues[(size_t) i]->load() + (getParamSpec (i).kind == ParamSpec::Float ? 0.0000005f : 0.0f);
+        same[(size_t) i] = p->rawValue (i) + (getParamSpec (i).kind == ParamSpec::Float ? 0.0000005f : 0.0f);
     p->setValues (same, ::velk::morvast::HistoryNames::name ("SAME"));
-    EXPECT_FALSE (inside (*p).undoManager.canUndo());
+    EXPECT_FALSE (p->getUndoManager().canUndo());
 
     same[padIndex (1, level)] = 0.25f;
     p->setValues (same, ::velk::morvast::HistoryNames::name ("CHANGED"));
-    EXPECT_TRUE (inside (*p).undoManager.canUndo());
-    EXPECT_NEAR (inside (*p).rawValues[padIndex (1, level)]->load(), 0.25f, 1e-6);
+    EXPECT_TRUE (p->getUndoManager().canUndo());
+    EXPECT_NEAR (p->rawValue (padIndex (1, level)), 0.25f, 1e-6);
 }
 
 TEST (Bench, SameHeld)
@@ -135,11 +135,11 @@ TEST (Bench, SelectedPadReachesEnginesClamped)
 {
     auto p = makeProcessor();
     inside (*p).held.selectedPad = 12;
-    p->heldChanged();
+    inside (*p).heldChanged();
     EXPECT_EQ (inside (*p).engineA.selectedPad.load(), 7);
     EXPECT_EQ (inside (*p).engineB.selectedPad.load(), 7);
     inside (*p).held.selectedPad = -3;
-    p->heldChanged();
+    inside (*p).heldChanged();
     EXPECT_EQ (inside (*p).engineA.selectedPad.load(), 0);
 }
 
@@ -189,14 +189,14 @@ TEST (PatternEditing, OperationsLabelsAndEffects)
         inside (*p).held.pattern.velocity[5][5] = 0.5f;
         inside (*p).held.pattern.chance[1][1] = 0.25f;
         inside (*p).held.pattern.pitch[1][1] = 5.0f;
-        const Pattern before = inside (*p).held.pattern;
+        const Pattern before = p->getHeld().pattern;
 
         c.op (*p);
         EXPECT_EQ (lastLabel (*p), c.label);
-        EXPECT_TRUE (c.holds (inside (*p).held.pattern)) << c.label;
-        EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), 1) << c.label;
-        inside (*p).undoManager.undo();
-        EXPECT_TRUE (inside (*p).held.pattern == before) << c.label;
+        EXPECT_TRUE (c.holds (p->getHeld().pattern)) << c.label;
+        EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), 1) << c.label;
+        p->getUndoManager().undo();
+        EXPECT_TRUE (p->getHeld().pattern == before) << c.label;
     }
 }
 
@@ -221,17 +221,17 @@ TEST (PatternEditing, EuclidCases)
         p->fillEuclid (0, c.hits, c.rotation);
         std::vector<int> on;
         for (int s = 0; s < 16; ++s)
-            if (inside (*p).held.pattern.velocity[0][s] > 0.0f)
+            if (p->getHeld().pattern.velocity[0][s] > 0.0f)
                 on.push_back (s);
         auto expected = c.on;
         std::sort (expected.begin(), expected.end());
         EXPECT_EQ (on, expected) << c.length << " " << c.hits << " " << c.rotation;
         if (! c.on.empty())
         {
-            EXPECT_EQ (inside (*p).held.pattern.velocity[0][c.on.front()], 0.95f);
+            EXPECT_EQ (p->getHeld().pattern.velocity[0][c.on.front()], 0.95f);
         }
-        EXPECT_EQ (inside (*p).held.pattern.rowLength[0], c.length);
-        EXPECT_EQ (inside (*p).held.pattern.pitch[0][15], 2.0f);
+        EXPECT_EQ (p->getHeld().pattern.rowLength[0], c.length);
+        EXPECT_EQ (p->getHeld().pattern.pitch[0][15], 2.0f);
     }
 }
 
@@ -251,8 +251,8 @@ TEST (PatternEditing, OutOfRangeAndNonFiniteMakeNoStep)
     p->setRowLength (8, 4);
     p->fillEuclid (-1, 4, 0);
     p->clearRow (8);
-    EXPECT_FALSE (inside (*p).undoManager.canUndo());
-    EXPECT_TRUE (inside (*p).held.pattern == Pattern());
+    EXPECT_FALSE (p->getUndoManager().canUndo());
+    EXPECT_TRUE (p->getHeld().pattern == Pattern());
 }
 
 TEST (PatternEditing, DragMakesOneStepOnlyWhenChanged)
@@ -261,27 +261,27 @@ TEST (PatternEditing, DragMakesOneStepOnlyWhenChanged)
     p->beginStepDrag();
     p->dragStep (0, 0, 0.9f, VelkMorvastProcessor::StepLane::velocity);
     p->dragStep (0, 1, 0.9f, VelkMorvastProcessor::StepLane::velocity);
-    EXPECT_EQ (inside (*p).held.pattern.velocity[0][1], 0.9f);
-    EXPECT_FALSE (inside (*p).undoManager.canUndo()) << "no step while the drag lasts";
+    EXPECT_EQ (p->getHeld().pattern.velocity[0][1], 0.9f);
+    EXPECT_FALSE (p->getUndoManager().canUndo()) << "no step while the drag lasts";
 
     // A preset lands mid-drag: undoing the drag must not undo the preset's parts.
     p->setPart (4, 0, factory ("WINE GLASS"));
     p->endStepDrag ("KIT  DRAG");
     EXPECT_EQ (lastLabel (*p), "KIT  DRAG");
-    inside (*p).undoManager.undo();
-    EXPECT_EQ (inside (*p).held.pattern.velocity[0][1], 0.0f);
-    EXPECT_EQ (inside (*p).held.parts[4][0].name, "WINE GLASS");
+    p->getUndoManager().undo();
+    EXPECT_EQ (p->getHeld().pattern.velocity[0][1], 0.0f);
+    EXPECT_EQ (p->getHeld().parts[4][0].name, "WINE GLASS");
 
     // A drag that changes nothing makes no step.
-    const int steps = inside (*p).undoManager.getUndoDescriptions().size();
+    const int steps = p->getUndoManager().getUndoDescriptions().size();
     p->beginStepDrag();
     p->dragStep (0, 5, 0.0f, VelkMorvastProcessor::StepLane::velocity);
     p->endStepDrag ("KIT  DRAG");
-    EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps);
+    EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps);
 
     // Without a drag open, drag writes do nothing.
     p->dragStep (0, 5, 1.0f, VelkMorvastProcessor::StepLane::velocity);
-    EXPECT_EQ (inside (*p).held.pattern.velocity[0][5], 0.0f);
+    EXPECT_EQ (p->getHeld().pattern.velocity[0][5], 0.0f);
 }
 
 // Moves that play the instrument (a learned controller, host automation, the WXYZ pad) never enter
@@ -304,35 +304,35 @@ TEST (Bench, PerformanceMovesStayOutOfTheHistory)
     };
     const Case cases[] = {
         { "MIDI controller",
-          [&] (VelkMorvastProcessor& p) { ASSERT_TRUE (inside (p).midiMap->armLearn (padIndex (0, level))); block (p, 20, 64); p.runMidi(); },
-          [&] (VelkMorvastProcessor& p) { block (p, 20, 5); inside (p).midiMap->publishMoves(); } },   // the message thread's turn
+          [&] (VelkMorvastProcessor& p) { ASSERT_TRUE (p.getMidiMap().armLearn (padIndex (0, level))); block (p, 20, 64); inside (p).runMidi(); },
+          [&] (VelkMorvastProcessor& p) { block (p, 20, 5); p.getMidiMap().publishMoves(); } },   // the message thread's turn
         { "host automation", [] (VelkMorvastProcessor&) {},
           [] (VelkMorvastProcessor& p)
           {
               // As a plug-in wrapper delivers automation: set, then tell the listeners.
-              auto* q = inside (p).params[padIndex (0, level)];
+              auto* q = &p.parameter (padIndex (0, level));
               q->setValue (0.1f);
               q->sendValueChangedMessageToListeners (0.1f);
           } },
-        { "WXYZ pad", [] (VelkMorvastProcessor& p) { inside (p).padEngine->timerCallback(); },
+        { "WXYZ pad", [] (VelkMorvastProcessor& p) { p.getPadEngine().timerCallback(); },
           [] (VelkMorvastProcessor& p)
           {
-              inside (p).padEngine->axisParams[0]->setValueNotifyingHost (0.95f);
-              inside (p).padEngine->axisParams[1]->setValueNotifyingHost (0.05f);
-              inside (p).padEngine->timerCallback();
+              p.getPadEngine().axisParams[0]->setValueNotifyingHost (0.95f);
+              p.getPadEngine().axisParams[1]->setValueNotifyingHost (0.05f);
+              p.getPadEngine().timerCallback();
           } },
         { "WXYZ drive",
           [] (VelkMorvastProcessor& p)
           {
-              inside (p).padEngine->timerCallback();
-              inside (p).padEngine->setDrive (true);   // the user's own switch, before the step
+              p.getPadEngine().timerCallback();
+              p.getPadEngine().setDrive (true);   // the user's own switch, before the step
           },
           [] (VelkMorvastProcessor& p)
           {
-              inside (p).padEngine->playing.store (true);
-              inside (p).padEngine->position.store (0.5);   // an eighth of a turn at 1 BAR: both axes move
-              inside (p).padEngine->timerCallback();
-              inside (p).padEngine->timerCallback();
+              p.getPadEngine().playing.store (true);
+              p.getPadEngine().position.store (0.5);   // an eighth of a turn at 1 BAR: both axes move
+              p.getPadEngine().timerCallback();
+              p.getPadEngine().timerCallback();
           } },
     };
 
@@ -347,30 +347,30 @@ TEST (Bench, PerformanceMovesStayOutOfTheHistory)
             const auto start = p->currentValues();
 
             p->setPart (1, 0, factory ("WINE GLASS"));
-            const int steps = inside (*p).undoManager.getUndoDescriptions().size();
-            const int actions = inside (*p).undoManager.getNumActionsInCurrentTransaction();
+            const int steps = p->getUndoManager().getUndoDescriptions().size();
+            const int actions = p->getUndoManager().getNumActionsInCurrentTransaction();
             if (pressOpen)
-                inside (*p).undoManager.beginNewTransaction();   // what a press in the editor does
+                p->getUndoManager().beginNewTransaction();   // what a press in the editor does
 
             c.move (*p);
             const auto moved = p->currentValues();
             ASSERT_NE (moved, start) << "the move must change a parameter";
 
             // Let the tree flush on its own timer, as it does in the running instrument.
-            inside (*p).valueTreeState.copyState();
+            p->getValueTreeState().copyState();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
 
-            EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps);
+            EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps);
             if (pressOpen)
-                EXPECT_EQ (inside (*p).undoManager.getNumActionsInCurrentTransaction(), 0);
+                EXPECT_EQ (p->getUndoManager().getNumActionsInCurrentTransaction(), 0);
             else
-                EXPECT_EQ (inside (*p).undoManager.getNumActionsInCurrentTransaction(), actions);
+                EXPECT_EQ (p->getUndoManager().getNumActionsInCurrentTransaction(), actions);
 
-            ASSERT_TRUE (inside (*p).undoManager.undo());
-            EXPECT_EQ (inside (*p).held.parts[1][0].name, "CARDBOARD BOX");
+            ASSERT_TRUE (p->getUndoManager().undo());
+            EXPECT_EQ (p->getHeld().parts[1][0].name, "CARDBOARD BOX");
             EXPECT_EQ (p->currentValues(), moved);
-            ASSERT_TRUE (inside (*p).undoManager.redo());
-            EXPECT_EQ (inside (*p).held.parts[1][0].name, "WINE GLASS");
+            ASSERT_TRUE (p->getUndoManager().redo());
+            EXPECT_EQ (p->getHeld().parts[1][0].name, "WINE GLASS");
             EXPECT_EQ (p->currentValues(), moved);
         }
     }
@@ -387,42 +387,42 @@ TEST (Bench, ValuesStepsRecordOnlyWhatTheyChanged)
     next[padIndex (2, level)] = 0.3f;
     next[tune] = start[tune] + 2.0f;
     p->setValues (next, ::velk::morvast::HistoryNames::name ("TWO KNOBS"));
-    EXPECT_EQ (inside (*p).undoManager.getNumActionsInCurrentTransaction(), 1);
+    EXPECT_EQ (p->getUndoManager().getNumActionsInCurrentTransaction(), 1);
 
     // A controller-like move of another parameter after the step.
-    auto* other = inside (*p).params[padIndex (5, level)];
+    auto* other = &p->parameter (padIndex (5, level));
     other->setValueNotifyingHost (0.2f);
     const float otherMoved = p->currentValues()[padIndex (5, level)];
 
-    ASSERT_TRUE (inside (*p).undoManager.undo());
+    ASSERT_TRUE (p->getUndoManager().undo());
     auto now = p->currentValues();
     EXPECT_EQ (now[padIndex (2, level)], start[padIndex (2, level)]);
     EXPECT_EQ (now[tune], start[tune]);
     EXPECT_EQ (now[padIndex (5, level)], otherMoved);
 
-    ASSERT_TRUE (inside (*p).undoManager.redo());
+    ASSERT_TRUE (p->getUndoManager().redo());
     now = p->currentValues();
     EXPECT_NEAR (now[padIndex (2, level)], 0.3f, 1e-6);
     EXPECT_NEAR (now[tune], next[tune], 1e-5);
 
     // Successive records in one transaction fold into one action: first "before", last "after".
-    inside (*p).undoManager.beginNewTransaction (::velk::morvast::HistoryNames::name ("DRAG"));
+    p->getUndoManager().beginNewTransaction (::velk::morvast::HistoryNames::name ("DRAG"));
     const auto dragStart = p->currentValues();
     for (float v : { 0.1f, 0.6f, 0.9f })
     {
         const auto before = p->currentValues();
-        inside (*p).params[padIndex (3, level)]->setValueNotifyingHost (v);
+        p->parameter (padIndex (3, level)).setValueNotifyingHost (v);
         p->addValuesStep (before);
     }
-    EXPECT_EQ (inside (*p).undoManager.getNumActionsInCurrentTransaction(), 1);
-    ASSERT_TRUE (inside (*p).undoManager.undo());
+    EXPECT_EQ (p->getUndoManager().getNumActionsInCurrentTransaction(), 1);
+    ASSERT_TRUE (p->getUndoManager().undo());
     EXPECT_EQ (p->currentValues()[padIndex (3, level)], dragStart[padIndex (3, level)]);
 
     // A "before" that is no number records nothing for that parameter.
     auto broken = p->currentValues();
     broken[padIndex (4, level)] = std::numeric_limits<float>::quiet_NaN();
-    inside (*p).params[padIndex (4, level)]->setValueNotifyingHost (0.4f);
-    inside (*p).undoManager.beginNewTransaction (::velk::morvast::HistoryNames::name ("BROKEN"));
+    p->parameter (padIndex (4, level)).setValueNotifyingHost (0.4f);
+    p->getUndoManager().beginNewTransaction (::velk::morvast::HistoryNames::name ("BROKEN"));
     p->addValuesStep (broken);
-    EXPECT_EQ (inside (*p).undoManager.getNumActionsInCurrentTransaction(), 0);
+    EXPECT_EQ (p->getUndoManager().getNumActionsInCurrentTransaction(), 0);
 }

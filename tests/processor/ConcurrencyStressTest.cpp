@@ -40,20 +40,20 @@ TEST (ConcurrencyStress, EveryThreadAtOnceKeepsTheOutputFinite)
     auto p = makeProcessor();
     constexpr int blockSize = 128;
     p->prepareToPlay (48000.0, blockSize);
-    inside (*p).params[echoOn]->setValueNotifyingHost (1.0f);
-    inside (*p).params[spaceOn]->setValueNotifyingHost (1.0f);
+    p->parameter (echoOn).setValueNotifyingHost (1.0f);
+    p->parameter (spaceOn).setValueNotifyingHost (1.0f);
 
     // A controller learned the way a user learns one.
     constexpr int learnedCc = 21;
-    ASSERT_TRUE (inside (*p).midiMap->armLearn (padIndex (1, level)));
+    ASSERT_TRUE (p->getMidiMap().armLearn (padIndex (1, level)));
     velk::test::midiBlock (*p, { velk::test::cc (learnedCc, 64) }, blockSize);
-    p->runMidi();
-    ASSERT_EQ (inside (*p).midiMap->getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), padIndex (1, level));
+    inside (*p).runMidi();
+    ASSERT_EQ (p->getMidiMap().getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), padIndex (1, level));
 
     p->loadFactoryPreset (2);
     const auto first = stateOf (*p);
     p->loadFactoryPreset (6);
-    inside (*p).padEngine->setDrive (true);
+    p->getPadEngine().setDrive (true);
     const auto second = stateOf (*p);
     const auto recording = writeStruckBar();
     const auto& parts = getFactoryParts();
@@ -108,22 +108,22 @@ TEST (ConcurrencyStress, EveryThreadAtOnceKeepsTheOutputFinite)
             case 2: p->setPart (round % numPads, round % 2, parts[(size_t) round % parts.size()]); break;
             case 3:
             {
-                auto shores = inside (*p).shores;
+                auto shores = p->getShores();
                 shores[(size_t) (1 + round % 7)] = VelkMorvastProcessor::Shore { "STRESS", p->currentValues() };
                 p->changeShores (shores, "SHORE");
-                inside (*p).params[vaivenOn]->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
+                p->parameter (vaivenOn).setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
                 break;
             }
             case 4: p->roll (scopes, 0.5f); break;
-            case 5: p->blendLive ((float) (round % 10) / 10.0f); break;
-            case 6: inside (*p).undoManager.undo(); break;
-            case 7: inside (*p).undoManager.redo(); break;
-            case 8: inside (*p).padEngine->setDrive (round % 2 == 0); break;
+            case 5: inside (*p).blendLive ((float) (round % 10) / 10.0f); break;
+            case 6: p->getUndoManager().undo(); break;
+            case 7: p->getUndoManager().redo(); break;
+            case 8: p->getPadEngine().setDrive (round % 2 == 0); break;
             case 9:
                 if (inside (*p).recordingsPending < 2)
                     p->makePartFromFile (round % numPads, round % 2, recording, {});
                 break;
-            default: p->runMidi(); break;
+            default: inside (*p).runMidi(); break;
         }
         pump (1);
     }

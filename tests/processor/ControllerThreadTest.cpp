@@ -23,9 +23,9 @@ using velk::test::midiBlock;
 
 void learn (VelkMorvastProcessor& p, int target, int number)
 {
-    ASSERT_TRUE (inside (p).midiMap->armLearn (target));
+    ASSERT_TRUE (p.getMidiMap().armLearn (target));
     midiBlock (p, { cc (number, 0) });
-    p.runMidi();
+    inside (p).runMidi();
 }
 
 // Notes the thread of every call, both as a parameter listener and as a listener of the tree state.
@@ -61,11 +61,11 @@ TEST (ControllerThreads, NoParameterListenerRunsOnTheAudioThread)
     std::vector<juce::AudioProcessorParameter*> watched;
     for (const auto& b : bound)
     {
-        auto* param = b.target < numParams ? (juce::AudioProcessorParameter*) inside (*p).params[(size_t) b.target]
-                                           : inside (*p).padEngine->axisParams[0];
+        auto* param = b.target < numParams ? (juce::AudioProcessorParameter*) &p->parameter (b.target)
+                                           : p->getPadEngine().axisParams[0];
         param->addListener (&recorder);
         watched.push_back (param);
-        inside (*p).valueTreeState.addParameterListener (dynamic_cast<juce::RangedAudioParameter*> (param)->paramID, &recorder);
+        p->getValueTreeState().addParameterListener (dynamic_cast<juce::RangedAudioParameter*> (param)->paramID, &recorder);
     }
 
     // The audio thread plays controllers while the message thread runs its timers.
@@ -90,7 +90,7 @@ TEST (ControllerThreads, NoParameterListenerRunsOnTheAudioThread)
     for (size_t i = 0; i < watched.size(); ++i)
     {
         watched[i]->removeListener (&recorder);
-        inside (*p).valueTreeState.removeParameterListener (dynamic_cast<juce::RangedAudioParameter*> (watched[i])->paramID, &recorder);
+        p->getValueTreeState().removeParameterListener (dynamic_cast<juce::RangedAudioParameter*> (watched[i])->paramID, &recorder);
     }
 
     ASSERT_FALSE (recorder.threads.empty());
@@ -100,9 +100,9 @@ TEST (ControllerThreads, NoParameterListenerRunsOnTheAudioThread)
     EXPECT_EQ (onAudio, 0) << "of " << recorder.threads.size() << " listener calls";
 
     // What the host and the editor see has caught up with the last moves.
-    EXPECT_EQ (inside (*p).params[output]->getValue(), 1.0f);
-    EXPECT_EQ (inside (*p).params[seqRate]->getValue(), 0.0f);
-    EXPECT_EQ (inside (*p).padEngine->axisParams[0]->getValue(), 0.0f);
+    EXPECT_EQ (p->parameter (output).getValue(), 1.0f);
+    EXPECT_EQ (p->parameter (seqRate).getValue(), 0.0f);
+    EXPECT_EQ (p->getPadEngine().axisParams[0]->getValue(), 0.0f);
 }
 
 // The message thread sits in a listener of a parameter while a learned controller moves that
@@ -134,7 +134,7 @@ TEST (ControllerThreads, ProcessBlockDoesNotWaitWhileTheMessageThreadSitsInAList
         changed.notify_all();
         finishedWhileSitting = changed.wait_for (guard, std::chrono::seconds (10), [&] { return audioDone; });
     };
-    inside (*p).params[output]->addListener (&sitter);
+    p->parameter (output).addListener (&sitter);
 
     std::thread audio ([&] {
         {
@@ -153,18 +153,18 @@ TEST (ControllerThreads, ProcessBlockDoesNotWaitWhileTheMessageThreadSitsInAList
         changed.notify_all();
     });
 
-    inside (*p).params[output]->setValueNotifyingHost (0.3f);   // sits in the listener until the audio is done
+    p->parameter (output).setValueNotifyingHost (0.3f);   // sits in the listener until the audio is done
     audio.join();
-    inside (*p).params[output]->removeListener (&sitter);
+    p->parameter (output).removeListener (&sitter);
 
     EXPECT_TRUE (finishedWhileSitting);
     std::cout << "longest block while the message thread sat in a listener: " << longestBlockMs << " ms\n";
 
     // The controller's last value plays, and the host hears of it on the message thread.
     midiBlock (*p, {});
-    EXPECT_FLOAT_EQ (inside (*p).values[output], inside (*p).params[output]->convertFrom0to1 (95.0f / 127.0f));
-    inside (*p).midiMap->publishMoves();
-    EXPECT_FLOAT_EQ (inside (*p).params[output]->getValue(), 95.0f / 127.0f);
+    EXPECT_FLOAT_EQ (inside (*p).values[output], p->parameter (output).convertFrom0to1 (95.0f / 127.0f));
+    p->getMidiMap().publishMoves();
+    EXPECT_FLOAT_EQ (p->parameter (output).getValue(), 95.0f / 127.0f);
 }
 
 // A change by the user or the host's automation that comes after a controller's move and before the
@@ -175,32 +175,32 @@ TEST (ControllerThreads, TheNewerOfAControllerMoveAndAnotherChangeWins)
     p->prepareToPlay (48000.0, 128);
     learn (*p, output, 7);
     learn (*p, padIndex (0, PadParam::on), 8);
-    auto* level = inside (*p).params[output];
-    auto* onOff = inside (*p).params[(size_t) padIndex (0, PadParam::on)];
+    auto* level = &p->parameter (output);
+    auto* onOff = &p->parameter (padIndex (0, PadParam::on));
 
     midiBlock (*p, { cc (7, 0) });
     level->setValueNotifyingHost (0.8f);   // automation after the controller
     midiBlock (*p, {});
     EXPECT_FLOAT_EQ (inside (*p).values[output], level->convertFrom0to1 (0.8f));
-    inside (*p).midiMap->publishMoves();
+    p->getMidiMap().publishMoves();
     EXPECT_FLOAT_EQ (level->getValue(), 0.8f);
 
     level->setValueNotifyingHost (0.2f);   // automation before the controller
     midiBlock (*p, { cc (7, 127) });
     midiBlock (*p, {});
     EXPECT_FLOAT_EQ (inside (*p).values[output], level->convertFrom0to1 (1.0f));
-    inside (*p).midiMap->publishMoves();
+    p->getMidiMap().publishMoves();
     EXPECT_FLOAT_EQ (level->getValue(), 1.0f);
 
     // Two presses of a switch inside one message-thread period toggle it twice.
     ASSERT_EQ (onOff->getValue(), 1.0f);
     midiBlock (*p, { cc (8, 127), cc (8, 0), cc (8, 127) });
-    inside (*p).midiMap->publishMoves();
+    p->getMidiMap().publishMoves();
     EXPECT_EQ (onOff->getValue(), 1.0f);
     midiBlock (*p, { cc (8, 0), cc (8, 127) });
     midiBlock (*p, {});
     EXPECT_EQ (inside (*p).values[(size_t) padIndex (0, PadParam::on)], 0.0f);
-    inside (*p).midiMap->publishMoves();
+    p->getMidiMap().publishMoves();
     EXPECT_EQ (onOff->getValue(), 0.0f);
 
     // A restored state is newer than a move not yet published.
@@ -208,7 +208,7 @@ TEST (ControllerThreads, TheNewerOfAControllerMoveAndAnotherChangeWins)
     p->getStateInformation (state);
     midiBlock (*p, { cc (7, 0) });
     p->setStateInformation (state.getData(), (int) state.getSize());
-    inside (*p).midiMap->publishMoves();
+    p->getMidiMap().publishMoves();
     EXPECT_FLOAT_EQ (level->getValue(), 1.0f);
 }
 
@@ -219,12 +219,12 @@ TEST (ControllerThreads, AControllerOnAPadAxisStillMovesThePadsTarget)
     auto p = makeProcessor();
     p->prepareToPlay (48000.0, 128);
     learn (*p, padXTarget, 10);
-    const int target = inside (*p).padEngine->axisTarget (0);
+    const int target = p->getPadEngine().axisTarget (0);
     ASSERT_GE (target, 0);
 
     midiBlock (*p, { cc (10, 100) });
-    inside (*p).midiMap->publishMoves();
-    EXPECT_FLOAT_EQ (inside (*p).padEngine->axisParams[0]->getValue(), 100.0f / 127.0f);
-    inside (*p).padEngine->timerCallback();
-    EXPECT_FLOAT_EQ (inside (*p).padEngine->setup.params[(size_t) target]->getValue(), 100.0f / 127.0f);
+    p->getMidiMap().publishMoves();
+    EXPECT_FLOAT_EQ (p->getPadEngine().axisParams[0]->getValue(), 100.0f / 127.0f);
+    p->getPadEngine().timerCallback();
+    EXPECT_FLOAT_EQ (p->getPadEngine().setup.params[(size_t) target]->getValue(), 100.0f / 127.0f);
 }

@@ -102,7 +102,7 @@ Rendered play (const DcCase& dcCase)
     {
         std::array<float, numParams> values {};
         for (int i = 0; i < numParams; ++i)
-            values[(size_t) i] = inside (*p).rawValues[(size_t) i]->load();
+            values[(size_t) i] = p->rawValue (i);
         for (int pad = 0; pad < numPads; ++pad)
         {
             values[(size_t) padIndex (pad, PadParam::strOn)] = 1.0f;
@@ -115,7 +115,7 @@ Rendered play (const DcCase& dcCase)
     for (int r = 0; r < Pattern::numRows; ++r)
         for (int s = 0; s < Pattern::numSteps; ++s)
             hasPattern = hasPattern || preset.pattern.velocity[r][s] > 0.0f;
-    inside (*p).engineA.clockRunning.store (hasPattern);
+    p->setPlaying (hasPattern);
 
     juce::AudioBuffer<float> block (2, blockSize);
     for (int b = 0; b < 6 * blocksPerSecond; ++b)
@@ -125,7 +125,7 @@ Rendered play (const DcCase& dcCase)
             midi.addEvent (juce::MidiMessage::noteOn (1, dcCase.note, 0.9f), 0);
         if (b == 4 * blocksPerSecond)
         {
-            inside (*p).engineA.clockRunning.store (false);
+            p->setPlaying (false);
             if (! hasPattern)
                 midi.addEvent (juce::MidiMessage::noteOff (1, dcCase.note), 0);
         }

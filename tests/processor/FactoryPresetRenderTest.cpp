@@ -17,9 +17,9 @@ TEST (FactoryPresetRender, EveryPresetSoundsFiniteAndUnclipped)
     for (int index = 0; index < (int) presets.size(); ++index)
     {
         p->loadFactoryPreset (index);
-        inside (*p).engineA.clockRunning = false;
+        p->setPlaying (false);
         velk::test::render (*p, 200, 512);   // let the previous preset's tails die away
-        inside (*p).engineA.clockRunning = true;
+        p->setPlaying (true);
 
         bool hasPattern = false;
         for (int r = 0; r < Pattern::numRows; ++r)
@@ -28,7 +28,7 @@ TEST (FactoryPresetRender, EveryPresetSoundsFiniteAndUnclipped)
         juce::MidiBuffer midi;
         if (! hasPattern)
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 0);
-        const double tempoBpm = inside (*p).rawValues[tempo]->load();
+        const double tempoBpm = p->rawValue (tempo);
         const int blocks = (int) std::ceil (8.0 * 60.0 / tempoBpm * 48000.0 / 512.0);
         const auto out = velk::test::render (*p, blocks, 512, midi);
 

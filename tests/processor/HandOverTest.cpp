@@ -67,7 +67,7 @@ TEST (HandOver, BenchChangeReachesEachEngineWhole)
             for (auto& body : pad)
                 body.part.fundamental = fundamentalOf (n);
         inside (*p).held.pattern.velocity[0][0] = velocityOf (n);
-        p->heldChanged();
+        inside (*p).heldChanged();
     };
     raceChangesAgainst (change, observe);
 
@@ -85,13 +85,13 @@ TEST (HandOver, ShoreChangeReachesTheMorphWhole)
     int mixed = 0, taken = 0;
     auto observe = [&] {
         inside (*p).ferry.receive();
-        const float* first = inside (*p).ferry.liveShore (1);
+        const float* first = p->getFerry().liveShore (1);
         if (first == nullptr)
             return;
         ++taken;
         for (int k = 2; k < 8; ++k)
         {
-            const float* shore = inside (*p).ferry.liveShore (k);
+            const float* shore = p->getFerry().liveShore (k);
             mixed += shore != nullptr && shore[index] == first[index] ? 0 : 1;
         }
     };
@@ -104,12 +104,12 @@ TEST (HandOver, ShoreChangeReachesTheMorphWhole)
             shore.values[(size_t) index] = (float) (n % 50) / 50.0f;
             shores[k] = shore;
         }
-        p->putShores (shores);
+        inside (*p).putShores (shores);
     };
     raceChangesAgainst (change, observe);
 
     EXPECT_EQ (mixed, 0) << "blocks that morphed between shores of two changes at once";
     EXPECT_GT (taken, 0);
-    ASSERT_NE (inside (*p).ferry.liveShore (7), nullptr);
-    EXPECT_FLOAT_EQ (inside (*p).ferry.liveShore (7)[index], (float) ((numChanges - 1) % 50) / 50.0f);
+    ASSERT_NE (p->getFerry().liveShore (7), nullptr);
+    EXPECT_FLOAT_EQ (p->getFerry().liveShore (7)[index], (float) ((numChanges - 1) % 50) / 50.0f);
 }

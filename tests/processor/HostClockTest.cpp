@@ -136,7 +136,7 @@ void speak (FakePlayHead& head, const Speaker& speaker, const HostBlock& block)
 
 void setPlain (VelkMorvastProcessor& p, int index, float plain)
 {
-    inside (p).params[(size_t) index]->setValueNotifyingHost (inside (p).params[(size_t) index]->convertTo0to1 (plain));
+    p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (plain));
 }
 
 // Pad 1 plays every 1/16 with its bare striker (heard for a few hundred samples, then silence); every
@@ -157,7 +157,7 @@ std::unique_ptr<VelkMorvastProcessor> stepMachine (juce::AudioProcessor::Wrapper
     inside (*p).held.pattern = Pattern();
     for (int s = 0; s < Pattern::numSteps; ++s)
         inside (*p).held.pattern.velocity[0][s] = 1.0f;
-    p->heldChanged();
+    inside (*p).heldChanged();
     p->setRateAndBufferSizeDetails (sampleRate, blockSize);   // as every wrapper does before preparing
     p->prepareToPlay (sampleRate, blockSize);
     return p;
@@ -235,7 +235,7 @@ TEST (HostClock, AnLv2HostThatNeverSentAPositionOrSentAnAbsurdOneIsAStoppedClock
     head.answers = false;
     for (int i = 0; i < 3; ++i)
     {
-        const auto t = p->readTransport (blockSize);
+        const auto t = inside (*p).readTransport (blockSize);
         EXPECT_TRUE (t.hostSync);
         EXPECT_FALSE (t.playing);
         EXPECT_EQ (t.bpm, 120.0);
@@ -248,24 +248,24 @@ TEST (HostClock, AnLv2HostThatNeverSentAPositionOrSentAnAbsurdOneIsAStoppedClock
     head.info.setBpm (90.0);
     head.info.setIsPlaying (true);
     head.info.setBarCount (2);
-    auto t = p->readTransport (blockSize);
+    auto t = inside (*p).readTransport (blockSize);
     EXPECT_TRUE (t.playing);
     EXPECT_EQ (t.ppqPosition, 8.0);
     EXPECT_EQ (t.bpm, 90.0);
     head.answers = false;
-    t = p->readTransport (blockSize);
+    t = inside (*p).readTransport (blockSize);
     EXPECT_NEAR (t.ppqPosition, 8.0 + blockSize * 1.5 / sampleRate, 1.0e-9);
 
     for (const double bad : { std::nan (""), HUGE_VAL, 1.0e9 })
     {
         head.answers = true;
         head.info.setBpm (bad);
-        t = p->readTransport (blockSize);
+        t = inside (*p).readTransport (blockSize);
         EXPECT_FALSE (t.playing);
         EXPECT_EQ (t.bpm, 120.0);
         EXPECT_EQ (t.ppqPosition, 0.0);
         head.answers = false;
-        t = p->readTransport (blockSize);
+        t = inside (*p).readTransport (blockSize);
         EXPECT_FALSE (t.playing) << "a block without a position after an absurd one";
     }
     p->setPlayHead (nullptr);

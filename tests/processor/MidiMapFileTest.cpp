@@ -24,7 +24,7 @@ juce::MemoryBlock stateWithLinks (std::initializer_list<int> controllers)
     juce::ValueTree links ("MIDI_MAP");
     for (const int cc : controllers)
         links.appendChild (juce::ValueTree ("LINK", { { "channel", 1 }, { "cc", cc }, { "action", 1 } }), nullptr);
-    EXPECT_TRUE (inside (*source).midiMap->fromTree (links, false));
+    EXPECT_TRUE (source->getMidiMap().fromTree (links, false));
     juce::MemoryBlock block;
     source->getStateInformation (block);
     return block;
@@ -87,7 +87,7 @@ TEST_F (MidiMapFile, AFailedWriteIsSaidOnTheStatusLine)
 {
     auto p = makeProcessor();
     juce::StringArray statuses;
-    inside (*p).onStatus = [&statuses] (const juce::String& text) { statuses.add (text); };
+    p->setStatusListener ([&statuses] (const juce::String& text) { statuses.add (text); });
 
     // A file stands where the product folder should be: the folder cannot be made.
     const auto folder = mapFile().getParentDirectory();
@@ -97,7 +97,7 @@ TEST_F (MidiMapFile, AFailedWriteIsSaidOnTheStatusLine)
     const auto one = stateWithLinks ({ 7 });
     restore (*p, one);
     EXPECT_EQ (statuses, juce::StringArray { "MIDI LEARN  |  LINKS NOT SAVED" });
-    EXPECT_EQ (inside (*p).midiMap->getLinks().size(), 1u);   // the links in memory stay
+    EXPECT_EQ (p->getMidiMap().getLinks().size(), 1u);   // the links in memory stay
     EXPECT_EQ (folder.loadFileAsString(), "in the way");
 
     // Still unsaved, so the next restore of the same links tries again, and succeeds once the way is clear.
@@ -133,17 +133,17 @@ TEST_F (MidiMapFile, ADamagedFileIsKeptBeforeTheFirstRewrite)
         ASSERT_TRUE (folder.createDirectory().wasOk());
         ASSERT_TRUE (mapFile().replaceWithText (cases[i].text));
         auto p = makeProcessor();
-        EXPECT_TRUE (inside (*p).midiMap->getLinks().empty());
+        EXPECT_TRUE (p->getMidiMap().getLinks().empty());
         juce::StringArray statuses;
-        inside (*p).onStatus = [&statuses] (const juce::String& text) { statuses.add (text); };
+        p->setStatusListener ([&statuses] (const juce::String& text) { statuses.add (text); });
 
         for (int learn = 0; learn < 2; ++learn)
         {
-            ASSERT_TRUE (inside (*p).midiMap->armLearn (MidiMap::actionBase + MidiMap::nextPad));
+            ASSERT_TRUE (p->getMidiMap().armLearn (MidiMap::actionBase + MidiMap::nextPad));
             juce::MidiBuffer midi;
             midi.addEvent (juce::MidiMessage::controllerEvent (2, ++controller, 64), 0);
-            inside (*p).midiMap->handleMidi (midi);
-            p->runMidi();
+            p->getMidiMap().handleMidi (midi);
+            inside (*p).runMidi();
         }
         ASSERT_EQ (statuses.size(), 2);
         EXPECT_TRUE (statuses[0].endsWith ("  |  UNREADABLE FILE KEPT AS " + juce::String (kept[i]).toUpperCase())) << statuses[0];
@@ -159,7 +159,7 @@ TEST_F (MidiMapFile, ADamagedFileIsKeptBeforeTheFirstRewrite)
 
         // The new map holds what was learned, and a fresh processor reads it.
         EXPECT_TRUE (mapFile().loadFileAsString().contains ("cc=\"" + juce::String (controller) + "\""));
-        EXPECT_EQ (inside (*makeProcessor()).midiMap->getLinks(), inside (*p).midiMap->getLinks());
+        EXPECT_EQ (makeProcessor()->getMidiMap().getLinks(), p->getMidiMap().getLinks());
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F (MidiMapFile, ARestoreOverADamagedFileKeepsItAndSaysSo)
     ASSERT_TRUE (mapFile().replaceWithText (damaged));
     auto p = makeProcessor();
     juce::StringArray statuses;
-    inside (*p).onStatus = [&statuses] (const juce::String& text) { statuses.add (text); };
+    p->setStatusListener ([&statuses] (const juce::String& text) { statuses.add (text); });
 
     restore (*p, stateWithLinks ({ 7 }));
     EXPECT_EQ (statuses, juce::StringArray { "MIDI LEARN  |  LINKS SAVED  |  UNREADABLE FILE KEPT AS MIDI MAP.DAMAGED.XML" });

@@ -20,7 +20,7 @@ ParamValues plainValues (VelkMorvastProcessor& p)
 {
     ParamValues v {};
     for (int i = 0; i < numParams; ++i)
-        v[(size_t) i] = inside (p).rawValues[(size_t) i]->load();
+        v[(size_t) i] = p.rawValue (i);
     return v;
 }
 
@@ -40,8 +40,8 @@ void makeSound (VelkMorvastProcessor& p, float normalised, int partIndex, int ro
     inside (p).held.presetName = "SOUND " + juce::String (partIndex);
     inside (p).held.kitName = "KIT " + juce::String (partIndex);
     inside (p).held.sequenceName = "SEQ " + juce::String (partIndex);
-    inside (p).valueTreeState.copyState();   // the framework's timer would have written the values into the tree by now
-    inside (p).undoManager.clearUndoHistory();
+    p.getValueTreeState().copyState();   // the framework's timer would have written the values into the tree by now
+    p.getUndoManager().clearUndoHistory();
 }
 
 bool takenByKit (int i) { return i < tempo && (i < seqOn || i > swing); }
@@ -57,7 +57,7 @@ juce::File scratchFolder (const juce::String& name)
 
 struct Snapshot
 {
-    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (inside (p).held) {}
+    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (p.getHeld()) {}
     ParamValues values;
     VelkMorvastProcessor::Held held;
 };
@@ -65,10 +65,10 @@ struct Snapshot
 void expectUnchanged (VelkMorvastProcessor& p, const Snapshot& s)
 {
     EXPECT_EQ (plainValues (p), s.values);
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (p).held, s.held));
-    EXPECT_EQ (inside (p).held.presetName, s.held.presetName);
-    EXPECT_EQ (inside (p).held.kitName, s.held.kitName);
-    EXPECT_EQ (inside (p).held.sequenceName, s.held.sequenceName);
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), s.held));
+    EXPECT_EQ (p.getHeld().presetName, s.held.presetName);
+    EXPECT_EQ (p.getHeld().kitName, s.held.kitName);
+    EXPECT_EQ (p.getHeld().sequenceName, s.held.sequenceName);
 }
 
 } // namespace
@@ -97,9 +97,9 @@ TEST (PresetFiles, PresetWriterWritesTheStateTreeAsWrappedText)
     const auto file = folder.getChildFile ("bright.morvast");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("bright.txt").exists());
-    EXPECT_EQ (inside (*p).held.presetName, "bright");
+    EXPECT_EQ (p->getHeld().presetName, "bright");
     EXPECT_EQ (plainValues (*p), before.values);
-    EXPECT_FALSE (inside (*p).undoManager.canUndo());
+    EXPECT_FALSE (p->getUndoManager().canUndo());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1);
 
     const auto text = file.loadFileAsString();
@@ -129,13 +129,13 @@ TEST (PresetFiles, AFailedWriteKeepsTheOldNameAndFile)
     const auto blocker = folder.getChildFile ("not a folder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
     EXPECT_FALSE (savePresetFile (*p, blocker.getChildFile ("new.morvast")));
-    EXPECT_EQ (inside (*p).held.presetName, "OLD");
+    EXPECT_EQ (p->getHeld().presetName, "OLD");
     EXPECT_FALSE (saveHalfFile (*p, blocker.getChildFile ("new.morvastkit"), false));
 
     // A folder standing where the file should go is not replaced.
     ASSERT_TRUE (folder.getChildFile ("taken.morvast").createDirectory());
     EXPECT_FALSE (savePresetFile (*p, folder.getChildFile ("taken.morvast")));
-    EXPECT_EQ (inside (*p).held.presetName, "OLD");
+    EXPECT_EQ (p->getHeld().presetName, "OLD");
     EXPECT_TRUE (folder.getChildFile ("taken.morvast").isDirectory());
 }
 
@@ -168,7 +168,7 @@ TEST (PresetFiles, ReadPresetFileGivesValuesAndBenchAndLeavesTheLiveSound)
 
     auto reader = makeProcessor();
     makeSound (*reader, 0.8f, 3, 1);
-    inside (*reader).held.selectedPad = 4;
+    reader->selectPad (4);
     inside (*reader).held.currentProgram = 7;
     const Snapshot before (*reader);
 
@@ -178,10 +178,10 @@ TEST (PresetFiles, ReadPresetFileGivesValuesAndBenchAndLeavesTheLiveSound)
     expectUnchanged (*reader, before);
 
     EXPECT_EQ (values, plainValues (*writer));
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (held, inside (*writer).held));
-    EXPECT_EQ (toText (held.parts[2][0].part), toText (inside (*writer).held.parts[2][0].part));
-    EXPECT_EQ (held.kitName, inside (*writer).held.kitName);
-    EXPECT_EQ (held.sequenceName, inside (*writer).held.sequenceName);
+    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (held, writer->getHeld()));
+    EXPECT_EQ (toText (held.parts[2][0].part), toText (writer->getHeld().parts[2][0].part));
+    EXPECT_EQ (held.kitName, writer->getHeld().kitName);
+    EXPECT_EQ (held.sequenceName, writer->getHeld().sequenceName);
     // The file's preset name is not read: the live name, program and pad come along.
     EXPECT_EQ (held.presetName, before.held.presetName);
     EXPECT_EQ (held.currentProgram, 7);
@@ -226,25 +226,25 @@ TEST (PresetFiles, EachKindAppliesAsKitOrSequenceAsOneUndoStep)
             }
             if (sequence)
             {
-                EXPECT_EQ (inside (*p).held.pattern, inside (*writer).held.pattern);
-                EXPECT_EQ (inside (*p).held.sequenceName, name);
-                EXPECT_EQ (inside (*p).held.kitName, before.held.kitName);
-                EXPECT_EQ (inside (*p).held.parts[2][0].name, before.held.parts[2][0].name);
+                EXPECT_EQ (p->getHeld().pattern, writer->getHeld().pattern);
+                EXPECT_EQ (p->getHeld().sequenceName, name);
+                EXPECT_EQ (p->getHeld().kitName, before.held.kitName);
+                EXPECT_EQ (p->getHeld().parts[2][0].name, before.held.parts[2][0].name);
             }
             else
             {
-                EXPECT_EQ (inside (*p).held.parts[2][0].name, inside (*writer).held.parts[2][0].name);
-                EXPECT_EQ (inside (*p).held.parts[5][1].name, inside (*writer).held.parts[5][1].name);
-                EXPECT_EQ (inside (*p).held.kitName, name);
-                EXPECT_EQ (inside (*p).held.sequenceName, before.held.sequenceName);
-                EXPECT_EQ (inside (*p).held.pattern, before.held.pattern);
+                EXPECT_EQ (p->getHeld().parts[2][0].name, writer->getHeld().parts[2][0].name);
+                EXPECT_EQ (p->getHeld().parts[5][1].name, writer->getHeld().parts[5][1].name);
+                EXPECT_EQ (p->getHeld().kitName, name);
+                EXPECT_EQ (p->getHeld().sequenceName, before.held.sequenceName);
+                EXPECT_EQ (p->getHeld().pattern, before.held.pattern);
             }
-            EXPECT_EQ (inside (*p).held.presetName, before.held.presetName);
+            EXPECT_EQ (p->getHeld().presetName, before.held.presetName);
 
-            const auto label = ::velk::morvast::HistoryNames::labelOf (inside (*p).undoManager.getUndoDescription());
+            const auto label = ::velk::morvast::HistoryNames::labelOf (p->getUndoManager().getUndoDescription());
             EXPECT_EQ (label, (sequence ? "SEQUENCE  " : "KIT  ") + name);
-            ASSERT_TRUE (inside (*p).undoManager.undo());
-            EXPECT_FALSE (inside (*p).undoManager.canUndo());
+            ASSERT_TRUE (p->getUndoManager().undo());
+            EXPECT_FALSE (p->getUndoManager().canUndo());
             expectUnchanged (*p, before);
         }
 }
@@ -276,15 +276,15 @@ TEST (PresetFiles, FileValuesComeBackAsWrittenAndAreBoundedWhenApplied)
     EXPECT_EQ (held.parts[0][0].name, getFactoryParts().front().name);
 
     p->applyKit (values, held.parts, "odd");
-    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (0, PadParam::level)]->load(), level.max);
+    EXPECT_EQ (p->rawValue (padIndex (0, PadParam::level)), level.max);
     p->applySequence (values, held.pattern, "odd");
-    EXPECT_EQ (inside (*p).rawValues[seqRate]->load(), rate.min);
+    EXPECT_EQ (p->rawValue (seqRate), rate.min);
 
     // Non-finite values handed straight to an apply leave their parameters as they were.
-    const float sizeBefore = inside (*p).rawValues[(size_t) padIndex (1, PadParam::aSize)]->load();
+    const float sizeBefore = p->rawValue (padIndex (1, PadParam::aSize));
     values[(size_t) padIndex (1, PadParam::aSize)] = std::numeric_limits<float>::quiet_NaN();
     p->applyKit (values, held.parts, "nan");
-    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (1, PadParam::aSize)]->load(), sizeBefore);
+    EXPECT_EQ (p->rawValue (padIndex (1, PadParam::aSize)), sizeBefore);
     for (auto* param : inside (*p).params)
         EXPECT_TRUE (std::isfinite (param->getValue()));
 }

@@ -19,10 +19,10 @@ TEST (ProcessorMidi, ControllerActsFromTheNextBlock)
     auto p = makeProcessor();
     p->prepareToPlay (48000.0, 256);
     const int target = padIndex (0, level);
-    ASSERT_TRUE (inside (*p).midiMap->armLearn (target));
+    ASSERT_TRUE (p->getMidiMap().armLearn (target));
     midiBlock (*p, { cc (20, 64) });   // completes the learn, moves nothing
-    EXPECT_FLOAT_EQ (inside (*p).rawValues[(size_t) target]->load(), 0.75f);
-    p->runMidi();
+    EXPECT_FLOAT_EQ (p->rawValue (target), 0.75f);
+    inside (*p).runMidi();
 
     midiBlock (*p, { cc (20, 0) });
     EXPECT_FLOAT_EQ (inside (*p).values[(size_t) target], 0.75f) << "the block's snapshot was taken before the controller";
@@ -30,8 +30,8 @@ TEST (ProcessorMidi, ControllerActsFromTheNextBlock)
     EXPECT_FLOAT_EQ (inside (*p).values[(size_t) target], 0.0f) << "the controller plays before the host hears of it";
 
     // The message thread then sets the parameter itself, and the sound stays where it is.
-    inside (*p).midiMap->publishMoves();
-    EXPECT_FLOAT_EQ (inside (*p).rawValues[(size_t) target]->load(), 0.0f);
+    p->getMidiMap().publishMoves();
+    EXPECT_FLOAT_EQ (p->rawValue (target), 0.0f);
     midiBlock (*p, {});
     EXPECT_FLOAT_EQ (inside (*p).values[(size_t) target], 0.0f);
 }
@@ -41,12 +41,12 @@ TEST (ProcessorMidi, ActionsAndProgramChanges)
     auto p = makeProcessor();
     p->prepareToPlay (48000.0, 256);
     juce::String lastStatus;
-    inside (*p).onStatus = [&] (const juce::String& s) { lastStatus = s; };
+    p->setStatusListener ([&] (const juce::String& s) { lastStatus = s; });
 
     auto learnAction = [&] (int action, int number) {
-        ASSERT_TRUE (inside (*p).midiMap->armLearn (MidiMap::actionBase + action));
+        ASSERT_TRUE (p->getMidiMap().armLearn (MidiMap::actionBase + action));
         midiBlock (*p, { cc (number, 0) });
-        p->runMidi();
+        inside (*p).runMidi();
     };
     learnAction (MidiMap::previousPreset, 30);
     learnAction (MidiMap::nextPad, 31);
@@ -54,34 +54,34 @@ TEST (ProcessorMidi, ActionsAndProgramChanges)
 
     // PREVIOUS PRESET from program 0 wraps to the last preset.
     midiBlock (*p, { cc (30, 127) });
-    p->runMidi();
-    EXPECT_EQ (inside (*p).held.currentProgram, 38);
-    EXPECT_EQ (inside (*p).held.presetName, getFactoryPresets()[38].name);
+    inside (*p).runMidi();
+    EXPECT_EQ (p->getHeld().currentProgram, 38);
+    EXPECT_EQ (p->getHeld().presetName, getFactoryPresets()[38].name);
 
     // NEXT PAD makes no undo step and wraps after pad 8.
-    const int steps = inside (*p).undoManager.getUndoDescriptions().size();
-    inside (*p).held.selectedPad = 7;
+    const int steps = p->getUndoManager().getUndoDescriptions().size();
+    p->selectPad (7);
     midiBlock (*p, { cc (31, 127) });
-    p->runMidi();
-    EXPECT_EQ (inside (*p).held.selectedPad, 0);
+    inside (*p).runMidi();
+    EXPECT_EQ (p->getHeld().selectedPad, 0);
     EXPECT_EQ (inside (*p).engineA.selectedPad.load(), 0);
-    EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps);
+    EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps);
 
     // An action fires once per rising edge, not while the controller stays up.
     midiBlock (*p, { cc (32, 127), cc (32, 127), cc (32, 100) });
-    p->runMidi();
-    EXPECT_TRUE (inside (*p).engineA.clockRunning.load());
+    inside (*p).runMidi();
+    EXPECT_TRUE (p->isPlaying());
 
     midiBlock (*p, { juce::MidiMessage::programChange (1, 3) });
-    p->runMidi();
-    EXPECT_EQ (inside (*p).held.currentProgram, 3);
+    inside (*p).runMidi();
+    EXPECT_EQ (p->getHeld().currentProgram, 3);
     EXPECT_TRUE (lastStatus.isNotEmpty());
 
     // With program changes off, they never reach the map.
-    inside (*p).midiProgramChange = false;
+    p->setProgramChangePicksPresets (false);
     midiBlock (*p, { juce::MidiMessage::programChange (1, 9) });
-    p->runMidi();
-    EXPECT_EQ (inside (*p).held.currentProgram, 3);
+    inside (*p).runMidi();
+    EXPECT_EQ (p->getHeld().currentProgram, 3);
 }
 
 TEST (ProcessorMidi, MalformedEventsAreIgnored)
@@ -97,7 +97,7 @@ TEST (ProcessorMidi, MalformedEventsAreIgnored)
     midi.addEvent (highData, 3, 1);
     midi.addEvent (lonely, 1, 3);
     p->processBlock (buffer, midi);
-    p->runMidi();
-    EXPECT_EQ (inside (*p).held.currentProgram, 0);
-    EXPECT_FALSE (inside (*p).undoManager.canUndo());
+    inside (*p).runMidi();
+    EXPECT_EQ (p->getHeld().currentProgram, 0);
+    EXPECT_FALSE (p->getUndoManager().canUndo());
 }

@@ -15,26 +15,26 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
     auto p = velk::test::makeProcessor();
     p->prepareToPlay (48000.0, 512);
     p->loadFactoryPreset (1);
-    inside (*p).params[vaivenOn]->setValueNotifyingHost (1.0f);
-    inside (*p).params[echoOn]->setValueNotifyingHost (1.0f);
-    inside (*p).params[spaceOn]->setValueNotifyingHost (1.0f);
-    inside (*p).engineA.clockRunning = true;
+    p->parameter (vaivenOn).setValueNotifyingHost (1.0f);
+    p->parameter (echoOn).setValueNotifyingHost (1.0f);
+    p->parameter (spaceOn).setValueNotifyingHost (1.0f);
+    p->setPlaying (true);
 
     // A controller learned as the user learns one: armed, then taken by the next controller that arrives.
     constexpr int learnedCc = 20;
     const int learned = padIndex (2, level);
-    ASSERT_TRUE (inside (*p).midiMap->armLearn (learned));
+    ASSERT_TRUE (p->getMidiMap().armLearn (learned));
     juce::AudioBuffer<float> buffer (2, 512);
     for (int b = 0; b < 8; ++b)
     {
         juce::MidiBuffer small;
         small.addEvent (b == 0 ? juce::MidiMessage::controllerEvent (1, learnedCc, 64)
                                : juce::MidiMessage::noteOn (1, 40 + b, 0.5f), 0);
-        inside (*p).midiChannel = b % 2;   // the filter has seen small blocks too
+        p->setMidiChannel (b % 2);   // the filter has seen small blocks too
         p->processBlock (buffer, small);
     }
-    p->runMidi();
-    ASSERT_EQ (inside (*p).midiMap->getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), learned);
+    inside (*p).runMidi();
+    ASSERT_EQ (p->getMidiMap().getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), learned);
 
     std::vector<juce::MidiBuffer> storms (4);
     for (int b = 0; b < 4; ++b)
@@ -64,8 +64,8 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
     long long allocations = 0;
     for (size_t b = 0; b < copies.size(); ++b)
     {
-        inside (*p).midiChannel = b < copies.size() / 2 ? 0 : 1;
-        inside (*p).midiProgramChange = b % 3 != 1;
+        p->setMidiChannel (b < copies.size() / 2 ? 0 : 1);
+        p->setProgramChangePicksPresets (b % 3 != 1);
         for (int pad = 0; pad < numPads; ++pad)
             p->strike (pad, 0.9f);
         velk::test::NoAllocationScope scope;
@@ -93,8 +93,8 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
         p->processBlock (buffer, none);
     }
     EXPECT_FLOAT_EQ (inside (*p).values[(size_t) learned],
-                     inside (*p).params[(size_t) learned]->convertFrom0to1 ((float) lastLearnedValue / 127.0f));
-    EXPECT_GE (inside (*p).midiMap->takePending().program, 0);
+                     p->parameter (learned).convertFrom0to1 ((float) lastLearnedValue / 127.0f));
+    EXPECT_GE (p->getMidiMap().takePending().program, 0);
 }
 
 // The MIDI filter keeps its own storage: a small host block first, then a block of 300 controllers,
@@ -103,11 +103,11 @@ TEST (ProcessorRealTime, MidiFilterAllocatesNothingAfterASmallBlock)
 {
     auto p = velk::test::makeProcessor();
     p->prepareToPlay (48000.0, 512);
-    inside (*p).midiChannel = 1;   // the filter works only when it has something to drop
+    p->setMidiChannel (1);   // the filter works only when it has something to drop
 
     juce::MidiBuffer small;
     small.addEvent (juce::MidiMessage::noteOn (1, 40, 0.5f), 0);
-    p->filterMidi (small);
+    inside (*p).filterMidi (small);
 
     juce::MidiBuffer storm;
     storm.ensureSize (8192);
@@ -118,7 +118,7 @@ TEST (ProcessorRealTime, MidiFilterAllocatesNothingAfterASmallBlock)
     long long allocations = 0;
     {
         velk::test::NoAllocationScope count;
-        p->filterMidi (storm);
+        inside (*p).filterMidi (storm);
         allocations = count.allocations();
     }
     EXPECT_EQ (allocations, 0);

@@ -49,24 +49,24 @@ TEST (Processor, FreshBenchAndParameters)
 {
     auto p = makeProcessor();
     const auto& init = getFactoryPresets().front();
-    EXPECT_EQ (inside (*p).held.presetName, "INIT");
-    EXPECT_EQ (inside (*p).held.currentProgram, 0);
-    EXPECT_EQ (inside (*p).held.selectedPad, 0);
-    EXPECT_TRUE (inside (*p).held.pattern == init.pattern);
+    EXPECT_EQ (p->getHeld().presetName, "INIT");
+    EXPECT_EQ (p->getHeld().currentProgram, 0);
+    EXPECT_EQ (p->getHeld().selectedPad, 0);
+    EXPECT_TRUE (p->getHeld().pattern == init.pattern);
     EXPECT_FALSE (init.pattern == Pattern());
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
         {
             const auto& part = getFactoryParts()[(size_t) findFactoryPart (init.partNames[(size_t) (pad * 2 + body)])];
-            EXPECT_EQ (inside (*p).held.parts[pad][body].name, part.name);
-            EXPECT_EQ (inside (*p).held.parts[pad][body].kind, part.kind);
+            EXPECT_EQ (p->getHeld().parts[pad][body].name, part.name);
+            EXPECT_EQ (p->getHeld().parts[pad][body].kind, part.kind);
         }
     for (int i = 0; i < numParams; ++i)
     {
         ASSERT_NE (inside (*p).params[(size_t) i], nullptr);
-        EXPECT_EQ (inside (*p).params[(size_t) i]->getParameterID(), getParamSpec (i).id);
+        EXPECT_EQ (p->parameter (i).getParameterID(), getParamSpec (i).id);
         const float expected = i < tempo ? init.values[(size_t) i] : getParamSpec (i).defaultValue;
-        EXPECT_FLOAT_EQ (inside (*p).rawValues[(size_t) i]->load(), expected) << getParamSpec (i).id;
+        EXPECT_FLOAT_EQ (p->rawValue (i), expected) << getParamSpec (i).id;
         EXPECT_FLOAT_EQ (inside (*p).values[(size_t) i], expected);
     }
 }
@@ -74,15 +74,15 @@ TEST (Processor, FreshBenchAndParameters)
 TEST (Processor, PadTargetsAreTheEligibleFloats)
 {
     auto p = makeProcessor();
-    ASSERT_EQ (inside (*p).padTargetIndices.size(), 207u);
-    for (int index : inside (*p).padTargetIndices)
+    ASSERT_EQ (p->getPadTargetIndices().size(), 207u);
+    for (int index : p->getPadTargetIndices())
     {
         EXPECT_EQ (getParamSpec (index).kind, ParamSpec::Float) << index;
         EXPECT_LT (index, (int) tempo);
     }
     ASSERT_NE (inside (*p).padEngine, nullptr);
-    EXPECT_EQ (inside (*p).padEngine->axisParams[0], inside (*p).valueTreeState.getParameter ("padX"));
-    EXPECT_EQ (inside (*p).padEngine->axisParams[3], inside (*p).valueTreeState.getParameter ("padW"));
+    EXPECT_EQ (p->getPadEngine().axisParams[0], p->getValueTreeState().getParameter ("padX"));
+    EXPECT_EQ (p->getPadEngine().axisParams[3], p->getValueTreeState().getParameter ("padW"));
 }
 
 TEST (Processor, PrepareSizesScratch)
@@ -117,13 +117,13 @@ TEST (Processor, MidiFilter)
     const auto sysex = juce::MidiMessage::createSysExMessage ("\x01\x02", 2);
 
     auto filtered = [&] (int channel, bool programs) {
-        inside (*p).midiChannel = channel;
-        inside (*p).midiProgramChange = programs;
+        p->setMidiChannel (channel);
+        p->setProgramChangePicksPresets (programs);
         juce::MidiBuffer midi;
         int pos = 0;
         for (auto* m : { &note5, &note6, &program3, &program4, &clock, &sysex })
             midi.addEvent (*m, pos++);
-        p->filterMidi (midi);
+        inside (*p).filterMidi (midi);
         juce::StringArray kept;
         for (const auto e : midi)
             kept.add (juce::String (e.samplePosition));
@@ -150,18 +150,18 @@ TEST (Processor, AFreshInstanceIsFactoryProgramZeroWithAnEmptyHistory)
         picked->setCurrentProgram (0);
 
         EXPECT_EQ (fresh->currentValues(), picked->currentValues());
-        EXPECT_TRUE (inside (*fresh).held.pattern == inside (*picked).held.pattern);
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*fresh).held, inside (*picked).held));
-        EXPECT_EQ (inside (*fresh).held.presetName, "INIT");
+        EXPECT_TRUE (fresh->getHeld().pattern == picked->getHeld().pattern);
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (fresh->getHeld(), picked->getHeld()));
+        EXPECT_EQ (fresh->getHeld().presetName, "INIT");
         EXPECT_EQ (fresh->getCurrentProgram(), 0);
-        EXPECT_EQ (inside (*fresh).held.kitName, "");
-        EXPECT_EQ (inside (*fresh).held.sequenceName, "");
+        EXPECT_EQ (fresh->getHeld().kitName, "");
+        EXPECT_EQ (fresh->getHeld().sequenceName, "");
         EXPECT_EQ (stateOf (*fresh), stateOf (*picked));
 
-        EXPECT_FALSE (inside (*fresh).undoManager.canUndo());
-        EXPECT_FALSE (inside (*fresh).undoManager.canRedo());
-        EXPECT_EQ (inside (*fresh).undoManager.getNumActionsInCurrentTransaction(), 0);
-        EXPECT_EQ (inside (*fresh).undoManager.getCurrentTransactionName(), "");
+        EXPECT_FALSE (fresh->getUndoManager().canUndo());
+        EXPECT_FALSE (fresh->getUndoManager().canRedo());
+        EXPECT_EQ (fresh->getUndoManager().getNumActionsInCurrentTransaction(), 0);
+        EXPECT_EQ (fresh->getUndoManager().getCurrentTransactionName(), "");
     }
 
     // A state that names nothing but its kind leaves every parameter at its default and the bench
@@ -169,13 +169,13 @@ TEST (Processor, AFreshInstanceIsFactoryProgramZeroWithAnEmptyHistory)
     auto restored = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("VELK_MORVAST"), block);
-    restored->readState (block.getData(), (int) block.getSize());
+    inside (*restored).readState (block.getData(), (int) block.getSize());
     const auto restoredValues = restored->currentValues();
     for (int i = 0; i < numParams; ++i)
-        EXPECT_EQ (restoredValues[(size_t) i], inside (*restored).params[(size_t) i]->convertFrom0to1 (inside (*restored).params[(size_t) i]->getDefaultValue())) << getParamSpec (i).id;
-    EXPECT_TRUE (inside (*restored).held.pattern == Pattern());
-    EXPECT_EQ (inside (*restored).held.parts[0][0].name, getFactoryParts().front().name);
-    EXPECT_FALSE (inside (*restored).undoManager.canUndo());
+        EXPECT_EQ (restoredValues[(size_t) i], restored->parameter (i).convertFrom0to1 (restored->parameter (i).getDefaultValue())) << getParamSpec (i).id;
+    EXPECT_TRUE (restored->getHeld().pattern == Pattern());
+    EXPECT_EQ (restored->getHeld().parts[0][0].name, getFactoryParts().front().name);
+    EXPECT_FALSE (restored->getUndoManager().canUndo());
 }
 
 TEST (Processor, TransportStandaloneVersusHosted)
@@ -187,37 +187,37 @@ TEST (Processor, TransportStandaloneVersusHosted)
 
     auto standalone = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
     standalone->setPlayHead (&head);
-    auto t = standalone->readTransport();
+    auto t = inside (*standalone).readTransport();
     EXPECT_FALSE (t.hostSync);
     EXPECT_EQ (t.bpm, 90.0);
 
     auto hosted = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     hosted->setPlayHead (&head);
     hosted->prepareToPlay (48000.0, 512);
-    t = hosted->readTransport();
+    t = inside (*hosted).readTransport();
     EXPECT_TRUE (t.hostSync);
     EXPECT_TRUE (t.playing);
     EXPECT_EQ (t.ppqPosition, 8.0);
     render (*hosted, 1, 512);
-    EXPECT_EQ (inside (*hosted).padEngine->bpm.load(), 90.0);
-    EXPECT_EQ (inside (*hosted).padEngine->position.load(), 8.0);
-    EXPECT_TRUE (inside (*hosted).padEngine->playing.load());
+    EXPECT_EQ (hosted->getPadEngine().bpm.load(), 90.0);
+    EXPECT_EQ (hosted->getPadEngine().position.load(), 8.0);
+    EXPECT_TRUE (hosted->getPadEngine().playing.load());
 
     head.info.setBpm (0.0);   // the engines get 0, the pad engine a usable 120
-    EXPECT_EQ (hosted->readTransport().bpm, 0.0);
+    EXPECT_EQ (inside (*hosted).readTransport().bpm, 0.0);
     render (*hosted, 1, 512);
-    EXPECT_EQ (inside (*hosted).padEngine->bpm.load(), 120.0);
+    EXPECT_EQ (hosted->getPadEngine().bpm.load(), 120.0);
 
     for (double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e9 })
     {
         head.info.setBpm (bad);
-        t = hosted->readTransport();
+        t = inside (*hosted).readTransport();
         EXPECT_FALSE (t.playing);
         EXPECT_EQ (t.bpm, 120.0);
     }
 
     head.answers = false;
-    t = hosted->readTransport();
+    t = inside (*hosted).readTransport();
     EXPECT_FALSE (t.playing);
     EXPECT_EQ (t.bpm, 120.0);
     EXPECT_EQ (t.ppqPosition, 0.0);
@@ -242,12 +242,12 @@ TEST (Processor, NotesAndPatternAreHeard)
     q->prepareToPlay (48000.0, 512);
     q->loadFactoryPreset (0);
     render (*q, 4, 512);
-    inside (*q).engineA.clockRunning = true;
+    q->setPlaying (true);
     auto pattern = render (*q, 200, 512);
     EXPECT_GT (peak (pattern), 0.01f);
     EXPECT_TRUE (inside (*q).engineA.clockActive);
-    EXPECT_GT (inside (*q).padEngine->position.load(), 0.0);
-    EXPECT_TRUE (inside (*q).padEngine->playing.load());
+    EXPECT_GT (q->getPadEngine().position.load(), 0.0);
+    EXPECT_TRUE (q->getPadEngine().playing.load());
 }
 
 TEST (Processor, StrikesQueueIntoRunningEnginesOnly)

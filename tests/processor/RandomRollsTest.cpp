@@ -19,7 +19,7 @@ ParamValues valuesOf (VelkMorvastProcessor& p)
 {
     ParamValues v {};
     for (int i = 0; i < numParams; ++i)
-        v[(size_t) i] = inside (p).params[(size_t) i]->convertFrom0to1 (inside (p).params[(size_t) i]->getValue());
+        v[(size_t) i] = p.parameter (i).convertFrom0to1 (p.parameter (i).getValue());
     return v;
 }
 
@@ -67,12 +67,12 @@ void expectSameBench (const Held& a, const Held& b, const char* where)
 
 void setPlain (VelkMorvastProcessor& p, int index, float value)
 {
-    inside (p).params[(size_t) index]->setValueNotifyingHost (inside (p).params[(size_t) index]->convertTo0to1 (value));
+    p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (value));
 }
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return ::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription());
 }
 
 bool isFactoryPart (const NamedPart& part)
@@ -99,7 +99,7 @@ void dressBench (VelkMorvastProcessor& p)
             inside (p).held.pattern.chance[pad][s] = 0.5f;
         }
     }
-    p.heldChanged();
+    inside (p).heldChanged();
 }
 
 // Checks every value and the bench against the ranges a roll may give.
@@ -116,7 +116,7 @@ void expectInRange (VelkMorvastProcessor& p, const char* where)
     {
         EXPECT_NEAR (v[(size_t) padIndex (pad, tune)], std::round (v[(size_t) padIndex (pad, tune)]), 1e-4) << where;
         EXPECT_LE (std::abs (v[(size_t) padIndex (pad, bend)]), 6.0f + 1e-5f) << where;
-        const auto& t = inside (p).held.pattern;
+        const auto& t = p.getHeld().pattern;
         EXPECT_GE (t.rowLength[pad], 1);
         EXPECT_LE (t.rowLength[pad], 16);
         for (int s = 0; s < 16; ++s)
@@ -128,7 +128,7 @@ void expectInRange (VelkMorvastProcessor& p, const char* where)
             const std::set<float> pitches { 0.0f, -12.0f, -5.0f, 5.0f, 7.0f, 12.0f };
             EXPECT_TRUE (pitches.count (t.pitch[pad][s]) == 1) << where << " " << t.pitch[pad][s];
         }
-        EXPECT_TRUE (isFactoryPart (inside (p).held.parts[pad][0]) && isFactoryPart (inside (p).held.parts[pad][1])) << where;
+        EXPECT_TRUE (isFactoryPart (p.getHeld().parts[pad][0]) && isFactoryPart (p.getHeld().parts[pad][1])) << where;
     }
 }
 } // namespace
@@ -163,10 +163,10 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
         setPlain (*p, padIndex (selected, wireOn), 1.0f);
         setPlain (*p, padIndex (5, wireOn), 1.0f);
         dressBench (*p);
-        inside (*p).held.selectedPad = selected;
+        p->selectPad (selected);
         const auto before = valuesOf (*p);
-        const Held start = inside (*p).held;
-        const auto shores = inside (*p).shores;
+        const Held start = p->getHeld();
+        const auto shores = p->getShores();
 
         p->roll (c.words, 1.0f);
 
@@ -192,30 +192,30 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
             if (! (c.parts && reach))
             {
                 for (int body = 0; body < 2; ++body)
-                    EXPECT_TRUE (samePart (inside (*p).held.parts[pad][body], start.parts[pad][body])) << label << " pad " << pad;
+                    EXPECT_TRUE (samePart (p->getHeld().parts[pad][body], start.parts[pad][body])) << label << " pad " << pad;
             }
             if (! (c.pattern && reach))
             {
                 for (int s = 0; s < 16; ++s)
-                    EXPECT_TRUE (inside (*p).held.pattern.velocity[pad][s] == start.pattern.velocity[pad][s]
-                                 && inside (*p).held.pattern.chance[pad][s] == start.pattern.chance[pad][s]
-                                 && inside (*p).held.pattern.pitch[pad][s] == start.pattern.pitch[pad][s]) << label << " pad " << pad;
-                EXPECT_EQ (inside (*p).held.pattern.rowLength[pad], start.pattern.rowLength[pad]) << label;
+                    EXPECT_TRUE (p->getHeld().pattern.velocity[pad][s] == start.pattern.velocity[pad][s]
+                                 && p->getHeld().pattern.chance[pad][s] == start.pattern.chance[pad][s]
+                                 && p->getHeld().pattern.pitch[pad][s] == start.pattern.pitch[pad][s]) << label << " pad " << pad;
+                EXPECT_EQ (p->getHeld().pattern.rowLength[pad], start.pattern.rowLength[pad]) << label;
             }
         }
         if (c.parts)
         {
-            EXPECT_NE (inside (*p).held.parts[selected][0].name, start.parts[selected][0].name) << label;
+            EXPECT_NE (p->getHeld().parts[selected][0].name, start.parts[selected][0].name) << label;
         }
         if (c.pattern)
         {
-            EXPECT_FALSE (inside (*p).held.pattern == start.pattern) << label;
+            EXPECT_FALSE (p->getHeld().pattern == start.pattern) << label;
         }
 
-        EXPECT_EQ (inside (*p).held.presetName, "DRESSED");
-        EXPECT_EQ (inside (*p).held.selectedPad, selected);
+        EXPECT_EQ (p->getHeld().presetName, "DRESSED");
+        EXPECT_EQ (p->getHeld().selectedPad, selected);
         for (size_t k = 0; k < shores.size(); ++k)
-            EXPECT_EQ (inside (*p).shores[k].has_value(), shores[k].has_value()) << label;
+            EXPECT_EQ (p->getShores()[k].has_value(), shores[k].has_value()) << label;
         for (int i = vaivenOn; i < numParams; ++i)
             EXPECT_EQ (after[(size_t) i], before[(size_t) i]) << label;
     }
@@ -227,24 +227,24 @@ TEST (RandomRolls, AmountZeroChangesNothingAndAmountOneTakesTheRoll)
     inside (*p).random.setSeed (seedFor (11));
     dressBench (*p);
     const auto before = valuesOf (*p);
-    const Held start = inside (*p).held;
+    const Held start = p->getHeld();
 
     p->roll (everyScope, 0.0f);
     expectSameValues (valuesOf (*p), before, "amount 0");
-    expectSameBench (inside (*p).held, start, "amount 0");
-    EXPECT_FALSE (inside (*p).undoManager.canUndo()) << "a roll that changes nothing makes no step";
-    ASSERT_TRUE (inside (*p).randomOriginalValues.has_value());
+    expectSameBench (p->getHeld(), start, "amount 0");
+    EXPECT_FALSE (p->getUndoManager().canUndo()) << "a roll that changes nothing makes no step";
+    ASSERT_TRUE (p->hasRandomOriginal());
     expectSameValues (*inside (*p).randomOriginalValues, before, "original side");
-    ASSERT_TRUE (inside (*p).liveRoll.has_value());
+    ASSERT_TRUE (p->hasLiveRoll());
     EXPECT_TRUE (inside (*p).liveRoll->heldLive);
 
     // The AMOUNT control taken to the top: everything takes its drawn side.
-    p->blendLive (1.0f);
+    inside (*p).blendLive (1.0f);
     const auto& r = *inside (*p).liveRoll;
     expectSameValues (valuesOf (*p), r.to, "amount 1");
-    EXPECT_TRUE (inside (*p).held.pattern == r.toHeld.pattern);
+    EXPECT_TRUE (p->getHeld().pattern == r.toHeld.pattern);
     for (int pad = 0; pad < numPads; ++pad)
-        EXPECT_TRUE (samePart (inside (*p).held.parts[pad][0], r.toHeld.parts[pad][0]));
+        EXPECT_TRUE (samePart (p->getHeld().parts[pad][0], r.toHeld.parts[pad][0]));
 }
 
 TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
@@ -273,7 +273,7 @@ TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
             steps[(size_t) i].insert ((int) std::lround (v[(size_t) i]));
         }
         for (int pad = 0; pad < numPads; ++pad)
-            lengths.insert (inside (*p).held.pattern.rowLength[pad]);
+            lengths.insert (p->getHeld().pattern.rowLength[pad]);
     }
 
     // Every rolled continuous value reaches both ends of its range (BEND half of it), every stepped one
@@ -311,7 +311,7 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
 
     for (float a : { 0.3f, 0.7f })
     {
-        p->blendLive (a);
+        inside (*p).blendLive (a);
         const auto v = valuesOf (*p);
         for (int i = 0; i < numParams; ++i)
         {
@@ -324,7 +324,7 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
             else if (spec.kind == ParamSpec::Float)
             {
                 // Along the knob's own (skewed) travel the value sits the amount's way from one side to the other.
-                const auto* param = inside (*p).params[k];
+                const auto* param = &p->parameter (k);
                 const float nf = param->convertTo0to1 (r.from[k]), nt = param->convertTo0to1 (r.to[k]);
                 EXPECT_NEAR ((param->convertTo0to1 (v[k]) - nf) / (nt - nf), a, 1e-4f / std::abs (nt - nf)) << spec.id;
                 EXPECT_GE (v[k], std::min (r.from[k], r.to[k]) - 1e-4f) << spec.id;
@@ -340,14 +340,14 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
             for (int s = 0; s < 16; ++s)
             {
                 const auto& side = a > r.stepThreshold[(size_t) (row * 16 + s)] ? r.toHeld.pattern : r.fromHeld.pattern;
-                EXPECT_EQ (inside (*p).held.pattern.velocity[row][s], side.velocity[row][s]);
-                EXPECT_EQ (inside (*p).held.pattern.chance[row][s], side.chance[row][s]);
-                EXPECT_EQ (inside (*p).held.pattern.pitch[row][s], side.pitch[row][s]);
-                EXPECT_EQ (inside (*p).held.pattern.position[row][s], side.position[row][s]);
+                EXPECT_EQ (p->getHeld().pattern.velocity[row][s], side.velocity[row][s]);
+                EXPECT_EQ (p->getHeld().pattern.chance[row][s], side.chance[row][s]);
+                EXPECT_EQ (p->getHeld().pattern.pitch[row][s], side.pitch[row][s]);
+                EXPECT_EQ (p->getHeld().pattern.position[row][s], side.position[row][s]);
             }
-            EXPECT_EQ (inside (*p).held.pattern.rowLength[row], (a > 0.5f ? r.toHeld : r.fromHeld).pattern.rowLength[row]);
+            EXPECT_EQ (p->getHeld().pattern.rowLength[row], (a > 0.5f ? r.toHeld : r.fromHeld).pattern.rowLength[row]);
             for (int body = 0; body < 2; ++body)
-                EXPECT_TRUE (samePart (inside (*p).held.parts[row][body],
+                EXPECT_TRUE (samePart (p->getHeld().parts[row][body],
                                        (a > r.partThreshold[(size_t) (row * 2 + body)] ? r.toHeld : r.fromHeld).parts[row][body]));
         }
     }
@@ -360,31 +360,31 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
         if (getParamSpec (i).kind == ParamSpec::Float || r.from[k] == r.to[k])
             continue;
         ++checked;
-        p->blendLive (r.threshold[k]);
+        inside (*p).blendLive (r.threshold[k]);
         EXPECT_EQ (valuesOf (*p)[k], r.from[k]) << getParamSpec (i).id;
-        p->blendLive (std::nextafter (r.threshold[k], 1.0f));
+        inside (*p).blendLive (std::nextafter (r.threshold[k], 1.0f));
         EXPECT_EQ (valuesOf (*p)[k], r.to[k]) << getParamSpec (i).id;
     }
     EXPECT_EQ (checked, 3);
 
     // The same for a pattern step and a part.
-    p->blendLive (r.stepThreshold[0]);
-    EXPECT_EQ (inside (*p).held.pattern.velocity[0][0], r.fromHeld.pattern.velocity[0][0]);
-    p->blendLive (std::nextafter (r.stepThreshold[0], 1.0f));
-    EXPECT_EQ (inside (*p).held.pattern.velocity[0][0], r.toHeld.pattern.velocity[0][0]);
-    p->blendLive (r.partThreshold[3]);
-    EXPECT_EQ (inside (*p).held.parts[1][1].name, r.fromHeld.parts[1][1].name);
-    p->blendLive (std::nextafter (r.partThreshold[3], 1.0f));
-    EXPECT_EQ (inside (*p).held.parts[1][1].name, r.toHeld.parts[1][1].name);
+    inside (*p).blendLive (r.stepThreshold[0]);
+    EXPECT_EQ (p->getHeld().pattern.velocity[0][0], r.fromHeld.pattern.velocity[0][0]);
+    inside (*p).blendLive (std::nextafter (r.stepThreshold[0], 1.0f));
+    EXPECT_EQ (p->getHeld().pattern.velocity[0][0], r.toHeld.pattern.velocity[0][0]);
+    inside (*p).blendLive (r.partThreshold[3]);
+    EXPECT_EQ (p->getHeld().parts[1][1].name, r.fromHeld.parts[1][1].name);
+    inside (*p).blendLive (std::nextafter (r.partThreshold[3], 1.0f));
+    EXPECT_EQ (p->getHeld().parts[1][1].name, r.toHeld.parts[1][1].name);
 
     // Out and back gives the first sound again.
-    p->blendLive (0.3f);
+    inside (*p).blendLive (0.3f);
     const auto first = valuesOf (*p);
-    const Held firstBench = inside (*p).held;
-    p->blendLive (0.9f);
-    p->blendLive (0.3f);
+    const Held firstBench = p->getHeld();
+    inside (*p).blendLive (0.9f);
+    inside (*p).blendLive (0.3f);
     expectSameValues (valuesOf (*p), first, "0.3 again");
-    expectSameBench (inside (*p).held, firstBench, "0.3 again");
+    expectSameBench (p->getHeld(), firstBench, "0.3 again");
 }
 
 TEST (RandomRolls, UserEditsLeaveTheBlend)
@@ -397,17 +397,17 @@ TEST (RandomRolls, UserEditsLeaveTheBlend)
     ASSERT_NE (inside (*p).liveRoll->from[(size_t) material], inside (*p).liveRoll->to[(size_t) material]);
 
     setPlain (*p, size, 2.5f);   // the user turns a rolled knob
-    p->blendLive (0.9f);
+    inside (*p).blendLive (0.9f);
     EXPECT_NEAR (valuesOf (*p)[(size_t) size], 2.5f, 1e-5f);
-    p->blendLive (0.1f);
+    inside (*p).blendLive (0.1f);
     EXPECT_NEAR (valuesOf (*p)[(size_t) size], 2.5f, 1e-5f);
 
     // A bench edit by hand ends the bench's part of the roll; the knobs still follow.
     p->setStep (0, 1, 1.0f);
-    const Pattern edited = inside (*p).held.pattern;
-    p->blendLive (1.0f);
+    const Pattern edited = p->getHeld().pattern;
+    inside (*p).blendLive (1.0f);
     EXPECT_FALSE (inside (*p).liveRoll->heldLive);
-    EXPECT_TRUE (inside (*p).held.pattern == edited);
+    EXPECT_TRUE (p->getHeld().pattern == edited);
     EXPECT_NEAR (valuesOf (*p)[(size_t) material], inside (*p).liveRoll->to[(size_t) material], 1e-5f);
 }
 
@@ -426,30 +426,30 @@ TEST (RandomRolls, EachRollIsOneNamedStepThatUndoGivesBack)
         auto p = makeProcessor();
         inside (*p).random.setSeed (seedFor (99));
         dressBench (*p);
-        inside (*p).held.selectedPad = 4;
+        p->selectPad (4);
         VelkMorvastProcessor::Shore mine { "MINE", valuesOf (*p) };
         p->changeShores ({ std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, mine }, "SHORE");
         const auto before = valuesOf (*p);
-        const Held start = inside (*p).held;
-        const int steps = inside (*p).undoManager.getUndoDescriptions().size();
+        const Held start = p->getHeld();
+        const int steps = p->getUndoManager().getUndoDescriptions().size();
 
         p->roll (c.words, c.amount);
         const auto rolled = valuesOf (*p);
-        const Held rolledBench = inside (*p).held;
-        EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps + 1) << c.label;
+        const Held rolledBench = p->getHeld();
+        EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps + 1) << c.label;
         EXPECT_EQ (lastLabel (*p), c.label);
 
-        inside (*p).held.selectedPad = 1;   // the user moves on; undo leaves the selection alone
-        ASSERT_TRUE (inside (*p).undoManager.undo());
+        p->selectPad (1);   // the user moves on; undo leaves the selection alone
+        ASSERT_TRUE (p->getUndoManager().undo());
         expectSameValues (valuesOf (*p), before, c.label);
-        expectSameBench (inside (*p).held, start, c.label);
-        EXPECT_EQ (inside (*p).held.selectedPad, 1);
-        EXPECT_TRUE (inside (*p).shores[6].has_value() && inside (*p).shores[6]->name == "MINE") << c.label;
-        EXPECT_FALSE (inside (*p).shores[1].has_value()) << c.label;
+        expectSameBench (p->getHeld(), start, c.label);
+        EXPECT_EQ (p->getHeld().selectedPad, 1);
+        EXPECT_TRUE (p->getShores()[6].has_value() && p->getShores()[6]->name == "MINE") << c.label;
+        EXPECT_FALSE (p->getShores()[1].has_value()) << c.label;
 
-        ASSERT_TRUE (inside (*p).undoManager.redo());
+        ASSERT_TRUE (p->getUndoManager().redo());
         expectSameValues (valuesOf (*p), rolled, c.label);
-        expectSameBench (inside (*p).held, rolledBench, c.label);
+        expectSameBench (p->getHeld(), rolledBench, c.label);
     }
 }
 
@@ -464,7 +464,7 @@ TEST (RandomRolls, VaivenRollSetsARouteOfFactoryShores)
         inside (*p).random.setSeed (seedFor (seed));
         setPlain (*p, vaivenPos, 0.6f);
         setPlain (*p, vaivenTideRate, 8.0f);
-        inside (*p).valueTreeState.copyState();   // as the parameter tree's timer would, before the roll's step opens
+        p->getValueTreeState().copyState();   // as the parameter tree's timer would, before the roll's step opens
         VelkMorvastProcessor::Shore mine { "MINE", valuesOf (*p) };
         p->changeShores ({ std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, mine, std::nullopt, mine }, "SHORE");
 
@@ -477,13 +477,13 @@ TEST (RandomRolls, VaivenRollSetsARouteOfFactoryShores)
         EXPECT_LE (route, 2);
         for (int k = 1; k < 8; ++k)
         {
-            EXPECT_EQ (inside (*p).shores[(size_t) k].has_value(), k <= route + 1) << "shore " << k;
+            EXPECT_EQ (p->getShores()[(size_t) k].has_value(), k <= route + 1) << "shore " << k;
             if (k <= route + 1)
             {
-                const auto& name = inside (*p).shores[(size_t) k]->name;
+                const auto& name = p->getShores()[(size_t) k]->name;
                 auto found = std::find_if (presets.begin() + 1, presets.end(), [&] (auto& f) { return f.name == name; });
                 ASSERT_NE (found, presets.end()) << name;
-                EXPECT_EQ (inside (*p).shores[(size_t) k]->values, found->values);
+                EXPECT_EQ (p->getShores()[(size_t) k]->values, found->values);
             }
         }
         if (v[vaivenTide] == 1.0f)
@@ -497,8 +497,8 @@ TEST (RandomRolls, VaivenRollSetsARouteOfFactoryShores)
             EXPECT_EQ (v[vaivenTideRate], 8.0f);
         }
         // Undo brings the old shores back.
-        inside (*p).undoManager.undo();
-        EXPECT_TRUE (inside (*p).shores[5].has_value() && inside (*p).shores[7].has_value() && ! inside (*p).shores[1].has_value());
+        p->getUndoManager().undo();
+        EXPECT_TRUE (p->getShores()[5].has_value() && p->getShores()[7].has_value() && ! p->getShores()[1].has_value());
         EXPECT_NEAR (valuesOf (*p)[vaivenPos], 0.6f, 1e-6f);
     }
     EXPECT_EQ (routes.size(), 3u);
@@ -516,7 +516,7 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
 
     auto p = makeProcessor();
     inside (*p).random.setSeed (seedFor (17));
-    auto bench = std::make_unique<Held> (inside (*p).held);
+    auto bench = std::make_unique<Held> (p->getHeld());
     bench->selectedPad = 6;
     ParamValues rolled = valuesOf (*p);
     rolled[(size_t) padIndex (6, wireOn)] = 0.0f;
@@ -527,7 +527,7 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
         const bool wired = n % 2 == 1;
         rolled[(size_t) padIndex (6, wireOn)] = wired ? 1.0f : 0.0f;
         auto next = std::make_unique<Held> (*bench);
-        p->rollHeld (*next, rolled, { "PARTS" }, 0.5f);
+        inside (*p).rollHeld (*next, rolled, { "PARTS" }, 0.5f);
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
             {
@@ -555,7 +555,7 @@ TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
     auto p = makeProcessor();
     velk::test::loadDefaultBench (*p);
     inside (*p).random.setSeed (seedFor (23));
-    auto bench = std::make_unique<Held> (inside (*p).held);
+    auto bench = std::make_unique<Held> (p->getHeld());
     bench->selectedPad = 3;
     for (int row = 0; row < 8; ++row)
     {
@@ -570,7 +570,7 @@ TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
     for (int n = 0; n < 200; ++n)
     {
         auto next = std::make_unique<Held> (*bench);
-        p->rollHeld (*next, rolled, { "PATTERN" }, 0.0f);
+        inside (*p).rollHeld (*next, rolled, { "PATTERN" }, 0.0f);
         const auto& t = next->pattern;
         for (int row = 0; row < 8; ++row)
         {
@@ -609,45 +609,45 @@ TEST (RandomRolls, OriginalAndBackRestoreEachSideExactly)
     auto p = makeProcessor();
     inside (*p).random.setSeed (seedFor (31));
     dressBench (*p);
-    inside (*p).held.selectedPad = 5;
+    p->selectPad (5);
     const auto original = valuesOf (*p);
-    const Held originalBench = inside (*p).held;
+    const Held originalBench = p->getHeld();
 
     p->roll (everyScope, 0.7f);
     p->roll ({ "CASE", "STRIKER" }, 0.6f);   // a run of rolls keeps the first ORIGINAL side
     expectSameValues (*inside (*p).randomOriginalValues, original, "kept original");
     const auto result = valuesOf (*p);
-    const Held resultBench = inside (*p).held;
+    const Held resultBench = p->getHeld();
     expectSameValues (inside (*p).randomResultValues, result, "result side");
 
-    inside (*p).held.selectedPad = 2;
+    p->selectPad (2);
     p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
-    EXPECT_TRUE (inside (*p).randomShowingOriginal);
-    EXPECT_FALSE (inside (*p).liveRoll.has_value());
+    EXPECT_TRUE (p->isShowingOriginal());
+    EXPECT_FALSE (p->hasLiveRoll());
     expectSameValues (valuesOf (*p), original, "original");
-    expectSameBench (inside (*p).held, originalBench, "original");
-    EXPECT_EQ (inside (*p).held.selectedPad, 2);
+    expectSameBench (p->getHeld(), originalBench, "original");
+    EXPECT_EQ (p->getHeld().selectedPad, 2);
     EXPECT_EQ (lastLabel (*p), "SHOW ORIGINAL");
 
     p->swapRandomSide (::velk::morvast::HistoryNames::name ("BACK TO RANDOM"));
-    EXPECT_FALSE (inside (*p).randomShowingOriginal);
+    EXPECT_FALSE (p->isShowingOriginal());
     expectSameValues (valuesOf (*p), result, "back to random");
-    expectSameBench (inside (*p).held, resultBench, "back to random");
-    EXPECT_EQ (inside (*p).held.selectedPad, 2);
+    expectSameBench (p->getHeld(), resultBench, "back to random");
+    EXPECT_EQ (p->getHeld().selectedPad, 2);
 
     // Each swap is one step.
-    inside (*p).undoManager.undo();
+    p->getUndoManager().undo();
     expectSameValues (valuesOf (*p), original, "undo of back");
-    expectSameBench (inside (*p).held, originalBench, "undo of back");
+    expectSameBench (p->getHeld(), originalBench, "undo of back");
 
     // A roll made while the ORIGINAL side is in use makes the sound of that moment the new ORIGINAL.
     p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
-    ASSERT_TRUE (inside (*p).randomShowingOriginal);
+    ASSERT_TRUE (p->isShowingOriginal());
     setPlain (*p, padIndex (0, level), 0.2f);
     const auto edited = valuesOf (*p);
     p->roll ({ "BODY" }, 1.0f);
     expectSameValues (*inside (*p).randomOriginalValues, edited, "new original");
-    EXPECT_FALSE (inside (*p).randomShowingOriginal);
+    EXPECT_FALSE (p->isShowingOriginal());
 }
 
 TEST (RandomRolls, AmountDragIsOneStepAndUpdatesTheRandomSide)
@@ -655,23 +655,23 @@ TEST (RandomRolls, AmountDragIsOneStepAndUpdatesTheRandomSide)
     auto p = makeProcessor();
     inside (*p).random.setSeed (seedFor (41));
     p->roll ({ "BODY", "PATTERN" }, 0.0f);
-    const Held start = inside (*p).held;
+    const Held start = p->getHeld();
     const auto startValues = valuesOf (*p);
-    const int steps = inside (*p).undoManager.getUndoDescriptions().size();
+    const int steps = p->getUndoManager().getUndoDescriptions().size();
 
     p->beginAmountDrag();
     for (float a : { 0.2f, 0.5f, 0.95f })
         p->dragAmount (a);
     p->endAmountDrag (0.95f);
-    EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps + 1);
     EXPECT_EQ (lastLabel (*p), "RANDOM AMOUNT  95%");
     EXPECT_FALSE (inside (*p).amountDragStart.has_value());
     expectSameValues (inside (*p).randomResultValues, valuesOf (*p), "result after drag");
-    EXPECT_TRUE (inside (*p).randomResultHeld.pattern == inside (*p).held.pattern);
+    EXPECT_TRUE (inside (*p).randomResultHeld.pattern == p->getHeld().pattern);
 
-    inside (*p).undoManager.undo();
+    p->getUndoManager().undo();
     expectSameValues (valuesOf (*p), startValues, "drag undone");
-    expectSameBench (inside (*p).held, start, "drag undone");
+    expectSameBench (p->getHeld(), start, "drag undone");
 }
 
 TEST (RandomRolls, LoadingAFactoryPresetDropsTheRandomState)
@@ -681,14 +681,14 @@ TEST (RandomRolls, LoadingAFactoryPresetDropsTheRandomState)
     p->roll ({ "BODY" }, 0.5f);
     p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
     p->roll ({ "BODY" }, 0.5f);
-    ASSERT_TRUE (inside (*p).randomOriginalValues.has_value() && inside (*p).liveRoll.has_value());
+    ASSERT_TRUE (p->hasRandomOriginal() && p->hasLiveRoll());
 
     p->loadFactoryPreset (3);
-    EXPECT_FALSE (inside (*p).randomOriginalValues.has_value());
-    EXPECT_FALSE (inside (*p).liveRoll.has_value());
-    EXPECT_FALSE (inside (*p).randomShowingOriginal);
+    EXPECT_FALSE (p->hasRandomOriginal());
+    EXPECT_FALSE (p->hasLiveRoll());
+    EXPECT_FALSE (p->isShowingOriginal());
     const auto v = valuesOf (*p);
-    p->blendLive (1.0f);   // no live roll: nothing happens
+    inside (*p).blendLive (1.0f);   // no live roll: nothing happens
     expectSameValues (valuesOf (*p), v, "after preset");
 }
 

@@ -56,17 +56,17 @@ struct Listener
 
     std::function<void (bool, juce::String)> callback (VelkMorvastProcessor& p)
     {
-        return [this, &p] (bool ok, juce::String text) { results.push_back ({ ok, text, inside (p).analysing.load() }); };
+        return [this, &p] (bool ok, juce::String text) { results.push_back ({ ok, text, p.isAnalysing() }); };
     }
     void listen (VelkMorvastProcessor& p)
     {
-        inside (p).onStatus = [this] (const juce::String& text) { statuses.add (text); };
+        p.setStatusListener ([this] (const juce::String& text) { statuses.add (text); });
     }
 };
 
 int undoSteps (VelkMorvastProcessor& p)
 {
-    return inside (p).undoManager.getUndoDescriptions().size();
+    return p.getUndoManager().getUndoDescriptions().size();
 }
 
 class RecordingParts : public ::testing::Test
@@ -88,26 +88,26 @@ TEST_F (RecordingParts, DroppedRecordingBecomesPartFileAndOneUndoStep)
     auto p = makeProcessor();
     Listener listener;
     listener.listen (*p);
-    const auto before = inside (*p).held.parts[2][1];
-    const auto bodyA = toText (inside (*p).held.parts[2][0].part);
+    const auto before = p->getHeld().parts[2][1];
+    const auto bodyA = toText (p->getHeld().parts[2][0].part);
     const int stepsBefore = undoSteps (*p);
 
     p->makePartFromFile (2, 1, writeSine ("snare 01 (take).wav"), listener.callback (*p));
-    EXPECT_TRUE (inside (*p).analysing.load());
+    EXPECT_TRUE (p->isAnalysing());
     ASSERT_TRUE (pumpUntil ([&] { return ! listener.results.empty(); }));
 
     ASSERT_TRUE (listener.results[0].ok) << listener.results[0].text;
     EXPECT_EQ (listener.results[0].text, "SNARE 01 TAKE");
-    EXPECT_FALSE (inside (*p).analysing.load());
+    EXPECT_FALSE (p->isAnalysing());
 
     // On the body, as the user's own part, ringing at the recording's pitch.
-    const auto& made = inside (*p).held.parts[2][1];
+    const auto& made = p->getHeld().parts[2][1];
     EXPECT_EQ (made.name, "SNARE 01 TAKE");
     EXPECT_EQ (made.kind, "MINE");
     ASSERT_GE (made.part.numModes, 1);
     EXPECT_NEAR (made.part.fundamental, 440.0f, 2.0f);
     EXPECT_GT (made.part.residueLength, 0);
-    EXPECT_EQ (toText (inside (*p).held.parts[2][0].part), bodyA);
+    EXPECT_EQ (toText (p->getHeld().parts[2][0].part), bodyA);
 
     // The part file holds the same part.
     const auto file = getUserPartFolder().getChildFile ("SNARE 01 TAKE.part");
@@ -119,10 +119,10 @@ TEST_F (RecordingParts, DroppedRecordingBecomesPartFileAndOneUndoStep)
 
     // One undo step, named for the body; undo puts the old part back and leaves the file.
     EXPECT_EQ (undoSteps (*p), stepsBefore + 1);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (*p).undoManager.getUndoDescription()), "PART  SNARE 01 TAKE ON 3 B");
-    ASSERT_TRUE (inside (*p).undoManager.undo());
-    EXPECT_EQ (inside (*p).held.parts[2][1].name, before.name);
-    EXPECT_EQ (toText (inside (*p).held.parts[2][1].part), toText (before.part));
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p->getUndoManager().getUndoDescription()), "PART  SNARE 01 TAKE ON 3 B");
+    ASSERT_TRUE (p->getUndoManager().undo());
+    EXPECT_EQ (p->getHeld().parts[2][1].name, before.name);
+    EXPECT_EQ (toText (p->getHeld().parts[2][1].part), toText (before.part));
     EXPECT_TRUE (file.existsAsFile());
 
     EXPECT_EQ (listener.statuses.joinIntoString ("\n"),
@@ -182,7 +182,7 @@ TEST_F (RecordingParts, QueuedDropsNumberNamesAndStayBusyUntilTheLast)
     p->makePartFromFile (0, 0, bar, listener.callback (*p));
     p->makePartFromFile (1, 1, bar, listener.callback (*p));
     p->makePartFromFile (4, 0, bar, listener.callback (*p));
-    EXPECT_TRUE (inside (*p).analysing.load());
+    EXPECT_TRUE (p->isAnalysing());
     ASSERT_TRUE (pumpUntil ([&] { return listener.results.size() == 3; }));
 
     const char* names[] = { "BAR", "BAR (3)", "BAR (4)" };
@@ -193,14 +193,14 @@ TEST_F (RecordingParts, QueuedDropsNumberNamesAndStayBusyUntilTheLast)
         EXPECT_EQ (listener.results[(size_t) i].busyWhenCalled, i < 2) << i;
         EXPECT_TRUE (getUserPartFolder().getChildFile (juce::String (names[i]) + ".part").existsAsFile());
     }
-    EXPECT_FALSE (inside (*p).analysing.load());
-    EXPECT_EQ (inside (*p).held.parts[0][0].name, "BAR");
-    EXPECT_EQ (inside (*p).held.parts[1][1].name, "BAR (3)");
-    EXPECT_EQ (inside (*p).held.parts[4][0].name, "BAR (4)");
+    EXPECT_FALSE (p->isAnalysing());
+    EXPECT_EQ (p->getHeld().parts[0][0].name, "BAR");
+    EXPECT_EQ (p->getHeld().parts[1][1].name, "BAR (3)");
+    EXPECT_EQ (p->getHeld().parts[4][0].name, "BAR (4)");
     EXPECT_EQ (undoSteps (*p), stepsBefore + 3);
 
     // The three-mode bar keeps its modes in order.
-    const auto& part = inside (*p).held.parts[0][0].part;
+    const auto& part = p->getHeld().parts[0][0].part;
     ASSERT_GE (part.numModes, 3);
     EXPECT_NEAR (part.fundamental, 220.0f, 1.0f);
 
@@ -229,7 +229,7 @@ TEST_F (RecordingParts, FailureLeavesTheBodyAsItWas)
         auto p = makeProcessor();
         Listener listener;
         listener.listen (*p);
-        const auto before = inside (*p).held.parts[5][0];
+        const auto before = p->getHeld().parts[5][0];
         const int stepsBefore = undoSteps (*p);
 
         p->makePartFromFile (5, 0, c.file, listener.callback (*p));
@@ -237,10 +237,10 @@ TEST_F (RecordingParts, FailureLeavesTheBodyAsItWas)
 
         EXPECT_FALSE (listener.results[0].ok);
         EXPECT_EQ (listener.results[0].text, c.reason);
-        EXPECT_EQ (inside (*p).held.parts[5][0].name, before.name);
-        EXPECT_EQ (toText (inside (*p).held.parts[5][0].part), toText (before.part));
+        EXPECT_EQ (p->getHeld().parts[5][0].name, before.name);
+        EXPECT_EQ (toText (p->getHeld().parts[5][0].part), toText (before.part));
         EXPECT_EQ (undoSteps (*p), stepsBefore);
-        EXPECT_FALSE (inside (*p).analysing.load());
+        EXPECT_FALSE (p->isAnalysing());
         EXPECT_TRUE (VelkMorvastProcessor::getUserPartFiles().isEmpty());
         ASSERT_EQ (listener.statuses.size(), 2);
         EXPECT_EQ (listener.statuses[1], "NO PART  |  " + juce::String (c.reason));
@@ -262,8 +262,8 @@ TEST_F (RecordingParts, UnwritablePartFileIsReportedNotKept)
 
     EXPECT_TRUE (listener.results[0].ok);
     EXPECT_EQ (listener.results[0].text, "GONG");
-    EXPECT_EQ (inside (*p).held.parts[0][1].name, "GONG");
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (*p).undoManager.getUndoDescription()), "PART  GONG ON 1 B");
+    EXPECT_EQ (p->getHeld().parts[0][1].name, "GONG");
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p->getUndoManager().getUndoDescription()), "PART  GONG ON 1 B");
     ASSERT_FALSE (listener.statuses.isEmpty());
     EXPECT_EQ (listener.statuses.strings.getLast(),
                "NEW PART  |  GONG ON PAD 1 B  |  COULD NOT WRITE IT TO MY PARTS  |  UNDO TAKES IT OFF");
@@ -276,13 +276,13 @@ TEST_F (RecordingParts, NoStatusWithoutSinkAndBadPadStartsNothing)
     Listener listener;
     p->makePartFromFile (8, 0, writeSine ("kick.wav"), listener.callback (*p));
     p->makePartFromFile (-1, 0, writeSine ("kick.wav"), listener.callback (*p));
-    EXPECT_FALSE (inside (*p).analysing.load());
+    EXPECT_FALSE (p->isAnalysing());
     EXPECT_EQ (inside (*p).pool.getNumJobs(), 0);
 
     // No sink installed (no editor): the result still lands, nothing is sent anywhere.
     p->makePartFromFile (7, 0, writeSine ("kick.wav"), {});
-    ASSERT_TRUE (pumpUntil ([&] { return ! inside (*p).analysing.load(); }));
-    EXPECT_EQ (inside (*p).held.parts[7][0].name, "KICK");
+    ASSERT_TRUE (pumpUntil ([&] { return ! p->isAnalysing(); }));
+    EXPECT_EQ (p->getHeld().parts[7][0].name, "KICK");
     EXPECT_TRUE (listener.results.empty());
 }
 
@@ -352,7 +352,7 @@ TEST_F (RecordingParts, AnalysisThatThrowsComesBackAsAFailure)
     auto p = makeProcessor();
     Listener listener;
     listener.listen (*p);
-    const auto before = toText (inside (*p).held.parts[3][0].part);
+    const auto before = toText (p->getHeld().parts[3][0].part);
     const int stepsBefore = undoSteps (*p);
     std::atomic<int> calls { 0 };
     inside (*p).analyseRecording = [&calls] (const juce::File& file, Part& part, juce::String& error,
@@ -371,11 +371,11 @@ TEST_F (RecordingParts, AnalysisThatThrowsComesBackAsAFailure)
     EXPECT_FALSE (listener.results[0].ok);
     EXPECT_EQ (listener.results[0].text, "COULD NOT FINISH LISTENING TO IT");
     EXPECT_TRUE (listener.results[0].busyWhenCalled);   // the second request is still out
-    EXPECT_EQ (toText (inside (*p).held.parts[3][0].part), before);
+    EXPECT_EQ (toText (p->getHeld().parts[3][0].part), before);
 
     EXPECT_TRUE (listener.results[1].ok) << listener.results[1].text;
-    EXPECT_EQ (inside (*p).held.parts[5][1].name, "BELL");
-    EXPECT_FALSE (inside (*p).analysing.load());
+    EXPECT_EQ (p->getHeld().parts[5][1].name, "BELL");
+    EXPECT_FALSE (p->isAnalysing());
     EXPECT_EQ (inside (*p).recordingsPending, 0);
     EXPECT_EQ (undoSteps (*p), stepsBefore + 1);
     EXPECT_TRUE (listener.statuses.contains ("NO PART  |  COULD NOT FINISH LISTENING TO IT"))

@@ -20,7 +20,7 @@ constexpr int selected = 2;
 
 void setPlain (VelkMorvastProcessor& p, int index, float value)
 {
-    inside (p).params[(size_t) index]->setValueNotifyingHost (inside (p).params[(size_t) index]->convertTo0to1 (value));
+    p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (value));
 }
 
 bool near (float a, float b)
@@ -30,13 +30,13 @@ bool near (float a, float b)
 
 juce::String lastLabel (VelkMorvastProcessor& p)
 {
-    return ::velk::morvast::HistoryNames::labelOf (inside (p).undoManager.getUndoDescription());
+    return ::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription());
 }
 
 juce::StringArray labels (VelkMorvastProcessor& p)
 {
     juce::StringArray out;
-    for (auto& d : inside (p).undoManager.getUndoDescriptions())
+    for (auto& d : p.getUndoManager().getUndoDescriptions())
         out.insert (0, ::velk::morvast::HistoryNames::labelOf (d));   // oldest first
     return out;
 }
@@ -63,9 +63,9 @@ void dress (VelkMorvastProcessor& p)
             inside (p).held.pattern.pitch[pad][s] = 5.0f;
         }
     }
-    inside (p).held.selectedPad = selected;
-    p.heldChanged();
-    p.putShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() }, std::nullopt,
+    p.selectPad (selected);
+    inside (p).heldChanged();
+    inside (p).putShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() }, std::nullopt,
                    VelkMorvastProcessor::Shore { "THREE", p.currentValues() } });
 }
 
@@ -118,13 +118,13 @@ TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
         dress (*p);
         p->roll ({ "BODY" }, 0.5f);
         const auto before = p->currentValues();
-        const Held bench = inside (*p).held;
-        const auto shores = inside (*p).shores;
-        const int steps = inside (*p).undoManager.getUndoDescriptions().size();
+        const Held bench = p->getHeld();
+        const auto shores = p->getShores();
+        const int steps = p->getUndoManager().getUndoDescriptions().size();
 
         p->resetScopes (c.scopes);
 
-        EXPECT_FALSE (inside (*p).liveRoll.has_value()) << label;
+        EXPECT_FALSE (p->hasLiveRoll()) << label;
         const auto after = p->currentValues();
         for (int j = 0; j < numParams; ++j)
         {
@@ -137,25 +137,25 @@ TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
         {
             const bool reach = c.everyPad || pad == selected;
             for (int body = 0; body < 2; ++body)
-                EXPECT_EQ (inside (*p).held.parts[pad][body].name,
+                EXPECT_EQ (p->getHeld().parts[pad][body].name,
                            c.parts && reach ? getFactoryParts().front().name : bench.parts[pad][body].name) << label;
-            EXPECT_TRUE (c.pattern && reach ? freshRow (inside (*p).held.pattern, pad) : sameRow (inside (*p).held.pattern, bench.pattern, pad))
+            EXPECT_TRUE (c.pattern && reach ? freshRow (p->getHeld().pattern, pad) : sameRow (p->getHeld().pattern, bench.pattern, pad))
                 << label << " row " << pad;
         }
         for (size_t k = 0; k < shores.size(); ++k)
-            EXPECT_EQ (inside (*p).shores[k].has_value(), shores[k].has_value() && ! c.shores) << label << " shore " << k;
-        EXPECT_EQ (inside (*p).held.selectedPad, selected);
+            EXPECT_EQ (p->getShores()[k].has_value(), shores[k].has_value() && ! c.shores) << label << " shore " << k;
+        EXPECT_EQ (p->getHeld().selectedPad, selected);
 
-        EXPECT_EQ (inside (*p).undoManager.getUndoDescriptions().size(), steps + 1) << label;
+        EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps + 1) << label;
         EXPECT_EQ (lastLabel (*p), "RESET  " + label);
 
-        inside (*p).undoManager.undo();
+        p->getUndoManager().undo();
         const auto undone = p->currentValues();
         for (int j = 0; j < numParams; ++j)
             EXPECT_TRUE (near (undone[(size_t) j], before[(size_t) j])) << label << " undo: " << getParamSpec (j).id;
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*p).held, bench)) << label << " undo";
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), bench)) << label << " undo";
         for (size_t k = 0; k < shores.size(); ++k)
-            EXPECT_EQ (inside (*p).shores[k].has_value(), shores[k].has_value()) << label << " undo shore " << k;
+            EXPECT_EQ (p->getShores()[k].has_value(), shores[k].has_value()) << label << " undo shore " << k;
     }
 }
 
@@ -171,9 +171,9 @@ TEST (ResetScopes, NothingToResetMakesNoStep)
         velk::test::loadDefaultBench (*p);
         for (int body = 0; body < 2; ++body)
             inside (*p).held.parts[selected][body] = getFactoryParts().front();
-        inside (*p).held.selectedPad = selected;
+        p->selectPad (selected);
         p->resetScopes (scopes);
-        EXPECT_FALSE (inside (*p).undoManager.canUndo()) << scopes.joinIntoString (" ");
+        EXPECT_FALSE (p->getUndoManager().canUndo()) << scopes.joinIntoString (" ");
     }
 }
 
@@ -199,21 +199,21 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
     {
         auto p = makeProcessor();
         inside (*p).random.setSeed (1000003LL * 5 + 17);
-        inside (*p).held.selectedPad = selected;
+        p->selectPad (selected);
         p->roll ({ "BODY", "PATTERN", "PARTS" }, 0.0f);
         const auto startValues = p->currentValues();
-        const Held start = inside (*p).held;
+        const Held start = p->getHeld();
 
         p->beginAmountDrag();
         p->dragAmount (0.3f);
         p->dragAmount (0.8f);
         const auto midValues = p->currentValues();
-        const Held mid = inside (*p).held;
+        const Held mid = p->getHeld();
         ASSERT_FALSE (VelkMorvastProcessor::sameHeld (mid, start)) << c.name << ": the drag moved the bench";
 
         c.land (*p);
         const auto landedValues = p->currentValues();
-        const Held landed = inside (*p).held;
+        const Held landed = p->getHeld();
         p->dragAmount (1.0f);
         p->dragAmount (0.9f);
         p->endAmountDrag (0.9f);
@@ -239,15 +239,15 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
         };
         if (c.rollSurvives)
         {
-            inside (*p).undoManager.undo();
+            p->getUndoManager().undo();
             expectValues (landedValues, "after the later moves undone");
-            EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*p).held, landed)) << c.name;
+            EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), landed)) << c.name;
         }
-        inside (*p).undoManager.undo();
+        p->getUndoManager().undo();
         expectValues (midValues, "after the landed step undone");
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*p).held, mid)) << c.name;
-        inside (*p).undoManager.undo();
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), mid)) << c.name;
+        p->getUndoManager().undo();
         expectValues (startValues, "after the first moves undone");
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (inside (*p).held, start)) << c.name;
+        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), start)) << c.name;
     }
 }

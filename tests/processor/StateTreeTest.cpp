@@ -74,8 +74,8 @@ void moveEveryParameter (VelkMorvastProcessor& p)
 void makeBusySound (VelkMorvastProcessor& p)
 {
     moveEveryParameter (p);
-    inside (p).padEngine->applyTemplate (velk::pad::padTemplates()[9], false);
-    inside (p).padEngine->set ("size", 0.31);
+    p.getPadEngine().applyTemplate (velk::pad::padTemplates()[9], false);
+    p.getPadEngine().set ("size", 0.31);
 
     const auto& factory = getFactoryParts();
     inside (p).held.presetName = "MY SOUND";
@@ -88,9 +88,9 @@ void makeBusySound (VelkMorvastProcessor& p)
     inside (p).held.parts[7][1] = factory.back();
     inside (p).held.pattern = busyPattern();
 
-    inside (p).midiChannel = 7;
+    p.setMidiChannel (7);
     inside (p).midiOutChannel = 12;
-    inside (p).midiProgramChange = false;
+    p.setProgramChangePicksPresets (false);
     inside (p).midiThru = true;
 
     VelkMorvastProcessor::Shores shores;
@@ -101,12 +101,12 @@ void makeBusySound (VelkMorvastProcessor& p)
     b.values[seqRate] = 3.0f;
     shores[2] = a;
     shores[7] = b;
-    p.putShores (shores);
+    inside (p).putShores (shores);
 }
 
 juce::String padXml (VelkMorvastProcessor& p)
 {
-    return inside (p).padEngine->padTree().createXml()->toString();
+    return p.getPadEngine().padTree().createXml()->toString();
 }
 
 void expectSameParts (const VelkMorvastProcessor::Held& a, const VelkMorvastProcessor::Held& b)
@@ -131,12 +131,12 @@ void expectSane (VelkMorvastProcessor& p)
     }
     for (int i = 0; i < numParams; ++i)
     {
-        const float raw = inside (p).rawValues[(size_t) i]->load();
+        const float raw = p.rawValue (i);
         const auto& spec = getParamSpec (i);
         ASSERT_TRUE (std::isfinite (raw) && raw >= spec.min && raw <= spec.max) << spec.id;
     }
-    ASSERT_TRUE (inside (p).held.selectedPad >= 0 && inside (p).held.selectedPad < numPads);
-    const auto& pattern = inside (p).held.pattern;
+    ASSERT_TRUE (p.getHeld().selectedPad >= 0 && p.getHeld().selectedPad < numPads);
+    const auto& pattern = p.getHeld().pattern;
     for (int r = 0; r < Pattern::numRows; ++r)
     {
         ASSERT_TRUE (pattern.rowLength[r] >= 1 && pattern.rowLength[r] <= 16);
@@ -148,15 +148,15 @@ void expectSane (VelkMorvastProcessor& p)
             ASSERT_TRUE (pattern.pitch[r][s] >= -12.0f && pattern.pitch[r][s] <= 12.0f);
         }
     }
-    for (const auto& shore : inside (p).shores)
+    for (const auto& shore : p.getShores())
         if (shore.has_value())
             for (int i = 0; i < numParams; ++i)
             {
                 const auto& spec = getParamSpec (i);
                 ASSERT_TRUE (shore->values[(size_t) i] >= spec.min && shore->values[(size_t) i] <= spec.max) << spec.id;
             }
-    ASSERT_FALSE (inside (p).shores[0].has_value());
-    ASSERT_TRUE (inside (p).midiChannel >= 0 && inside (p).midiChannel <= 16);
+    ASSERT_FALSE (p.getShores()[0].has_value());
+    ASSERT_TRUE (p.getMidiChannel() >= 0 && p.getMidiChannel() <= 16);
     ASSERT_TRUE (inside (p).midiOutChannel >= 1 && inside (p).midiOutChannel <= 16);
 }
 
@@ -330,7 +330,7 @@ TEST (StateTree, MakesPartsPatternAndNamesInOrder)
 {
     auto p = makeProcessor();
     makeBusySound (*p);
-    const auto tree = p->makeStateTree();
+    const auto tree = inside (*p).makeStateTree();
 
     EXPECT_TRUE (tree.hasType ("VELK_MORVAST"));
     EXPECT_EQ (tree["presetName"].toString(), "MY SOUND");
@@ -355,7 +355,7 @@ TEST (StateTree, MakesPartsPatternAndNamesInOrder)
 
     // A MINE part keeps its data even under a factory part's name.
     inside (*p).held.parts[1][0] = { "BAR", "MINE", makeIdeal (Ideal::bar, 300.0f) };
-    EXPECT_TRUE (p->makeStateTree().getChildWithName ("PARTS").getChild (2).hasProperty ("part"));
+    EXPECT_TRUE (inside (*p).makeStateTree().getChildWithName ("PARTS").getChild (2).hasProperty ("part"));
 }
 
 TEST (StateTree, FullStateSurvivesGetAndSetExactly)
@@ -366,41 +366,41 @@ TEST (StateTree, FullStateSurvivesGetAndSetExactly)
 
     auto b = makeProcessor();
     b->loadFactoryPreset (3);
-    ASSERT_TRUE (inside (*b).undoManager.canUndo());
+    ASSERT_TRUE (b->getUndoManager().canUndo());
     setState (*b, block);
 
     for (int i = 0; i < a->getParameters().size(); ++i)
         EXPECT_EQ (a->getParameters()[i]->getValue(), b->getParameters()[i]->getValue()) << i;
     EXPECT_EQ (padXml (*a), padXml (*b));
-    EXPECT_EQ (inside (*b).padEngine->templateName(), velk::pad::padTemplates()[9].name);
+    EXPECT_EQ (b->getPadEngine().templateName(), velk::pad::padTemplates()[9].name);
 
-    EXPECT_EQ (inside (*b).held.presetName, "MY SOUND");
-    EXPECT_EQ (inside (*b).held.kitName, "A KIT");
-    EXPECT_EQ (inside (*b).held.sequenceName, "A SEQUENCE");
-    EXPECT_EQ (inside (*b).held.selectedPad, 5);
-    EXPECT_EQ (inside (*b).held.currentProgram, 3);   // neither saved nor restored
-    expectSameParts (inside (*a).held, inside (*b).held);
-    EXPECT_EQ (inside (*b).held.parts[4][0].kind, "ANALYSED");
-    EXPECT_EQ (inside (*b).held.pattern, busyPattern());
+    EXPECT_EQ (b->getHeld().presetName, "MY SOUND");
+    EXPECT_EQ (b->getHeld().kitName, "A KIT");
+    EXPECT_EQ (b->getHeld().sequenceName, "A SEQUENCE");
+    EXPECT_EQ (b->getHeld().selectedPad, 5);
+    EXPECT_EQ (b->getHeld().currentProgram, 3);   // neither saved nor restored
+    expectSameParts (a->getHeld(), b->getHeld());
+    EXPECT_EQ (b->getHeld().parts[4][0].kind, "ANALYSED");
+    EXPECT_EQ (b->getHeld().pattern, busyPattern());
 
-    EXPECT_EQ (inside (*b).midiChannel.load(), 7);
+    EXPECT_EQ (b->getMidiChannel(), 7);
     EXPECT_EQ (inside (*b).midiOutChannel.load(), 12);
-    EXPECT_FALSE (inside (*b).midiProgramChange.load());
+    EXPECT_FALSE (b->programChangePicksPresets());
     EXPECT_TRUE (inside (*b).midiThru.load());
 
     for (int k = 0; k < 8; ++k)
     {
-        ASSERT_EQ (inside (*a).shores[(size_t) k].has_value(), inside (*b).shores[(size_t) k].has_value()) << k;
-        if (inside (*a).shores[(size_t) k].has_value())
+        ASSERT_EQ (a->getShores()[(size_t) k].has_value(), b->getShores()[(size_t) k].has_value()) << k;
+        if (a->getShores()[(size_t) k].has_value())
         {
-            EXPECT_EQ (inside (*a).shores[(size_t) k]->name, inside (*b).shores[(size_t) k]->name);
+            EXPECT_EQ (a->getShores()[(size_t) k]->name, b->getShores()[(size_t) k]->name);
             for (int i = 0; i < tempo; ++i)
-                EXPECT_EQ (inside (*a).shores[(size_t) k]->values[(size_t) i], inside (*b).shores[(size_t) k]->values[(size_t) i]) << i;
+                EXPECT_EQ (a->getShores()[(size_t) k]->values[(size_t) i], b->getShores()[(size_t) k]->values[(size_t) i]) << i;
         }
     }
 
-    EXPECT_FALSE (inside (*b).undoManager.canUndo());
-    EXPECT_FALSE (inside (*b).undoManager.canRedo());
+    EXPECT_FALSE (b->getUndoManager().canUndo());
+    EXPECT_FALSE (b->getUndoManager().canRedo());
 
     // The restored sound writes the very same block again.
     EXPECT_EQ (stateOf (*b), block);
@@ -432,7 +432,7 @@ TEST (StateTree, BlockIsTheFrameworksBinaryXmlOnOneLine)
 
     auto q = makeProcessor();
     setState (*q, block);
-    EXPECT_EQ (inside (*q).held.presetName, inside (*p).held.presetName);
+    EXPECT_EQ (q->getHeld().presetName, p->getHeld().presetName);
 }
 
 TEST (StateTree, ReadHeldTreeFallsBackPartByPart)
@@ -466,24 +466,24 @@ TEST (StateTree, ReadHeldTreeFallsBackPartByPart)
     inside (*p).held.selectedPad = 6;
     inside (*p).held.sequenceName = "GONE";
     inside (*p).held.pattern.velocity[0][0] = 1.0f;
-    p->readHeldTree (tree);
+    inside (*p).readHeldTree (tree);
 
-    EXPECT_EQ (inside (*p).held.presetName, "KEEP");
-    EXPECT_EQ (inside (*p).held.selectedPad, 6);
-    EXPECT_EQ (inside (*p).held.kitName, "K");
-    EXPECT_EQ (inside (*p).held.sequenceName, "");
-    EXPECT_EQ (inside (*p).held.pattern, Pattern());   // no PATTERN child: the default
+    EXPECT_EQ (p->getHeld().presetName, "KEEP");
+    EXPECT_EQ (p->getHeld().selectedPad, 6);
+    EXPECT_EQ (p->getHeld().kitName, "K");
+    EXPECT_EQ (p->getHeld().sequenceName, "");
+    EXPECT_EQ (p->getHeld().pattern, Pattern());   // no PATTERN child: the default
 
-    EXPECT_EQ (inside (*p).held.parts[2][1].name, "BAR");
-    EXPECT_EQ (inside (*p).held.parts[2][1].kind, factory[(size_t) bar].kind);
-    EXPECT_EQ (inside (*p).held.parts[2][0].name, factory[0].name);
-    EXPECT_EQ (inside (*p).held.parts[0][0].name, factory[0].name);
-    EXPECT_EQ (inside (*p).held.parts[1][0].name, factory[0].name);
-    EXPECT_EQ (inside (*p).held.parts[3][0].name, "BAR");
-    EXPECT_EQ (inside (*p).held.parts[4][1].name, "OWN");
-    EXPECT_EQ (inside (*p).held.parts[4][1].kind, "MINE");
-    EXPECT_EQ (toText (inside (*p).held.parts[4][1].part), toText (makeIdeal (Ideal::tube, 99.0f)));
-    EXPECT_EQ (inside (*p).held.parts[5][0].name, "BELL");
+    EXPECT_EQ (p->getHeld().parts[2][1].name, "BAR");
+    EXPECT_EQ (p->getHeld().parts[2][1].kind, factory[(size_t) bar].kind);
+    EXPECT_EQ (p->getHeld().parts[2][0].name, factory[0].name);
+    EXPECT_EQ (p->getHeld().parts[0][0].name, factory[0].name);
+    EXPECT_EQ (p->getHeld().parts[1][0].name, factory[0].name);
+    EXPECT_EQ (p->getHeld().parts[3][0].name, "BAR");
+    EXPECT_EQ (p->getHeld().parts[4][1].name, "OWN");
+    EXPECT_EQ (p->getHeld().parts[4][1].kind, "MINE");
+    EXPECT_EQ (toText (p->getHeld().parts[4][1].part), toText (makeIdeal (Ideal::tube, 99.0f)));
+    EXPECT_EQ (p->getHeld().parts[5][0].name, "BELL");
 }
 
 TEST (StateTree, ReadingTakesDefaultsAndClamps)
@@ -512,31 +512,31 @@ TEST (StateTree, ReadingTakesDefaultsAndClamps)
     setState (*p, blockOf (text));
     expectSane (*p);
 
-    EXPECT_EQ (inside (*p).held.presetName, "INIT");
-    EXPECT_EQ (inside (*p).held.selectedPad, 7);
-    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (0, PadParam::level)]->load(), level.defaultValue);
-    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (1, PadParam::aModes)]->load(), modes.max);
-    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (2, PadParam::striker)]->load(), striker.defaultValue);
-    EXPECT_EQ (inside (*p).rawValues[(size_t) padIndex (3, PadParam::tune)]->load(), tune.defaultValue);
+    EXPECT_EQ (p->getHeld().presetName, "INIT");
+    EXPECT_EQ (p->getHeld().selectedPad, 7);
+    EXPECT_EQ (p->rawValue (padIndex (0, PadParam::level)), level.defaultValue);
+    EXPECT_EQ (p->rawValue (padIndex (1, PadParam::aModes)), modes.max);
+    EXPECT_EQ (p->rawValue (padIndex (2, PadParam::striker)), striker.defaultValue);
+    EXPECT_EQ (p->rawValue (padIndex (3, PadParam::tune)), tune.defaultValue);
 
     for (int k : { 0, 1, 2, 3, 5, 6, 7 })
-        EXPECT_FALSE (inside (*p).shores[(size_t) k].has_value()) << k;
-    ASSERT_TRUE (inside (*p).shores[4].has_value());
-    EXPECT_EQ (inside (*p).shores[4]->name, "B");
-    EXPECT_EQ (inside (*p).shores[4]->values[(size_t) padIndex (0, PadParam::level)], 0.5f);
+        EXPECT_FALSE (p->getShores()[(size_t) k].has_value()) << k;
+    ASSERT_TRUE (p->getShores()[4].has_value());
+    EXPECT_EQ (p->getShores()[4]->name, "B");
+    EXPECT_EQ (p->getShores()[4]->values[(size_t) padIndex (0, PadParam::level)], 0.5f);
 
-    EXPECT_EQ (inside (*p).midiChannel.load(), 16);
+    EXPECT_EQ (p->getMidiChannel(), 16);
     EXPECT_EQ (inside (*p).midiOutChannel.load(), 1);
     EXPECT_TRUE (inside (*p).midiThru.load());
-    EXPECT_TRUE (inside (*p).midiProgramChange.load());
+    EXPECT_TRUE (p->programChangePicksPresets());
 
     setState (*p, blockOf ("<VELK_MORVAST selectedPad=\"-1\"/>"));
-    EXPECT_EQ (inside (*p).held.selectedPad, 0);
-    EXPECT_EQ (inside (*p).midiChannel.load(), 0);
+    EXPECT_EQ (p->getHeld().selectedPad, 0);
+    EXPECT_EQ (p->getMidiChannel(), 0);
     EXPECT_EQ (inside (*p).midiOutChannel.load(), 1);
     EXPECT_FALSE (inside (*p).midiThru.load());
-    EXPECT_TRUE (inside (*p).midiProgramChange.load());
-    for (const auto& shore : inside (*p).shores)
+    EXPECT_TRUE (p->programChangePicksPresets());
+    for (const auto& shore : p->getShores())
         EXPECT_FALSE (shore.has_value());
 }
 
@@ -589,7 +589,7 @@ TEST (StateTree, ForeignOrBrokenBlocksChangeNothing)
         SCOPED_TRACE (name);
         setState (*p, block);
         EXPECT_EQ (stateOf (*p), before);
-        EXPECT_TRUE (inside (*p).undoManager.canUndo());
+        EXPECT_TRUE (p->getUndoManager().canUndo());
     }
 
     p->setStateInformation (nullptr, 0);
@@ -615,7 +615,7 @@ TEST (StateTree, HostileXmlChangesNothing)
         SCOPED_TRACE (name);
         setState (*p, blockOf (text));
         EXPECT_EQ (stateOf (*p), before);
-        EXPECT_EQ (inside (*p).held.presetName, "MY SOUND");
+        EXPECT_EQ (p->getHeld().presetName, "MY SOUND");
     }
 }
 
@@ -651,10 +651,10 @@ TEST (StateTree, HugeExponentsReadAsMissingNeverAsTen)
         other->setAttribute ("value", c.number);
 
         setState (*p, blockOf (xml->toString()));
-        EXPECT_EQ (inside (*p).padEngine->driveSize(), c.size);
-        EXPECT_EQ (inside (*p).padEngine->driveRate(), c.rate);
-        EXPECT_EQ (inside (*p).padEngine->driveShape(), c.shape);
-        auto* param = inside (*p).valueTreeState.getParameter (getParamSpec (tempo).id);
+        EXPECT_EQ (p->getPadEngine().driveSize(), c.size);
+        EXPECT_EQ (p->getPadEngine().driveRate(), c.rate);
+        EXPECT_EQ (p->getPadEngine().driveShape(), c.shape);
+        auto* param = p->getValueTreeState().getParameter (getParamSpec (tempo).id);
         EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValue()), c.tempo);
     }
 }
@@ -668,7 +668,7 @@ TEST (StateTree, LengthBeyondTheBlockReadsWhatIsThere)
 
     auto b = makeProcessor();
     setState (*b, block);
-    EXPECT_EQ (inside (*b).held.presetName, "MY SOUND");
+    EXPECT_EQ (b->getHeld().presetName, "MY SOUND");
 }
 
 TEST (StateTree, RandomMutationsOfARealBlockNeverBreakTheState)
@@ -760,24 +760,24 @@ TEST (StateTree, RestoreSetsEveryParameterExactlyToItsSavedValue)
 
     auto p = makeProcessor();
     for (const auto& c : cases)
-        inside (*p).params[(size_t) c.index]->setValueNotifyingHost (c.savedRaw);
+        p->parameter (c.index).setValueNotifyingHost (c.savedRaw);
     std::vector<float> savedPlain;
     for (auto* param : p->getParameters())
         savedPlain.push_back (dynamic_cast<juce::RangedAudioParameter*> (param)->convertFrom0to1 (param->getValue()));
     const auto block = stateOf (*p);
 
     for (const auto& c : cases)
-        inside (*p).params[(size_t) c.index]->setValueNotifyingHost (c.laterRaw);
+        p->parameter (c.index).setValueNotifyingHost (c.laterRaw);
     setState (*p, block);
 
     for (const auto& c : cases)
     {
-        auto* param = inside (*p).params[(size_t) c.index];
+        auto* param = &p->parameter (c.index);
         const float exact = param->convertTo0to1 (param->convertFrom0to1 (c.savedRaw));
         EXPECT_EQ (param->getValue(), exact) << c.kind;
     }
-    EXPECT_EQ (inside (*p).params[(size_t) padIndex (0, PadParam::on)]->getValue(), 1.0f);
-    EXPECT_EQ (inside (*p).params[(size_t) padIndex (1, PadParam::wireOn)]->getValue(), 0.0f);
+    EXPECT_EQ (p->parameter (padIndex (0, PadParam::on)).getValue(), 1.0f);
+    EXPECT_EQ (p->parameter (padIndex (1, PadParam::wireOn)).getValue(), 0.0f);
 
     // Every parameter, table and pad axes alike, holds the normalised form of its saved value.
     const auto& all = p->getParameters();

@@ -16,8 +16,8 @@ TEST (UserPresetLoad, ForgetsRandomKeepsThePadAndRedoes)
     {
         auto source = makeProcessor();
         paintSound (*source, 0.65f, 7, 3);
-        inside (*source).padEngine->set ("corners", true);
-        inside (*source).padEngine->set ("rate", 5);
+        source->getPadEngine().set ("corners", true);
+        source->getPadEngine().set ("rate", 5);
         ASSERT_TRUE (savePresetFile (*source, file));
     }
 
@@ -25,19 +25,19 @@ TEST (UserPresetLoad, ForgetsRandomKeepsThePadAndRedoes)
     inside (*p).random.setSeed (11);
     p->roll ({ "BODY", "PATTERN" }, 0.5f);
     inside (*p).randomShowingOriginal = true;
-    ASSERT_TRUE (inside (*p).randomOriginalValues.has_value());
-    ASSERT_TRUE (inside (*p).liveRoll.has_value());
-    const auto pad = inside (*p).padEngine->padTree().createCopy();
+    ASSERT_TRUE (p->hasRandomOriginal());
+    ASSERT_TRUE (p->hasLiveRoll());
+    const auto pad = p->getPadEngine().padTree().createCopy();
 
     ASSERT_TRUE (p->loadUserPreset (file));
-    EXPECT_FALSE (inside (*p).randomOriginalValues.has_value());
-    EXPECT_FALSE (inside (*p).randomShowingOriginal);
-    EXPECT_FALSE (inside (*p).liveRoll.has_value());
-    EXPECT_TRUE (inside (*p).padEngine->padTree().isEquivalentTo (pad));
+    EXPECT_FALSE (p->hasRandomOriginal());
+    EXPECT_FALSE (p->isShowingOriginal());
+    EXPECT_FALSE (p->hasLiveRoll());
+    EXPECT_TRUE (p->getPadEngine().padTree().isEquivalentTo (pad));
 
     const Snapshot loaded (*p);
-    ASSERT_TRUE (inside (*p).undoManager.undo());
-    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (inside (*p).held, loaded.held));
-    ASSERT_TRUE (inside (*p).undoManager.redo());
+    ASSERT_TRUE (p->getUndoManager().undo());
+    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (p->getHeld(), loaded.held));
+    ASSERT_TRUE (p->getUndoManager().redo());
     expectUnchanged (*p, loaded);
 }

@@ -24,7 +24,7 @@ VelkMorvastProcessor::Shores shoresFromPreset (int preset)
 
 void setPlain (VelkMorvastProcessor& p, int index, float plain)
 {
-    inside (p).params[(size_t) index]->setValueNotifyingHost (inside (p).params[(size_t) index]->convertTo0to1 (plain));
+    p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (plain));
 }
 
 // Largest change from one sample to the next, over both channels.
@@ -42,21 +42,21 @@ TEST (VaivenProcessor, ShoresAreUndoSteps)
 {
     auto p = makeProcessor();
     p->changeShores (shoresFromPreset (3), "SHORE  1");
-    ASSERT_TRUE (inside (*p).shores[1].has_value());
-    EXPECT_EQ (inside (*p).shores[1]->name, getFactoryPresets()[3].name);
-    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (inside (*p).undoManager.getUndoDescription()), "SHORE  1");
+    ASSERT_TRUE (p->getShores()[1].has_value());
+    EXPECT_EQ (p->getShores()[1]->name, getFactoryPresets()[3].name);
+    EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p->getUndoManager().getUndoDescription()), "SHORE  1");
 
     // An empty label joins the transaction already open.
-    inside (*p).undoManager.beginNewTransaction ("ROLL");
+    p->getUndoManager().beginNewTransaction ("ROLL");
     p->changeShores (shoresFromPreset (4), "");
-    EXPECT_EQ (inside (*p).undoManager.getUndoDescription(), "ROLL");
+    EXPECT_EQ (p->getUndoManager().getUndoDescription(), "ROLL");
 
-    inside (*p).undoManager.undo();
-    EXPECT_EQ (inside (*p).shores[1]->name, getFactoryPresets()[3].name);
-    inside (*p).undoManager.undo();
-    EXPECT_FALSE (inside (*p).shores[1].has_value());
-    inside (*p).undoManager.redo();
-    EXPECT_EQ (inside (*p).shores[1]->name, getFactoryPresets()[3].name);
+    p->getUndoManager().undo();
+    EXPECT_EQ (p->getShores()[1]->name, getFactoryPresets()[3].name);
+    p->getUndoManager().undo();
+    EXPECT_FALSE (p->getShores()[1].has_value());
+    p->getUndoManager().redo();
+    EXPECT_EQ (p->getShores()[1]->name, getFactoryPresets()[3].name);
 }
 
 TEST (VaivenProcessor, TwoEnginesOnlyWhileOnAndTheBlockFits)
@@ -81,9 +81,9 @@ TEST (VaivenProcessor, TwoEnginesOnlyWhileOnAndTheBlockFits)
     setPlain (*p, vaivenPadY, 0.1f);
     velk::test::render (*p, 1, 512);
     EXPECT_FALSE (inside (*p).lastMixValid);
-    EXPECT_NEAR (inside (*p).vaivenShownPosition.load(), 0.3f, 1e-6);
-    EXPECT_NEAR (inside (*p).vaivenShownX.load(), 0.8f, 1e-6);
-    EXPECT_NEAR (inside (*p).vaivenShownY.load(), 0.1f, 1e-6);
+    EXPECT_NEAR (p->getVaivenShown().position, 0.3f, 1e-6);
+    EXPECT_NEAR (p->getVaivenShown().x, 0.8f, 1e-6);
+    EXPECT_NEAR (p->getVaivenShown().y, 0.1f, 1e-6);
 }
 
 // Sweeping the position across the route must not click: the output never jumps by more than the
@@ -98,7 +98,7 @@ TEST (VaivenProcessor, SweepIsContinuous)
         setPlain (*p, vaivenOn, 1.0f);
         setPlain (*p, vaivenCrossing, 1.0f);   // 1/16: a quick glide
         setPlain (*p, vaivenPos, fromPosition);
-        inside (*p).engineA.clockRunning = true;
+        p->setPlaying (true);
         velk::test::render (*p, 40, 256);
         setPlain (*p, vaivenPos, toPosition);
         return velk::test::render (*p, 400, 256);

@@ -3,49 +3,54 @@
 #include "processor/VelkMorvastProcessor.h"
 
 // The one way tests look inside the processor or set up what no user operation reaches (a bench written
-// directly, a reseeded RANDOM, a failing recording analyser): `inside (p).held.pattern = ...`. The
-// window, the tools and the benchmarks use the processor's named operations instead.
+// directly, a reseeded RANDOM, a failing recording analyser, the engines' queues): `inside (p).held.pattern
+// = ...`, and the internal steps a test drives on its own (`inside (p).runMidi()`). Whatever a named
+// operation of the processor reads or does, a test does through that operation instead, as the window does.
 struct VelkMorvastProcessor::TestAccess
 {
     explicit TestAccess (VelkMorvastProcessor& p)
-        : onStatus (p.onStatus), undoManager (p.undoManager), valueTreeState (p.valueTreeState), params (p.params),
-          rawValues (p.rawValues), values (p.values), engineA (p.engineA), held (p.held),
-          stepDragStart (p.stepDragStart), ferry (p.ferry), vaivenShownPosition (p.vaivenShownPosition),
-          vaivenShownX (p.vaivenShownX), vaivenShownY (p.vaivenShownY), shores (p.shores), engineB (p.engineB),
-          scratch (p.scratch), lastMix (p.lastMix), lastMixValid (p.lastMixValid), midiMap (p.midiMap),
-          midiChannel (p.midiChannel), midiOutChannel (p.midiOutChannel), midiProgramChange (p.midiProgramChange),
+        : processor (p), onStatus (p.onStatus), params (p.params), values (p.values), engineA (p.engineA),
+          held (p.held), stepDragStart (p.stepDragStart), ferry (p.ferry),
+          vaivenShownPosition (p.vaivenShownPosition), engineB (p.engineB), scratch (p.scratch),
+          lastMix (p.lastMix), lastMixValid (p.lastMixValid), midiOutChannel (p.midiOutChannel),
           midiThru (p.midiThru), padEngine (p.padEngine), randomRequested (p.randomRequested), pool (p.pool),
           analyseRecording (p.analyseRecording), alive (p.alive), analysing (p.analysing),
           recordingsPending (p.recordingsPending), stateCourier (p.stateCourier),
-          padTargetIndices (p.padTargetIndices), randomOriginalValues (p.randomOriginalValues),
-          randomResultValues (p.randomResultValues), randomResultHeld (p.randomResultHeld),
-          randomShowingOriginal (p.randomShowingOriginal), liveRoll (p.liveRoll),
-          amountDragStart (p.amountDragStart), random (p.random)
+          randomOriginalValues (p.randomOriginalValues), randomResultValues (p.randomResultValues),
+          randomResultHeld (p.randomResultHeld), randomShowingOriginal (p.randomShowingOriginal),
+          liveRoll (p.liveRoll), amountDragStart (p.amountDragStart), random (p.random)
     {
     }
 
+    // The internal steps, each on its own.
+    void heldChanged() { processor.heldChanged(); }
+    void putShores (const Shores& newShores) { processor.putShores (newShores); }
+    void rollHeld (Held& target, const velk::morvast::ParamValues& rolled, const juce::StringArray& scopes, float amount)
+    {
+        processor.rollHeld (target, rolled, scopes, amount);
+    }
+    void blendLive (float amount) { processor.blendLive (amount); }
+    juce::ValueTree makeStateTree() { return processor.makeStateTree(); }
+    void readHeldTree (const juce::ValueTree& tree) { processor.readHeldTree (tree); }
+    void readState (const void* data, int sizeInBytes) { processor.readState (data, sizeInBytes); }
+    void filterMidi (juce::MidiBuffer& midi) { processor.filterMidi (midi); }
+    velk::morvast::Transport readTransport (int numSamples = 0) { return processor.readTransport (numSamples); }
+    void runMidi() { processor.runMidi(); }
+
+    VelkMorvastProcessor& processor;
     std::function<void (const juce::String&)>& onStatus;
-    juce::UndoManager& undoManager;
-    juce::AudioProcessorValueTreeState& valueTreeState;
     std::array<juce::RangedAudioParameter*, velk::morvast::numParams>& params;
-    std::array<std::atomic<float>*, velk::morvast::numParams>& rawValues;
     velk::morvast::ParamValues& values;
     velk::morvast::Engine& engineA;
     Held& held;
     std::optional<Held>& stepDragStart;
     velk::vaiven::Ferry& ferry;
     std::atomic<float>& vaivenShownPosition;
-    std::atomic<float>& vaivenShownX;
-    std::atomic<float>& vaivenShownY;
-    Shores& shores;
     velk::morvast::Engine& engineB;
     juce::AudioBuffer<float>& scratch;
     float& lastMix;
     bool& lastMixValid;
-    std::unique_ptr<velk::MidiMap>& midiMap;
-    std::atomic<int>& midiChannel;
     std::atomic<int>& midiOutChannel;
-    std::atomic<bool>& midiProgramChange;
     std::atomic<bool>& midiThru;
     std::unique_ptr<velk::pad::Engine>& padEngine;
     bool& randomRequested;
@@ -56,7 +61,6 @@ struct VelkMorvastProcessor::TestAccess
     std::atomic<bool>& analysing;
     int& recordingsPending;
     std::shared_ptr<velk::StateCourier>& stateCourier;
-    std::vector<int>& padTargetIndices;
     std::optional<velk::morvast::ParamValues>& randomOriginalValues;
     velk::morvast::ParamValues& randomResultValues;
     Held& randomResultHeld;

@@ -45,8 +45,8 @@ inline void loadDefaultBench (VelkMorvastProcessor& p)
         for (auto& body : pad)
             body = velk::morvast::getFactoryParts().front();
     inside (p).held.pattern = {};
-    p.heldChanged();
-    inside (p).undoManager.clearUndoHistory();
+    inside (p).heldChanged();
+    p.getUndoManager().clearUndoHistory();
 }
 
 // One block of `samples` samples through processBlock, the messages at its first sample positions.

@@ -178,8 +178,8 @@ TEST (BenchView, SpotsSwitchAndTheirRightClicksOpenTheBodyMenus)
         pointer.press (bench, { (float) s.x, 43.0f });
         pointer.release (bench, { (float) s.x, 43.0f });
         EXPECT_NE (rig.plain (index) > 0.5f, before > 0.5f) << s.slot;
-        EXPECT_TRUE (inside (rig.p()).undoManager.getUndoDescription().contains (getParamSpec (index).name.upToLastOccurrenceOf (" ON", false, false)))
-            << inside (rig.p()).undoManager.getUndoDescription();
+        EXPECT_TRUE (rig.p().getUndoManager().getUndoDescription().contains (getParamSpec (index).name.upToLastOccurrenceOf (" ON", false, false)))
+            << rig.p().getUndoManager().getUndoDescription();
     }
     EXPECT_EQ (inside (rig.p()).engineA.hitCount, 0);
     EXPECT_EQ (inside (rig.p()).engineB.hitCount, 0);
@@ -266,7 +266,7 @@ TEST (BenchView, HintWhileBusyAndPadOffWarning)
     EXPECT_GT (pixelsNear (image, { 8, 228, 200, 12 }, dim, 30), 20);
     inside (rig.p()).analysing = false;
 
-    inside (rig.p()).params[(size_t) padIndex (0, PadParam::on)]->setValueNotifyingHost (0.0f);
+    rig.p().parameter (padIndex (0, PadParam::on)).setValueNotifyingHost (0.0f);
     image = snapshot (bench);
     EXPECT_GT (pixelsNear (image, warning, warn, 30), 20);
 }

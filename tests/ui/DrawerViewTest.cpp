@@ -49,7 +49,7 @@ juce::MouseEvent click (VelkMorvastEditor& e, juce::Component& c)
     return Pointer (e).event (c, { 10.0f, 10.0f }, juce::ModifierKeys::leftButtonModifier);
 }
 
-int undoSteps (VelkMorvastProcessor& p) { return inside (p).undoManager.getUndoDescriptions().size(); }
+int undoSteps (VelkMorvastProcessor& p) { return p.getUndoManager().getUndoDescriptions().size(); }
 } // namespace
 
 // With no part files: the factory parts in their order under a header at each change of category,
@@ -210,7 +210,7 @@ TEST (DrawerView, APickAuditionsOnEngineAOnly)
     auto& drawer = e.drawerView;
     e.selectPad (3);
     e.setDrawerBody (1);
-    const auto partsBefore = inside (p).held.parts[3][1].name;
+    const auto partsBefore = p.getHeld().parts[3][1].name;
     const int steps = undoSteps (p);
 
     for (int row : { firstHeader (drawer), -1, drawer.getNumRows(), 100000 })
@@ -235,7 +235,7 @@ TEST (DrawerView, APickAuditionsOnEngineAOnly)
     EXPECT_EQ (inside (p).engineB.auditionPad, -1);
     EXPECT_EQ (inside (p).engineB.auditionVelocity, 0.0f);
     EXPECT_EQ (undoSteps (p), steps);
-    EXPECT_EQ (inside (p).held.parts[3][1].name, partsBefore);
+    EXPECT_EQ (p.getHeld().parts[3][1].name, partsBefore);
 
     // Body A when the drawer works on A.
     e.setDrawerBody (0);
@@ -260,13 +260,13 @@ TEST (DrawerView, ADoubleClickOpensThePartAsOneStep)
     drawer.listBoxItemClicked (row, click (e, drawer));
     drawer.listBoxItemDoubleClicked (row, click (e, drawer));
     EXPECT_EQ (inside (p).engineA.auditionPad, 2);
-    EXPECT_EQ (inside (p).held.parts[2][1].name, factory[12].name);
-    EXPECT_NE (inside (p).held.parts[2][0].name, factory[12].name);
+    EXPECT_EQ (p.getHeld().parts[2][1].name, factory[12].name);
+    EXPECT_NE (p.getHeld().parts[2][0].name, factory[12].name);
     EXPECT_EQ (undoSteps (p), steps + 1);
     EXPECT_EQ (e.getStatusText(), "PART  |  " + factory[12].name + " ON PAD 3 B  |  UNDO TAKES IT BACK");
 
-    ASSERT_TRUE (inside (p).undoManager.undo());
-    EXPECT_NE (inside (p).held.parts[2][1].name, factory[12].name);
+    ASSERT_TRUE (p.getUndoManager().undo());
+    EXPECT_NE (p.getHeld().parts[2][1].name, factory[12].name);
 }
 
 // RETURN is always consumed (with no modifier); with a selection it opens the lowest selected part.
@@ -289,7 +289,7 @@ TEST (DrawerView, ReturnWithAndWithoutASelection)
     EXPECT_EQ (undoSteps (p), steps);
 
     EXPECT_TRUE (drawer.keyPressed (enter));
-    EXPECT_EQ (inside (p).held.parts[0][0].name, getFactoryParts()[20].name);
+    EXPECT_EQ (p.getHeld().parts[0][0].name, getFactoryParts()[20].name);
     EXPECT_EQ (undoSteps (p), steps + 1);
 
     // A selected header opens nothing.
@@ -351,7 +351,7 @@ TEST (DrawerView, CurrentMarkFollowsTheDrawersBody)
     e.setDrawerBody (1);
     drawer.listBoxItemDoubleClicked (rowOf (drawer, factory[30].name), click (e, drawer));
     const int onB = rowOf (drawer, factory[30].name);
-    const int onA = rowOf (drawer, inside (rig.p()).held.parts[2][0].name);
+    const int onA = rowOf (drawer, rig.p().getHeld().parts[2][0].name);
     ASSERT_NE (onA, onB);
 
     const auto rowImage = [&] (int row) {

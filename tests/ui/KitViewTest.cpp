@@ -409,7 +409,7 @@ TEST (KitView, PatternPlayingThroughTheProcessor)
     auto& p = rig.p();
     const auto& P = velk::test::palette();
     p.loadFactoryPreset (1);
-    inside (p).engineA.clockRunning = true;
+    p.setPlaying (true);
     juce::AudioBuffer<float> buffer (2, 512);
     for (int b = 0; b < 150; ++b)
     {
@@ -419,14 +419,14 @@ TEST (KitView, PatternPlayingThroughTheProcessor)
     }
     rig.e().timerCallback();
 
-    const auto view = inside (p).engineA.readView();
+    const auto view = p.readView();
     ASSERT_GE (view.step, 0);
     const auto image = rig.render();
     const auto& kit = rig.kit;
     int lit = 0;
     for (int row = 0; row < 8; ++row)
     {
-        const int len = std::max (1, std::min (inside (p).held.pattern.rowLength[row], 16));
+        const int len = std::max (1, std::min (p.getHeld().pattern.rowLength[row], 16));
         const int playing = view.step % len;
         for (int i = 0; i < 16; ++i)
         {
@@ -434,7 +434,7 @@ TEST (KitView, PatternPlayingThroughTheProcessor)
             const auto fill = (i & 4) != 0 ? P.button : P.well;
             const bool marked = near (image.getPixelAt (cell.getCentreX(), cell.getY()), over (fill, P.accent, 0xCC), 6);
             EXPECT_EQ (marked, i == playing) << row << " " << i;
-            const float v = inside (p).held.pattern.velocity[row][i];
+            const float v = p.getHeld().pattern.velocity[row][i];
             if (v > 0.5f && i < len)
             {
                 // The velocity bar, in the text colour at its strength, fills the lower middle of the cell.

@@ -252,7 +252,7 @@ TEST (PadPanelMenus, TemplateMenuAndApply)
     EXPECT_EQ (e.axisTarget (0), swing);
     EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  MINE");
 
-    inside (rig.p()).undoManager.undo();
+    rig.p().getUndoManager().undo();
     EXPECT_NE (e.templateName(), "MINE");
 }
 

@@ -275,7 +275,7 @@ TEST (PadPanelPointer, UndoStep)
     {
         PanelRig rig;
         auto& e = rig.engine();
-        auto& um = inside (rig.p()).undoManager;
+        auto& um = rig.p().getUndoManager();
         e.set ("hold", hold);
         const int tx = e.axisTarget (0), ty = e.axisTarget (1);
         ASSERT_GE (tx, 0);
@@ -470,7 +470,7 @@ TEST (PadPanelPointer, Screenshots)
 
 namespace
 {
-int undoSteps (VelkMorvastProcessor& p) { return inside (p).undoManager.getUndoDescriptions().size(); }
+int undoSteps (VelkMorvastProcessor& p) { return p.getUndoManager().getUndoDescriptions().size(); }
 } // namespace
 
 // HOLD on: a tap whose press and release arrive together (a touchpad's tap, a click while the message
@@ -487,8 +487,8 @@ TEST (PadPanelPointer, HeldTapIsOneStep)
     e.set ("hold", true);
     e.timerCallback();
     e.endTouch();
-    const int x = inside (p).padTargetIndices[(size_t) e.axisTarget (0)];
-    const int y = inside (p).padTargetIndices[(size_t) e.axisTarget (1)];
+    const int x = p.getPadTargetIndices()[(size_t) e.axisTarget (0)];
+    const int y = p.getPadTargetIndices()[(size_t) e.axisTarget (1)];
     EXPECT_EQ (x, velk::morvast::padIndex (0, velk::morvast::PadParam::aSize));
     EXPECT_EQ (y, velk::morvast::padIndex (0, velk::morvast::PadParam::aDecay));
 
@@ -511,7 +511,7 @@ TEST (PadPanelPointer, HeldTapIsOneStep)
     }
     EXPECT_EQ (undoSteps (p), steps + 1);
 
-    ASSERT_TRUE (inside (p).undoManager.undo());
+    ASSERT_TRUE (p.getUndoManager().undo());
     const auto undone = p.currentValues();
     EXPECT_EQ (undone[(size_t) x], before[(size_t) x]);
     EXPECT_EQ (undone[(size_t) y], before[(size_t) y]);

@@ -141,7 +141,7 @@ TEST (PadPanel, KeyFaces)
     EXPECT_TRUE (p.driveKey.getToggleState());
 
     // From undo (the three clicks made one step): one tick later the keys agree.
-    inside (rig.p()).undoManager.undo();
+    rig.p().getUndoManager().undo();
     p.timerCallback();
     EXPECT_TRUE (rig.engine().isOn());
     EXPECT_EQ (p.onKey.getButtonText(), "ON");
@@ -324,11 +324,11 @@ TEST (PadPanel, EscapeLadder)
     PanelRig rig;
     auto& e = rig.e();
     e.toggleHistory();
-    inside (rig.p()).midiMap->armLearn (GlobalParam::swing);
-    ASSERT_TRUE (inside (rig.p()).midiMap->isLearning());
+    rig.p().getMidiMap().armLearn (GlobalParam::swing);
+    ASSERT_TRUE (rig.p().getMidiMap().isLearning());
 
     e.keyPressed (esc());
-    EXPECT_FALSE (inside (rig.p()).midiMap->isLearning());
+    EXPECT_FALSE (rig.p().getMidiMap().isLearning());
     EXPECT_NE (e.padPanel, nullptr);
     e.keyPressed (esc());
     EXPECT_EQ (e.padPanel, nullptr);

@@ -20,14 +20,14 @@ struct PanelRig : velk::test::EditorRig
     ~PanelRig() { p().removeListener (&gestures); }
 
     Panel& panel() { return *e().padPanel; }
-    Engine& engine() { return *inside (p()).padEngine; }
+    Engine& engine() { return p().getPadEngine(); }
     float axis (int a) { return engine().axisParams[(size_t) a]->getValue(); }
     void setAxis (int a, float v) { engine().axisParams[(size_t) a]->setValueNotifyingHost (v); }
 
     // Position in the pad's target list of a table parameter.
     int targetOf (int tableIndex) const
     {
-        const auto& t = inside (*processor).padTargetIndices;
+        const auto& t = processor->getPadTargetIndices();
         return (int) (std::find (t.begin(), t.end(), tableIndex) - t.begin());
     }
     juce::String idOf (int target) { return engine().setup.params[(size_t) target]->getParameterID(); }

@@ -22,7 +22,7 @@ struct VaivenRig
         rig.p().setRateAndBufferSizeDetails (48000.0, 512);
         rig.e().toggleVaiven();
         EXPECT_NE (rig.e().vaivenDock, nullptr);
-        inside (rig.p()).undoManager.clearUndoHistory();
+        rig.p().getUndoManager().clearUndoHistory();
     }
 
     velk::morvast::ui::VaivenDock& dock() { return *rig.e().vaivenDock; }
@@ -32,7 +32,7 @@ struct VaivenRig
 
     void set (int index, float plain)
     {
-        auto* param = inside (p()).params[(size_t) index];
+        auto* param = &p().parameter (index);
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
     }
     float plain (int index) const { return rig.plain (index); }
@@ -40,20 +40,20 @@ struct VaivenRig
     // Shore k becomes factory preset `preset`, as one step the test then forgets.
     void fillShore (int k, int preset)
     {
-        auto shores = inside (p()).shores;
+        auto shores = p().getShores();
         const auto& f = velk::morvast::getFactoryPresets()[(size_t) preset];
         VelkMorvastProcessor::Shore s;
         s.name = f.name;
         s.values = f.values;
         shores[(size_t) k] = s;
         p().changeShores (shores, "TEST");
-        inside (p()).undoManager.clearUndoHistory();
+        p().getUndoManager().clearUndoHistory();
     }
 
-    int steps() const { return inside (*rig.processor).undoManager.getUndoDescriptions().size(); }
+    int steps() const { return rig.processor->getUndoManager().getUndoDescriptions().size(); }
     juce::String lastStep() const
     {
-        return ::velk::morvast::HistoryNames::labelOf (inside (*rig.processor).undoManager.getUndoDescription());
+        return ::velk::morvast::HistoryNames::labelOf (rig.processor->getUndoManager().getUndoDescription());
     }
 
     // One block through processBlock, so the morph publishes where it is.

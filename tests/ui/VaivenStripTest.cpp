@@ -91,7 +91,7 @@ TEST_F (VaivenStripTest, DragsAreOneNamedStepEach)
         v.set (GlobalParam::vaivenRoute, 0.0f);
         for (int i : c.params)
             v.set (i, 0.0f);
-        inside (v.p()).undoManager.clearUndoHistory();
+        v.p().getUndoManager().clearUndoHistory();
 
         down (c.from);
         move ((c.from + c.to) / 2.0f);
@@ -102,12 +102,12 @@ TEST_F (VaivenStripTest, DragsAreOneNamedStepEach)
         for (int i : c.params)
             EXPECT_NEAR (v.plain (i), 1.0f, 1e-6);
 
-        inside (v.p()).undoManager.undo();
+        v.p().getUndoManager().undo();
         for (int i : c.params)
             EXPECT_EQ (v.plain (i), 0.0f) << c.name;
 
         // Out and back to where it began: no step.
-        inside (v.p()).undoManager.clearUndoHistory();
+        v.p().getUndoManager().clearUndoHistory();
         down (c.from);
         move (c.to);
         move (c.from);
@@ -340,13 +340,13 @@ TEST_F (VaivenStripTest, ShoreMenuResults)
     };
     for (const auto& c : cases)
     {
-        const auto before = inside (v.p()).shores;
-        inside (v.p()).undoManager.clearUndoHistory();
+        const auto before = v.p().getShores();
+        v.p().getUndoManager().clearUndoHistory();
         const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + c.shore));
         strip.shoreMenuResult (c.shore, files, c.id);
         EXPECT_EQ (v.steps(), 1) << c.id;
         EXPECT_EQ (v.lastStep(), c.label);
-        const auto& now = inside (v.p()).shores[(size_t) c.shore];
+        const auto& now = v.p().getShores()[(size_t) c.shore];
         EXPECT_EQ (now.has_value(), c.name.isNotEmpty());
         if (now.has_value())
         {
@@ -357,22 +357,22 @@ TEST_F (VaivenStripTest, ShoreMenuResults)
         EXPECT_EQ (v.e().getStatusText(),
                    "SHORE " + letter + "  |  " + (c.name.isEmpty() ? juce::String ("EMPTY") : c.name.toUpperCase())
                        + "  |  UNDO TAKES IT BACK");
-        inside (v.p()).undoManager.undo();
-        EXPECT_EQ (inside (v.p()).shores[(size_t) c.shore].has_value(), before[(size_t) c.shore].has_value());
-        inside (v.p()).undoManager.redo();
+        v.p().getUndoManager().undo();
+        EXPECT_EQ (v.p().getShores()[(size_t) c.shore].has_value(), before[(size_t) c.shore].has_value());
+        v.p().getUndoManager().redo();
     }
     // The file's values, not the live ones: the file wrote every parameter at 0.3 normalised.
     const int level = padIndex (0, PadParam::level);
-    EXPECT_NEAR (inside (v.p()).params[(size_t) level]->convertTo0to1 (inside (v.p()).shores[6]->values[(size_t) level]), 0.3f, 1e-3);
+    EXPECT_NEAR (v.p().parameter (level).convertTo0to1 (v.p().getShores()[6]->values[(size_t) level]), 0.3f, 1e-3);
     EXPECT_EQ (v.p().currentValues(), knobs);
 
-    inside (v.p()).undoManager.clearUndoHistory();
+    v.p().getUndoManager().clearUndoHistory();
     v.e().showStatus ("-");
     strip.shoreMenuResult (2, files, 1001);   // unreadable
     strip.shoreMenuResult (2, files, 2);      // EMPTY on an empty shore
     strip.shoreMenuResult (2, files, 1002);   // no such file
     EXPECT_EQ (v.steps(), 0);
-    EXPECT_FALSE (inside (v.p()).shores[2].has_value());
+    EXPECT_FALSE (v.p().getShores()[2].has_value());
     EXPECT_EQ (v.e().getStatusText(), "SHORE C  |  EMPTY  |  UNDO TAKES IT BACK");
     v.e().showStatus ("-");
     strip.shoreMenuResult (2, files, 0);
@@ -383,11 +383,11 @@ TEST_F (VaivenStripTest, ShoreMenuResults)
     strip.showShoreMenu (4);
     ASSERT_EQ (v.menus.shown.size(), 1u);
     v.menus.shown.back().answer (107);
-    EXPECT_EQ (inside (v.p()).shores[4]->name, presets[7].name);
+    EXPECT_EQ (v.p().getShores()[4]->name, presets[7].name);
     strip.showShoreMenu (5);
     v.e().toggleVaiven();
     v.menus.shown.back().answer (107);
-    EXPECT_FALSE (inside (v.p()).shores[5].has_value());
+    EXPECT_FALSE (v.p().getShores()[5].has_value());
 }
 
 // The ferry is drawn where the morph is, the ring where it was sent; with VAIVÉN off both sit at the
