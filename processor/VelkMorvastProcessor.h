@@ -347,6 +347,14 @@ public:
     // "A-Z 0-9 -_#." and blanks, trimmed; "MY PART" when nothing is left.
     static juce::String partNameFor (const juce::File& recording);
 
+    // The processor's poll (controller moves told to the host, a resting pad woken, the MIDI side every
+    // fifth poll) runs on its own timer. While a window is on screen it runs on the window's display
+    // frames instead, so an open window adds no wake-up of its own: `windowFrame` is called on every
+    // frame (the poll runs when it is due) and stops the timer; `windowFramesEnd` hands the poll back
+    // to the timer when the frames stop or the window goes.
+    void windowFrame();
+    void windowFramesEnd();
+
 private:
     // Block steps (tests check each on its own through the access type).
     void filterMidi (juce::MidiBuffer& midi);
@@ -356,14 +364,6 @@ private:
 
     // The message-thread side of MIDI: learn results, program changes and actions, every 100 ms.
     void runMidi();
-
-    // The processor's poll (controller moves told to the host, a resting pad woken, the MIDI side every
-    // fifth poll) runs on its own timer. While a window is on screen it runs on the window's display
-    // frames instead, so an open window adds no wake-up of its own: `windowFrame` is called on every
-    // frame (the poll runs when it is due) and stops the timer; `windowFramesEnd` hands the poll back
-    // to the timer when the frames stop or the window goes.
-    void windowFrame();
-    void windowFramesEnd();
 
 private:
     // The poll tells the host of controller moves every 20 ms and runs the MIDI side every 100 ms.
