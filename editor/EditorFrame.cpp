@@ -76,7 +76,6 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
 
     configureZoneKeys();
     installHistoryAndMidi();
-    installKitView();
     wireBenchAndDrawer();
     installCredits();
     installRandomDocks();
@@ -232,21 +231,7 @@ void VelkMorvastEditor::configureHeader()
 
 void VelkMorvastEditor::configureZoneKeys()
 {
-    for (auto* key : { &loudKey, &chanceKey, &pitchKey })
-    {
-        key->setClickingTogglesState (true);
-        key->setRadioGroupId (78);
-        content.addAndMakeVisible (key);
-    }
-    loudKey.setToggleState (true, juce::dontSendNotification);
-    loudKey.setTooltip ("DRAG SETS LOUD: drag a step up / down for how loud it is");
-    chanceKey.setTooltip ("DRAG SETS CHANCE: how often a step plays. Drag a step up / down, drag across to give the "
-                          "same to others, click: 100, 75, 50, 25 %");
-    pitchKey.setTooltip ("DRAG SETS PITCH: a step on another note (semitones, on top of TUNE). Drag up / down, drag "
-                         "across to give the same to others, Alt-click: back to 0");
-    clearKey.setTooltip ("CLEAR THE PATTERN: every step off, or only the chances / pitches back home. One UNDO takes "
-                         "it back");
-    content.addAndMakeVisible (clearKey);
+    content.addAndMakeVisible (kit);
 
     for (auto* key : { &drawerAKey, &drawerBKey })
     {
@@ -265,7 +250,7 @@ void VelkMorvastEditor::configureZoneKeys()
     content.addAndMakeVisible (makePartKey);
 
     for (juce::Component* key : std::initializer_list<juce::Component*> {
-             &loudKey, &chanceKey, &pitchKey, &clearKey, &drawerAKey, &drawerBKey, &makePartKey })
+             &drawerAKey, &drawerBKey, &makePartKey })
     {
         key->setEnabled (false);
         key->setWantsKeyboardFocus (false);

@@ -35,7 +35,7 @@ juce::String switchName (int param)
 std::vector<VelkMorvastEditor::ModuleZone> VelkMorvastEditor::moduleZones() const
 {
     std::vector<ModuleZone> zones { { "01  THE BENCH", benchZone, {} },
-                                    { "06  THE KIT", kitZone, {} },
+                                    { "06  THE KIT", kit.getBounds(), {} },
                                     { "10  PARTS", partsZone, {} } };
     for (const auto& plate : plates)
         zones.push_back ({ plate.title, plate.area, {} });
@@ -169,5 +169,5 @@ void VelkMorvastEditor::togglePadModule (int pad, int slot)
     proc.setValues (next, ::velk::morvast::HistoryNames::name (label));
 
     content.repaint (benchZone);
-    content.repaint (kitZone);
+    content.repaint (kit.getBounds());
 }

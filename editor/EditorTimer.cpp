@@ -121,20 +121,10 @@ void VelkMorvastEditor::timerCallback()
         }
     }
 
-    // 10. Live views and the voices and load in THE KIT's title line: each repaints only where its
-    // picture would change (the kit's playing step, the bench while a pad rings).
-    kitView.repaintChanges();
+    // 10. Live views: each repaints only where its picture would change (the kit's playing step and
+    // title line, the bench while a pad rings).
+    kit.tick();
     benchView.repaintChanges();
-    {
-        const auto view = proc.readView();
-        const bool keys = juce::roundToInt (raw (GlobalParam::playMode)) == 1;
-        const auto line = runningLine (keys, held.selectedPad + 1, view.sounding, view.cpu);
-        if (line != shownRunning)
-        {
-            shownRunning = line;
-            repaintStrip (runningStrip (kitZone));
-        }
-    }
 
     // 11. Hint.
     {

@@ -36,7 +36,7 @@ TEST (EditorLayout, IconKeysZonesAndPlates)
         EXPECT_EQ (key->getBounds(), R (x, 16, 26, 26));
 
     EXPECT_EQ (e.benchZone, R (24, 64, 688, 272));
-    EXPECT_EQ (e.kitZone, R (24, 528, 688, 208));
+    EXPECT_EQ (e.kit.getBounds(), R (24, 528, 688, 208));
     EXPECT_EQ (e.partsZone, R (724, 168, 432, 340));
 
     const std::pair<const char*, R> plates[] = {
@@ -53,14 +53,15 @@ TEST (EditorLayout, IconKeysZonesAndPlates)
     }
 
     const std::pair<juce::Component*, R> keys[] = {
-        { &e.loudKey, { 224, 534, 58, 18 } },    { &e.chanceKey, { 286, 534, 58, 18 } },
-        { &e.pitchKey, { 348, 534, 58, 18 } },   { &e.clearKey, { 644, 534, 58, 18 } },
+        { &e.kit.loudKey, { 224, 534, 58, 18 } },    { &e.kit.chanceKey, { 286, 534, 58, 18 } },
+        { &e.kit.pitchKey, { 348, 534, 58, 18 } },   { &e.kit.clearKey, { 644, 534, 58, 18 } },
         { &e.makePartKey, { 1040, 174, 104, 20 } }, { &e.drawerBKey, { 1008, 174, 24, 20 } },
         { &e.drawerAKey, { 982, 174, 24, 20 } },
     };
+    // Where each key lies in the content, whichever section holds it.
     for (auto [key, r] : keys)
-        EXPECT_EQ (key->getBounds(), r) << key->getName();
-    EXPECT_TRUE (e.loudKey.getToggleState());
+        EXPECT_EQ (e.content.getLocalArea (key->getParentComponent(), key->getBounds()), r) << key->getName();
+    EXPECT_TRUE (e.kit.loudKey.getToggleState());
     EXPECT_TRUE (e.drawerAKey.getToggleState());
     EXPECT_EQ (e.drawerBody, 0);
 }
@@ -105,5 +106,5 @@ TEST (EditorLayout, RandomDockBounds)
 TEST (EditorLayout, StripsOfTheStatusAndTheRunningLine)
 {
     EXPECT_EQ (VelkMorvastEditor::statusStrip(), R (200, 48, 780, 15));
-    EXPECT_EQ (VelkMorvastEditor::runningStrip ({ 24, 528, 688, 208 }), R (414, 536, 224, 14));
+    EXPECT_EQ (velk::morvast::ui::KitSection::runningStrip ({ 24, 528, 688, 208 }), R (414, 536, 224, 14));
 }
