@@ -231,31 +231,9 @@ void VelkMorvastEditor::configureHeader()
 
 void VelkMorvastEditor::configureZoneKeys()
 {
+    // The zones that are sections of their own: each builds and lays out its keys and views.
     content.addAndMakeVisible (kit);
-
-    for (auto* key : { &drawerAKey, &drawerBKey })
-    {
-        key->setClickingTogglesState (true);
-        key->setRadioGroupId (77);
-        content.addAndMakeVisible (key);
-    }
-    drawerAKey.setToggleState (true, juce::dontSendNotification);
-    drawerAKey.setTooltip ("The drawer works on BODY A");
-    drawerBKey.setTooltip ("The drawer works on BODY B (turn the WIRE on to hear it)");
-    drawerAKey.onClick = [this] { drawerBody = 0; };
-    drawerBKey.onClick = [this] { drawerBody = 1; };
-    makePartKey.setTooltip ("MAKE A PART from a recording (any sound file): it is listened to once, its modes and touch "
-                            "kept in MY PARTS, and it goes on the body. The recording itself is never touched. You can "
-                            "also drop a file on the bench");
-    content.addAndMakeVisible (makePartKey);
-
-    for (juce::Component* key : std::initializer_list<juce::Component*> {
-             &drawerAKey, &drawerBKey, &makePartKey })
-    {
-        key->setEnabled (false);
-        key->setWantsKeyboardFocus (false);
-        key->setMouseClickGrabsKeyboardFocus (false);
-    }
+    content.addAndMakeVisible (parts);
 }
 
 void VelkMorvastEditor::paint (juce::Graphics& g)
@@ -277,7 +255,7 @@ void VelkMorvastEditor::selectPad (int pad)
     const int c = juce::jlimit (0, velk::morvast::numPads - 1, pad);
     proc.selectPad (c);
     bindPad (c);
-    content.repaint (partsZone);
+    parts.repaint();
 }
 
 void VelkMorvastEditor::showStatus (const juce::String& text)

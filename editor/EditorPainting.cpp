@@ -6,8 +6,9 @@
 #include "ui/look/Skin.h"
 
 // What the content paints itself, behind the controls: the background with its dot grid and corner
-// marks, the logo, the status line, the preset well, the zone and plate panels, the pad tags and the
-// knob captions (THE KIT paints its own zone). Colours come from the skin at paint time.
+// marks, the logo, the status line, the preset well, the plate panels, the pad tags and the knob
+// captions (THE BENCH, THE KIT and PARTS paint their own zones). Colours come from the skin at paint
+// time.
 
 namespace
 {
@@ -121,8 +122,6 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         if (g.clipRegionIntersects (r))
             laf.drawPanel (g, r.toFloat(), 0.0f, title);
     };
-    panel (e.benchZone, "01  THE BENCH  |  PAD " + juce::String (pad));
-    panel (e.partsZone, "10  PARTS");
     for (const auto& plate : e.plates)
         panel (plate.area, plate.title);
 

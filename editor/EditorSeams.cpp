@@ -13,9 +13,23 @@ velk::morvast::ui::WindowSeams VelkMorvastEditor::sectionSeams()
                                std::function<void (int)> handler) {
         showMenu (std::move (menu), target, at, std::move (handler));
     };
+    seams.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns, bool save,
+                               std::function<void (juce::File)> done) {
+        if (chooseFile)
+            chooseFile (title, start, patterns, save, std::move (done));
+    };
     seams.selectPad = [this] (int pad) { selectPad (pad); };
     seams.togglePadSwitch = [this] (int pad, int slot) { togglePadModule (pad, slot); };
     return seams;
+}
+
+void VelkMorvastEditor::wireBenchAndDrawer()
+{
+    content.addAndMakeVisible (bench);
+    // What the bench's body menu and a recording dropped on a body ask of PARTS.
+    bench.chooseRecording = [this] (int body) { parts.chooseRecording (body); };
+    bench.makePartFrom = [this] (int body, const juce::File& recording) { parts.makePartFrom (body, recording); };
+    bench.savePart = [this] (int pad, int body) { return parts.savePart (pad, body); };
 }
 
 void VelkMorvastEditor::installDefaultSeams()

@@ -11,10 +11,10 @@
 
 #include "ui/widgets/ChoiceBox.h"
 #include "sound/ParamTable.h"
-#include "ui/views/BenchView.h"
-#include "ui/views/DrawerView.h"
 #include "ui/widgets/IconKey.h"
+#include "ui/sections/BenchSection.h"
 #include "ui/sections/KitSection.h"
+#include "ui/sections/PartsSection.h"
 #include "ui/widgets/Learnable.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/widgets/NameSpot.h"
@@ -180,24 +180,6 @@ public:
     // forced name replaces another file; `write` hears the file to write.
     void saveThroughDialog (const juce::String& title, const juce::File& proposed, const juce::String& extension,
                             std::function<void (const juce::File&)> write);
-    // Bench, drawer, body menu and parts from recordings (EditorParts.cpp) -------------------------------
-    // The bench view strikes both engines and lights from engine A; the drawer auditions on engine A.
-    velk::morvast::ui::BenchView::Build benchBuild() const;
-    void queueHit (float velocity, bool on);
-    void auditionPart (const velk::morvast::NamedPart& part);
-    void openPart (const velk::morvast::NamedPart& part);
-    void reloadDrawer();
-    void setDrawerBody (int body);
-    // The body menu of the selected pad: built from the pad, body, part names and user files it is
-    // given, and handled with those same copies.
-    void showBodyMenu (int body, juce::Point<int> where);
-    static juce::PopupMenu buildBodyMenu (int pad, int body, const juce::String& currentName,
-                                          const juce::Array<juce::File>& userFiles);
-    void bodyMenuPicked (int pad, int body, const juce::Array<juce::File>& userFiles, int id);
-    // Writes a body's part among the user's parts under a free name; false (and nothing shown) when not.
-    bool savePart (int pad, int body);
-    void chooseRecording (int body);
-    void makePartFrom (int body, const juce::File& recording);
 
     // The docks that share one area: RANDOM, RESET, WXYZ and VAIVÉN; at most one is open. closeOpenDock
     // closes it (through its own toggle, so its state is kept) unless it is `keep`, and answers whether one
@@ -355,12 +337,10 @@ public:
     velk::morvast::ui::IconKey wxyzKey;
     juce::TextButton vaivenKey;
     velk::morvast::ui::Learnable<juce::Slider> tempoKnob;
-    juce::TextButton drawerAKey { "A" }, drawerBKey { "B" };
-    juce::TextButton makePartKey { "MAKE A PART ..." };
-    int drawerBody = 0;
-    velk::morvast::ui::BenchView benchView;
-    velk::morvast::ui::DrawerView drawerView;
-    juce::Rectangle<int> benchZone, partsZone;
+    // THE BENCH and PARTS, each with its views, keys and menus; the window wires the bench's asks for
+    // parts to PARTS (wireBenchAndDrawer).
+    velk::morvast::ui::BenchSection bench { proc, sectionSeams() };
+    velk::morvast::ui::PartsSection parts { proc, sectionSeams() };
     juce::Rectangle<int> nameSpotArea;   // the logo's click spot
 
     std::vector<std::unique_ptr<velk::morvast::ui::Learnable<juce::Slider>>> knobs;
@@ -412,7 +392,6 @@ public:
     juce::String status;
     juce::uint32 statusTime = 0;
     juce::String shownHint;
-    juce::String shownDrawerKey;
     std::map<juce::String, std::vector<juce::Component*>> controlsByPlate;
 
     // The painted background (fill, dot grid, corner marks) at the last scale and skin it was made for.

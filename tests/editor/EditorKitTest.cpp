@@ -441,9 +441,9 @@ TEST (EditorKit, PointMenusGoThroughTheWindowsMenuRoute)
     ASSERT_EQ (menus.shown.size(), 2u);
     EXPECT_EQ (menus.shown[1].anchor, &e.kit.kitView);
 
-    e.showBodyMenu (1, { 30, 30 });
+    e.bench.showBodyMenu (1, { 30, 30 });
     ASSERT_EQ (menus.shown.size(), 3u);
-    EXPECT_EQ (menus.shown[2].anchor, &e.benchView);
+    EXPECT_EQ (menus.shown[2].anchor, &e.bench.benchView);
 }
 
 // Ctrl-Z in the middle of a paint first ends the paint as its own named step, then undoes it: the row

@@ -151,13 +151,13 @@ TEST (EditorRepaint, StrikeRepaintsTheBenchUntilTheRingDies)
     rig.tick();
 
     const int pad = e.proc.getHeld().selectedPad;
-    const auto bodyA = rig.inEditor (e.benchView, { 140, 30, e.benchView.bodyWidth(), e.benchView.getHeight() - 56 });
-    juce::RectangleList<int> allowed (rig.inEditor (e.benchView));
+    const auto bodyA = rig.inEditor (e.bench.benchView, { 140, 30, e.bench.benchView.bodyWidth(), e.bench.benchView.getHeight() - 56 });
+    juce::RectangleList<int> allowed (rig.inEditor (e.bench.benchView));
     allowed.add (rig.inEditor (e.kit.kitView, { 0, 0, 151, e.kit.kitView.getHeight() }));   // the pads' lamps
     allowed.add (rig.runningLine());
 
-    e.benchView.onStrike (0, 1.0f);
-    e.benchView.onRelease (0);
+    e.bench.benchView.onStrike (0, 1.0f);
+    e.bench.benchView.onRelease (0);
     // A slow fade may leave a tick's picture unchanged: the ring has died once ten ticks in a row are.
     int ringing = 0, quiet = 0;
     for (int t = 0; t < 1500 && quiet < 10; ++t)
@@ -293,8 +293,8 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
                 [&] { rig.play (random.nextInt (40)); },
                 [&] { inside (rig.p()).engineA.toggleClock(); },
                 [&] {
-                    e.benchView.onStrike (0, 0.2f + 0.8f * random.nextFloat());
-                    e.benchView.onRelease (0);
+                    e.bench.benchView.onStrike (0, 0.2f + 0.8f * random.nextFloat());
+                    e.bench.benchView.onRelease (0);
                 },
                 [&] {
                     e.kit.kitView.onPadPress (random.nextInt (8), 0.9f);

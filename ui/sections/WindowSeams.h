@@ -18,6 +18,10 @@ struct WindowSeams
     // The same, opening at a point of `target` (its own coordinates).
     std::function<void (juce::PopupMenu, juce::Component& target, juce::Point<int> at, std::function<void (int)> handler)>
         showMenuAt;
+    // A file dialog: title, where it starts, wildcard patterns, save or open; `done` hears the file (none
+    // when cancelled). Empty when the window has none.
+    std::function<void (const juce::String& title, const juce::File& start, const juce::String& patterns, bool save,
+                        std::function<void (juce::File)> done)> chooseFile;
     std::function<void (int pad)> selectPad;
     // Flips one of a pad's switches (by its slot) as an undo step of its own.
     std::function<void (int pad, int slot)> togglePadSwitch;
