@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "processor/VelkMorvastProcessor.h"
+#include "ui/look/Legible.h"
 #include "ui/look/Skin.h"
 
 // What the content paints itself, behind the controls: the background with its dot grid and corner
@@ -136,8 +137,9 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
                         juce::Justification::centredRight, false);
     }
 
-    // Knob captions, just under each visible knob.
+    // Knob captions, just under each visible knob, in the dim text made legible on a panel.
     g.setFont (laf.font (10.5f));
+    g.setColour (velk::legible::reach (colour (P.dimText), colour (P.panel), 5.0f));
     for (const auto& [slider, caption] : e.knobCaptions)
     {
         if (! slider->isVisible())
