@@ -78,7 +78,6 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
 
     configureZoneKeys();
     installHistoryAndMidi();
-    installKitView();
     wireBenchAndDrawer();
     installCredits();
     installRandomDocks();
@@ -233,45 +232,9 @@ void VelkMorvastEditor::configureHeader()
 
 void VelkMorvastEditor::configureZoneKeys()
 {
-    for (auto* key : { &loudKey, &chanceKey, &pitchKey })
-    {
-        key->setClickingTogglesState (true);
-        key->setRadioGroupId (78);
-        content.addAndMakeVisible (key);
-    }
-    loudKey.setToggleState (true, juce::dontSendNotification);
-    loudKey.setTooltip ("DRAG SETS LOUD: drag a step up / down for how loud it is");
-    chanceKey.setTooltip ("DRAG SETS CHANCE: how often a step plays. Drag a step up / down, drag across to give the "
-                          "same to others, click: 100, 75, 50, 25 %");
-    pitchKey.setTooltip ("DRAG SETS PITCH: a step on another note (semitones, on top of TUNE). Drag up / down, drag "
-                         "across to give the same to others, Alt-click: back to 0");
-    clearKey.setTooltip ("CLEAR THE PATTERN: every step off, or only the chances / pitches back home. One UNDO takes "
-                         "it back");
-    content.addAndMakeVisible (clearKey);
-
-    for (auto* key : { &drawerAKey, &drawerBKey })
-    {
-        key->setClickingTogglesState (true);
-        key->setRadioGroupId (77);
-        content.addAndMakeVisible (key);
-    }
-    drawerAKey.setToggleState (true, juce::dontSendNotification);
-    drawerAKey.setTooltip ("The drawer works on BODY A");
-    drawerBKey.setTooltip ("The drawer works on BODY B (turn the WIRE on to hear it)");
-    drawerAKey.onClick = [this] { drawerBody = 0; };
-    drawerBKey.onClick = [this] { drawerBody = 1; };
-    makePartKey.setTooltip ("MAKE A PART from a recording (any sound file): it is listened to once, its modes and touch "
-                            "kept in MY PARTS, and it goes on the body. The recording itself is never touched. You can "
-                            "also drop a file on the bench");
-    content.addAndMakeVisible (makePartKey);
-
-    for (juce::Component* key : std::initializer_list<juce::Component*> {
-             &loudKey, &chanceKey, &pitchKey, &clearKey, &drawerAKey, &drawerBKey, &makePartKey })
-    {
-        key->setEnabled (false);
-        key->setWantsKeyboardFocus (false);
-        key->setMouseClickGrabsKeyboardFocus (false);
-    }
+    // The zones that are sections of their own: each builds and lays out its keys and views.
+    content.addAndMakeVisible (kit);
+    content.addAndMakeVisible (parts);
 }
 
 void VelkMorvastEditor::paint (juce::Graphics& g)
@@ -293,7 +256,7 @@ void VelkMorvastEditor::selectPad (int pad)
     const int c = juce::jlimit (0, velk::morvast::numPads - 1, pad);
     proc.selectPad (c);
     bindPad (c);
-    content.repaint (partsZone);
+    parts.repaint();
 }
 
 void VelkMorvastEditor::showStatus (const juce::String& text)

@@ -235,7 +235,7 @@ void VelkMorvastEditor::endGestures()
         nameGesture();
     wheelRun = -1;
     wheelKnob = nullptr;
-    kitView.cutGesture();
+    kit.kitView.cutGesture();
     if (vaivenDock != nullptr)
         vaivenDock->strip.cutDrag();
     // Closes an AMOUNT drag's step; the drag's later moves make a step of their own.

@@ -14,11 +14,6 @@ int VelkMorvastEditor::logoWidth() const
     return (int) (0.45f * font.getHeight() + font.getStringWidthFloat ("VELK") + font.getStringWidthFloat ("MORVAST"));
 }
 
-juce::Rectangle<int> VelkMorvastEditor::runningStrip (juce::Rectangle<int> kit)
-{
-    return { kit.getX() + 390, kit.getY() + 8, kit.getRight() - 74 - (kit.getX() + 390), 14 };
-}
-
 juce::Rectangle<int> VelkMorvastEditor::randomDockBounds (int chips, bool whereKeys)
 {
     const int n = std::max (chips, 0);
@@ -66,24 +61,14 @@ void VelkMorvastEditor::layoutContent()
 
     // Zones, views and plates.
     plates.clear();
-    benchZone = { 24, 64, 688, 272 };
+    bench.setBounds (24, 64, 688, 272);
     plates.push_back ({ "02  STRIKER", { 24, 344, 140, 176 } });
     plates.push_back ({ "03  BODY A", { 172, 344, 220, 176 } });
     plates.push_back ({ "04  WIRE + BODY B", { 400, 344, 206, 176 } });
     plates.push_back ({ "05  DAMPER", { 614, 344, 98, 176 } });
-    kitZone = { 24, 528, 688, 208 };
-    loudKey.setBounds (kitZone.getX() + 200, kitZone.getY() + 6, 58, 18);
-    chanceKey.setBounds (kitZone.getX() + 262, kitZone.getY() + 6, 58, 18);
-    pitchKey.setBounds (kitZone.getX() + 324, kitZone.getY() + 6, 58, 18);
-    clearKey.setBounds (kitZone.getRight() - 68, kitZone.getY() + 6, 58, 18);
-    kitView.setBounds (34, 558, 668, 170);
+    kit.setBounds (24, 528, 688, 208);
     plates.push_back ({ "07  PAD", { 724, 64, 432, 96 } });
-    partsZone = { 724, 168, 432, 340 };
-    makePartKey.setBounds (partsZone.getRight() - 116, partsZone.getY() + 6, 104, 20);
-    drawerBKey.setBounds (makePartKey.getX() - 32, partsZone.getY() + 6, 24, 20);
-    drawerAKey.setBounds (drawerBKey.getX() - 26, partsZone.getY() + 6, 24, 20);
-    benchView.setBounds (32, 88, 672, 242);
-    drawerView.setBounds (732, 200, 416, 300);
+    parts.setBounds (724, 168, 432, 340);
     plates.push_back ({ "08  CASE", { 724, 516, 432, 124 } });
     plates.push_back ({ "09  PLAY", { 724, 648, 432, 88 } });
 

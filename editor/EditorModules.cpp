@@ -34,9 +34,9 @@ juce::String switchName (int param)
 
 std::vector<VelkMorvastEditor::ModuleZone> VelkMorvastEditor::moduleZones() const
 {
-    std::vector<ModuleZone> zones { { "01  THE BENCH", benchZone, {} },
-                                    { "06  THE KIT", kitZone, {} },
-                                    { "10  PARTS", partsZone, {} } };
+    std::vector<ModuleZone> zones { { "01  THE BENCH", bench.getBounds(), {} },
+                                    { "06  THE KIT", kit.getBounds(), {} },
+                                    { "10  PARTS", parts.getBounds(), {} } };
     for (const auto& plate : plates)
         zones.push_back ({ plate.title, plate.area, {} });
     for (auto& z : zones)
@@ -168,6 +168,6 @@ void VelkMorvastEditor::togglePadModule (int pad, int slot)
     next[(size_t) index] = wasOn ? 0.0f : 1.0f;
     proc.setValues (next, ::velk::morvast::HistoryNames::name (label));
 
-    content.repaint (benchZone);
-    content.repaint (kitZone);
+    content.repaint (bench.getBounds());
+    content.repaint (kit.getBounds());
 }

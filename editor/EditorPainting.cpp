@@ -7,8 +7,9 @@
 #include "ui/look/Skin.h"
 
 // What the content paints itself, behind the controls: the background with its dot grid and corner
-// marks, the logo, the status line, the preset well, the zone and plate panels, the pad tags, the kit
-// zone's caption and running line, and the knob captions. Colours come from the skin at paint time.
+// marks, the logo, the status line, the preset well, the plate panels, the pad tags and the knob
+// captions (THE BENCH, THE KIT and PARTS paint their own zones). Colours come from the skin at paint
+// time.
 
 namespace
 {
@@ -19,14 +20,6 @@ const velk::morvast::Palette& palette()
 
 juce::Colour colour (juce::Colour c) { return c; }
 } // namespace
-
-juce::String VelkMorvastEditor::runningLine (bool keysMode, int pad, int sounding, float load)
-{
-    const auto percent = (int) std::nearbyint ((double) load * 100.0);   // halves go to the even neighbour
-    juce::String line = keysMode ? "KEYS PLAY PAD " + juce::String (pad) + "   "
-                                 : "36 .. 43 PADS, REST PAD " + juce::String (pad) + "   ";
-    return line + juce::String (sounding) + " SOUNDING   CPU " + juce::String (percent) + "%";
-}
 
 // The fill, the dot grid (some 3,500 dots) and the corner marks do not change between repaints, so
 // they are drawn once per scale and skin into an image at the screen's resolution and copied after.
@@ -130,9 +123,6 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         if (g.clipRegionIntersects (r))
             laf.drawPanel (g, r.toFloat(), 0.0f, title);
     };
-    panel (e.benchZone, "01  THE BENCH  |  PAD " + juce::String (pad));
-    panel (e.kitZone, "06  THE KIT");
-    panel (e.partsZone, "10  PARTS");
     for (const auto& plate : e.plates)
         panel (plate.area, plate.title);
 
@@ -147,31 +137,9 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
                         juce::Justification::centredRight, false);
     }
 
-    // THE KIT zone's caption and running line.
-    const auto dim = velk::legible::reach (colour (P.dimText), colour (P.panel), 5.0f);
-    g.setColour (dim);
-    g.drawText ("DRAG SETS", juce::Rectangle<int> (e.kitZone.getX() + 128, e.kitZone.getY() + 9, 68, 12),
-                juce::Justification::centredLeft, false);
-    {
-        // The line the last tick found: a repaint asked for elsewhere between two ticks draws what the
-        // strip shows, never a newer load that only part of the strip would show; the tick repaints the
-        // whole strip when the line changes. Before the first tick the line is read live.
-        auto line = e.shownRunning;
-        if (line.isEmpty())
-        {
-            const auto view = e.proc.readView();
-            const int sounding = view.sounding;
-            const float load = view.cpu;
-            const bool keys = juce::roundToInt (e.proc.rawValue (velk::morvast::GlobalParam::playMode)) == 1;
-            line = runningLine (keys, pad, sounding, load);
-        }
-        g.drawFittedText (line,
-                          { e.kitZone.getX() + 392, e.kitZone.getY() + 9, e.kitZone.getWidth() - 468, 12 },
-                          juce::Justification::centredRight, 1, 0.8f);
-    }
-
-    // Knob captions, just under each visible knob.
+    // Knob captions, just under each visible knob, in the dim text made legible on a panel.
     g.setFont (laf.font (10.5f));
+    g.setColour (velk::legible::reach (colour (P.dimText), colour (P.panel), 5.0f));
     for (const auto& [slider, caption] : e.knobCaptions)
     {
         if (! slider->isVisible())

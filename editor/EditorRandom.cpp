@@ -173,7 +173,7 @@ void VelkMorvastEditor::randomRolled (const juce::StringArray& chips, float amou
                        + "   AMOUNT IS LIVE: DRAG IT, ALL THE WAY LEFT IS YOURS BACK";
     randomDock->repaint();
     randomDock->setOriginal (true, false);
-    drawerView.repaint();
+    parts.drawerView.repaint();
 }
 
 void VelkMorvastEditor::randomAmountStart()
@@ -186,7 +186,7 @@ void VelkMorvastEditor::randomAmountDrag (float amount)
     if (! proc.hasLiveRoll())
         return;
     proc.dragAmount (amount);
-    drawerView.repaint();
+    parts.drawerView.repaint();
 }
 
 void VelkMorvastEditor::randomAmountEnd (float amount)
@@ -210,7 +210,7 @@ void VelkMorvastEditor::randomOriginal()
     randomDock->setOriginal (proc.hasRandomOriginal(), proc.isShowingOriginal());
     randomDock->note = proc.isShowingOriginal() ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
     randomDock->repaint();
-    drawerView.repaint();
+    parts.drawerView.repaint();
 }
 
 void VelkMorvastEditor::resetRolled (const juce::StringArray& chips)
@@ -230,5 +230,5 @@ void VelkMorvastEditor::resetRolled (const juce::StringArray& chips)
     resetDock->note = "RESET  " + chips.joinIntoString (" ") + whereText (everyPad, proc.getHeld().selectedPad)
                       + "  (UNDO takes it back)";
     resetDock->repaint();
-    drawerView.repaint();
+    parts.drawerView.repaint();
 }

@@ -2,6 +2,36 @@
 
 // The dialogs every later feature asks through. Each is one replaceable member, so tests answer them
 // without a window; these defaults show the framework's own dialogs, asynchronously.
+velk::morvast::ui::WindowSeams VelkMorvastEditor::sectionSeams()
+{
+    velk::morvast::ui::WindowSeams seams;
+    seams.showStatus = [this] (const juce::String& text) { showStatus (text); };
+    seams.showMenu = [this] (juce::PopupMenu menu, juce::Component* target, std::function<void (int)> handler) {
+        showMenu (std::move (menu), target, std::move (handler));
+    };
+    seams.showMenuAt = [this] (juce::PopupMenu menu, juce::Component& target, juce::Point<int> at,
+                               std::function<void (int)> handler) {
+        showMenu (std::move (menu), target, at, std::move (handler));
+    };
+    seams.chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns, bool save,
+                               std::function<void (juce::File)> done) {
+        if (chooseFile)
+            chooseFile (title, start, patterns, save, std::move (done));
+    };
+    seams.selectPad = [this] (int pad) { selectPad (pad); };
+    seams.togglePadSwitch = [this] (int pad, int slot) { togglePadModule (pad, slot); };
+    return seams;
+}
+
+void VelkMorvastEditor::wireBenchAndDrawer()
+{
+    content.addAndMakeVisible (bench);
+    // What the bench's body menu and a recording dropped on a body ask of PARTS.
+    bench.chooseRecording = [this] (int body) { parts.chooseRecording (body); };
+    bench.makePartFrom = [this] (int body, const juce::File& recording) { parts.makePartFrom (body, recording); };
+    bench.savePart = [this] (int pad, int body) { return parts.savePart (pad, body); };
+}
+
 void VelkMorvastEditor::installDefaultSeams()
 {
     // The editor keeps one chooser: a new dialog replaces and deletes the one before it.

@@ -110,33 +110,13 @@ void VelkMorvastEditor::timerCallback()
     if (midiKey.getToggleState() != learning)
         midiKey.setToggleState (learning, juce::dontSendNotification);
 
-    // 9. Drawer: its current row follows the part on the body and the pad.
-    {
-        const int pad = juce::jlimit (0, velk::morvast::numPads - 1, p);
-        const auto key = held.parts[pad][juce::jlimit (0, 1, drawerBody)].name + juce::String (p);
-        if (key != shownDrawerKey)
-        {
-            shownDrawerKey = key;
-            repaintStrip (partsZone);
-        }
-    }
+    // 9. Sections: each repaints only where its picture would change (the drawer's current row, the
+    // kit's playing step and title line, the bench while a pad rings).
+    parts.tick();
+    kit.tick();
+    bench.tick();
 
-    // 10. Live views and the voices and load in THE KIT's title line: each repaints only where its
-    // picture would change (the kit's playing step, the bench while a pad rings).
-    kitView.repaintChanges();
-    benchView.repaintChanges();
-    {
-        const auto view = proc.readView();
-        const bool keys = juce::roundToInt (raw (GlobalParam::playMode)) == 1;
-        const auto line = runningLine (keys, held.selectedPad + 1, view.sounding, view.cpu);
-        if (line != shownRunning)
-        {
-            shownRunning = line;
-            repaintStrip (runningStrip (kitZone));
-        }
-    }
-
-    // 11. Hint.
+    // 10. Hint.
     {
         bool steps = false;
         for (int r = 0; r < velk::morvast::Pattern::numRows && ! steps; ++r)
@@ -153,7 +133,7 @@ void VelkMorvastEditor::timerCallback()
         }
     }
 
-    // 12. Status expiry, held while MIDI learn waits for a controller.
+    // 11. Status expiry, held while MIDI learn waits for a controller.
     if (status.isNotEmpty() && ! learning && statusExpired (clock()))
     {
         status.clear();

@@ -12,10 +12,10 @@
 #include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/DisplayTick.h"
 #include "sound/ParamTable.h"
-#include "ui/views/BenchView.h"
-#include "ui/views/DrawerView.h"
 #include "ui/widgets/IconKey.h"
-#include "ui/views/KitView.h"
+#include "ui/sections/BenchSection.h"
+#include "ui/sections/KitSection.h"
+#include "ui/sections/PartsSection.h"
 #include "ui/widgets/Learnable.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/widgets/NameSpot.h"
@@ -181,24 +181,6 @@ public:
     // forced name replaces another file; `write` hears the file to write.
     void saveThroughDialog (const juce::String& title, const juce::File& proposed, const juce::String& extension,
                             std::function<void (const juce::File&)> write);
-    // Bench, drawer, body menu and parts from recordings (EditorParts.cpp) -------------------------------
-    // The bench view strikes both engines and lights from engine A; the drawer auditions on engine A.
-    velk::morvast::ui::BenchView::Build benchBuild() const;
-    void queueHit (float velocity, bool on);
-    void auditionPart (const velk::morvast::NamedPart& part);
-    void openPart (const velk::morvast::NamedPart& part);
-    void reloadDrawer();
-    void setDrawerBody (int body);
-    // The body menu of the selected pad: built from the pad, body, part names and user files it is
-    // given, and handled with those same copies.
-    void showBodyMenu (int body, juce::Point<int> where);
-    static juce::PopupMenu buildBodyMenu (int pad, int body, const juce::String& currentName,
-                                          const juce::Array<juce::File>& userFiles);
-    void bodyMenuPicked (int pad, int body, const juce::Array<juce::File>& userFiles, int id);
-    // Writes a body's part among the user's parts under a free name; false (and nothing shown) when not.
-    bool savePart (int pad, int body);
-    void chooseRecording (int body);
-    void makePartFrom (int body, const juce::File& recording);
 
     // The docks that share one area: RANDOM, RESET, WXYZ and VAIVÉN; at most one is open. closeOpenDock
     // closes it (through its own toggle, so its state is kept) unless it is `keep`, and answers whether one
@@ -303,10 +285,8 @@ public:
     void layoutContent();
     int logoWidth() const;
     static juce::Rectangle<int> statusStrip() { return { 200, 48, 780, 15 }; }
-    static juce::Rectangle<int> runningStrip (juce::Rectangle<int> kit);
     // A RANDOM or RESET dock with n chips, with or without its where keys, grows up from y 736.
     static juce::Rectangle<int> randomDockBounds (int chips, bool whereKeys);
-    static juce::String runningLine (bool keysMode, int pad, int sounding, float load);
 
     // Timer, status line and hints -----------------------------------------------------------------------
     static juce::String hintFor (const velk::morvast::ParamValues& raw, int pad, bool patternHasSteps);
@@ -358,13 +338,10 @@ public:
     velk::morvast::ui::IconKey wxyzKey;
     juce::TextButton vaivenKey;
     velk::morvast::ui::Learnable<juce::Slider> tempoKnob;
-    juce::TextButton drawerAKey { "A" }, drawerBKey { "B" };
-    juce::TextButton makePartKey { "MAKE A PART ..." };
-    juce::TextButton loudKey { "LOUD" }, chanceKey { "CHANCE" }, pitchKey { "PITCH" }, clearKey { "CLEAR" };
-    int drawerBody = 0;
-    velk::morvast::ui::BenchView benchView;
-    velk::morvast::ui::DrawerView drawerView;
-    juce::Rectangle<int> benchZone, kitZone, partsZone;
+    // THE BENCH and PARTS, each with its views, keys and menus; the window wires the bench's asks for
+    // parts to PARTS (wireBenchAndDrawer).
+    velk::morvast::ui::BenchSection bench { proc, sectionSeams() };
+    velk::morvast::ui::PartsSection parts { proc, sectionSeams() };
     juce::Rectangle<int> nameSpotArea;   // the logo's click spot
 
     std::vector<std::unique_ptr<velk::morvast::ui::Learnable<juce::Slider>>> knobs;
@@ -416,8 +393,6 @@ public:
     juce::String status;
     juce::uint32 statusTime = 0;
     juce::String shownHint;
-    juce::String shownDrawerKey;
-    juce::String shownRunning;   // THE KIT's running line as last shown
     std::map<juce::String, std::vector<juce::Component*>> controlsByPlate;
 
     // The painted background (fill, dot grid, corner marks) at the last scale and skin it was made for.
@@ -428,30 +403,13 @@ public:
     // How many editors are alive in this process (hosting tests read it through the plug-in binary).
     static std::atomic<int> liveEditors;
 
-    // THE KIT: the pattern grid and its editing ---------------------------------------------------------
-    // Installs the kit view's providers and callbacks, the lane keys and the CLEAR key.
-    void installKitView();
-    // A step write while a gesture on the grid lasts: straight into the live pattern and both engines.
-    void kitStepLane (int pad, int step, float value, int lane);
-    // The gesture's end: one undo step of that name, only when the pattern changed.
-    void kitGestureEnd (const juce::String& label);
-    // A press on a pad's name selects it and strikes it; its release lets go of it.
-    void kitPadPress (int pad, float velocity);
-    void kitPadRelease (int pad);
-    // The three menus, each a builder and a result handler; the show functions join the two.
-    juce::PopupMenu padMenu (int pad) const;
-    void padMenuPicked (int pad, int id);
-    juce::PopupMenu stepMenu (int pad, int step) const;
-    void stepMenuPicked (int pad, int step, int id);
-    juce::PopupMenu clearMenu (int selected) const;
-    void clearMenuPicked (int selected, int id);
-    void showPadMenu (int pad, juce::Point<int> atInKit);
-    void showStepMenu (int pad, int step, juce::Point<int> atInKit);
-    void showClearMenu();
-    velk::morvast::ui::KitView kitView;
+    // THE KIT: its keys, the pattern grid, its menus and its title line.
+    velk::morvast::ui::KitSection kit { proc, sectionSeams() };
 
 private:
     void installDefaultSeams();
+    // What the window's sections may ask of it.
+    velk::morvast::ui::WindowSeams sectionSeams();
     void wireBenchAndDrawer();
     void configureHeader();
     void configureZoneKeys();

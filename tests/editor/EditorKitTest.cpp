@@ -122,25 +122,25 @@ TEST (EditorKit, LengthAndEuclidIds)
 {
     KitRig rig;
     auto& e = rig.e();
-    e.padMenuPicked (1, 108);
+    e.kit.padMenuPicked (1, 108);
     EXPECT_EQ (rig.pattern().rowLength[1], 8);
     EXPECT_EQ (rig.lastStep(), "PATTERN  2 LENGTH 8");
 
     // 5 in 8: steps 1, 3, 5, 6 and 8 as shown, the first loud; every other velocity of the row cleared.
     rig.pattern().velocity[1][1] = 0.5f;
     rig.pattern().velocity[1][12] = 0.5f;
-    e.padMenuPicked (1, 205);
+    e.kit.padMenuPicked (1, 205);
     EXPECT_EQ (rig.lastStep(), "PATTERN  2 EUCLID 5");
     const float expected[16] = { 0.95f, 0, 0.75f, 0, 0.75f, 0.75f, 0, 0.75f };
     for (int s = 0; s < 16; ++s)
         EXPECT_EQ (rig.velocity (1, s), expected[s]) << s;
 
-    e.padMenuPicked (1, 101);
+    e.kit.padMenuPicked (1, 101);
     EXPECT_EQ (rig.pattern().rowLength[1], 1);
     EXPECT_EQ (rig.lastStep(), "PATTERN  2 LENGTH 1");
 
     // The EUCLID list follows the row's length; LENGTH ticks it.
-    const auto items = rows (e.padMenu (1));
+    const auto items = rows (e.kit.padMenu (1));
     EXPECT_NE (find (items, 201), nullptr);
     EXPECT_EQ (find (items, 202), nullptr);
     EXPECT_TRUE (find (items, 101)->ticked);
@@ -151,7 +151,7 @@ TEST (EditorKit, PadMenuTextsAndIds)
 {
     KitRig rig;
     auto& p = rig.p();
-    const auto items = rows (rig.e().padMenu (0));
+    const auto items = rows (rig.e().kit.padMenu (0));
 
     ASSERT_FALSE (items.empty());
     EXPECT_TRUE (items[0].header);
@@ -171,8 +171,8 @@ TEST (EditorKit, PadMenuTextsAndIds)
     for (int m = 1; m < 8; ++m)
         EXPECT_EQ (find (items, 300 + m)->text, "ONTO PAD " + juce::String (m + 1) + "  (" + name (p, m) + ")");
 
-    rig.e().padMenuPicked (0, 1);
-    EXPECT_EQ (find (rows (rig.e().padMenu (0)), 1)->text, "TURN THE PAD ON");
+    rig.e().kit.padMenuPicked (0, 1);
+    EXPECT_EQ (find (rows (rig.e().kit.padMenu (0)), 1)->text, "TURN THE PAD ON");
 }
 
 // ON / OFF from the pad menu is one step of its own name that undo takes back.
@@ -184,11 +184,11 @@ TEST (EditorKit, PadOnOffIsOneStep)
     ASSERT_EQ (rig.plain (on), 1.0f);
     const int steps = rig.undoSteps();
 
-    rig.e().padMenuPicked (2, 1);
+    rig.e().kit.padMenuPicked (2, 1);
     EXPECT_EQ (rig.plain (on), 0.0f);
     EXPECT_EQ (rig.undoSteps(), steps + 1);
     EXPECT_EQ (rig.lastStep(), "PAD 3 ON / OFF");
-    rig.e().padMenuPicked (2, 1);
+    rig.e().kit.padMenuPicked (2, 1);
     EXPECT_EQ (rig.plain (on), 1.0f);
     ASSERT_TRUE (p.getUndoManager().undo());
     EXPECT_EQ (rig.plain (on), 0.0f);
@@ -212,7 +212,7 @@ TEST (EditorKit, CopyBuildOntoAnotherPad)
     const auto row2 = p.getHeld().pattern;
     const int steps = rig.undoSteps();
 
-    rig.e().padMenuPicked (0, 302);
+    rig.e().kit.padMenuPicked (0, 302);
     const auto after = p.currentValues();
     for (int i = 0; i < paramsPerPad; ++i)
         EXPECT_EQ (after[(size_t) (66 + i)], start[(size_t) i]) << i;
@@ -239,7 +239,7 @@ TEST (EditorKit, CopyBuildOntoAnotherPad)
     EXPECT_EQ (p.getHeld().parts[2][1].name, partB.name);
 
     // Onto itself: nothing.
-    rig.e().padMenuPicked (0, 300);
+    rig.e().kit.padMenuPicked (0, 300);
     EXPECT_EQ (rig.undoSteps(), steps);
 }
 
@@ -253,7 +253,7 @@ TEST (EditorKit, StepMenu)
     pattern.chance[3][9] = 0.75f;
     pattern.pitch[3][9] = -7.0f;
 
-    auto items = rows (e.stepMenu (3, 9));
+    auto items = rows (e.kit.stepMenu (3, 9));
     EXPECT_EQ (items[0].text, "PAD 4  |  STEP 10");
     EXPECT_NE (findText (items, "WHERE IT IS STRUCK (THIS STEP)"), nullptr);
     EXPECT_NE (findText (items, "CHANCE  (how often it plays: 75 %)"), nullptr);
@@ -272,32 +272,32 @@ TEST (EditorKit, StepMenu)
     }
     EXPECT_TRUE (find (items, 4)->enabled);
 
-    e.stepMenuPicked (3, 9, 175);
+    e.kit.stepMenuPicked (3, 9, 175);
     EXPECT_EQ (pattern.chance[3][9], 0.75f);
     EXPECT_EQ (rig.lastStep(), "PATTERN  4 STEP 10 CHANCE 75%");
-    e.stepMenuPicked (3, 9, 110);
+    e.kit.stepMenuPicked (3, 9, 110);
     EXPECT_FLOAT_EQ (pattern.chance[3][9], 0.1f);
-    e.stepMenuPicked (3, 9, 293);
+    e.kit.stepMenuPicked (3, 9, 293);
     EXPECT_EQ (pattern.pitch[3][9], -7.0f);
-    e.stepMenuPicked (3, 9, 312);
+    e.kit.stepMenuPicked (3, 9, 312);
     EXPECT_EQ (pattern.pitch[3][9], 12.0f);
-    e.stepMenuPicked (3, 9, 1);
+    e.kit.stepMenuPicked (3, 9, 1);
     EXPECT_EQ (pattern.velocity[3][9], 0.95f);
-    e.stepMenuPicked (3, 9, 10);
+    e.kit.stepMenuPicked (3, 9, 10);
     EXPECT_EQ (pattern.position[3][9], -1.0f);
-    e.stepMenuPicked (3, 9, 4);
+    e.kit.stepMenuPicked (3, 9, 4);
     EXPECT_EQ (pattern.velocity[3][9], 0.0f);
 
     // HALF WAY on an off step turns it on at NORMAL first: two steps.
-    EXPECT_FALSE (find (rows (e.stepMenu (3, 9)), 4)->enabled);
+    EXPECT_FALSE (find (rows (e.kit.stepMenu (3, 9)), 4)->enabled);
     const int steps = rig.undoSteps();
-    e.stepMenuPicked (3, 9, 13);
+    e.kit.stepMenuPicked (3, 9, 13);
     EXPECT_EQ (pattern.velocity[3][9], 0.72f);
     EXPECT_EQ (pattern.position[3][9], 0.5f);
     EXPECT_EQ (rig.undoSteps(), steps + 2);
 
     // Dismissed: nothing.
-    e.stepMenuPicked (3, 9, 0);
+    e.kit.stepMenuPicked (3, 9, 0);
     EXPECT_EQ (rig.undoSteps(), steps + 2);
 }
 
@@ -306,7 +306,7 @@ TEST (EditorKit, ClearMenu)
     KitRig rig;
     auto& e = rig.e();
     e.selectPad (2);
-    const auto items = rows (e.clearMenu (2));
+    const auto items = rows (e.kit.clearMenu (2));
     EXPECT_EQ (items[0].text, "CLEAR  |  ONE UNDO TAKES IT BACK");
     EXPECT_EQ (find (items, 1)->text, "EVERY STEP OFF  (every row)");
     EXPECT_EQ (find (items, 2)->text, "ROW 3 OFF  (" + rig.p().getHeld().parts[2][0].name + ")");
@@ -329,7 +329,7 @@ TEST (EditorKit, ClearMenu)
             pattern.rowLength[row] = 6;
         }
         const int steps = rig.undoSteps();
-        e.clearMenuPicked (2, c.id);
+        e.kit.clearMenuPicked (2, c.id);
         EXPECT_EQ (e.getStatusText(), c.status);
         EXPECT_EQ (rig.undoSteps(), steps + 1);
         EXPECT_EQ (pattern.velocity[0][1], c.id == 1 ? 0.0f : 0.5f);
@@ -341,7 +341,7 @@ TEST (EditorKit, ClearMenu)
     }
 
     // The pad menu's CLEAR THE ROW says the same.
-    e.padMenuPicked (4, 2);
+    e.kit.padMenuPicked (4, 2);
     EXPECT_EQ (e.getStatusText(), "PATTERN  |  ROW 5 CLEARED  |  UNDO TAKES IT BACK");
 }
 
@@ -353,7 +353,7 @@ TEST (EditorKit, PadPressSelectsAndStrikes)
     auto& e = rig.e();
     inside (p).engineA.hitCount = inside (p).engineB.hitCount = 0;
 
-    e.kitView.onPadPress (4, 0.9f);
+    e.kit.kitView.onPadPress (4, 0.9f);
     EXPECT_EQ (p.getHeld().selectedPad, 4);
     EXPECT_EQ (inside (p).engineA.selectedPad.load(), 4);
     EXPECT_EQ (inside (p).engineB.selectedPad.load(), 4);
@@ -368,12 +368,12 @@ TEST (EditorKit, PadPressSelectsAndStrikes)
 
     // Engine A full: B still gets the hit.
     inside (p).engineA.hitCount = Engine::maxHits;
-    e.kitView.onPadPress (4, 0.9f);
+    e.kit.kitView.onPadPress (4, 0.9f);
     EXPECT_EQ (inside (p).engineA.hitCount, Engine::maxHits);
     EXPECT_EQ (inside (p).engineB.hitCount, 2);
 
     inside (p).engineA.hitCount = 0;
-    e.kitView.onPadRelease (4);
+    e.kit.kitView.onPadRelease (4);
     EXPECT_EQ (inside (p).engineA.hitCount, 1);
     EXPECT_EQ (inside (p).engineB.hitCount, 3);
     for (const auto& hit : { inside (p).engineA.hits[0], inside (p).engineB.hits[2] })
@@ -430,20 +430,20 @@ TEST (EditorKit, PointMenusGoThroughTheWindowsMenuRoute)
     auto& e = rig.e();
     velk::test::MenuCatcher menus;
 
-    e.showStepMenu (3, 9, { 40, 20 });
+    e.kit.showStepMenu (3, 9, { 40, 20 });
     ASSERT_EQ (menus.shown.size(), 1u);
-    EXPECT_EQ (menus.shown[0].anchor, &e.kitView);
+    EXPECT_EQ (menus.shown[0].anchor, &e.kit.kitView);
     EXPECT_EQ (menus.lastHeader(), "PAD 4  |  STEP 10");
     menus.shown[0].answer (1);
     EXPECT_EQ (rig.pattern().velocity[3][9], 0.95f);
 
-    e.showPadMenu (2, { 10, 10 });
+    e.kit.showPadMenu (2, { 10, 10 });
     ASSERT_EQ (menus.shown.size(), 2u);
-    EXPECT_EQ (menus.shown[1].anchor, &e.kitView);
+    EXPECT_EQ (menus.shown[1].anchor, &e.kit.kitView);
 
-    e.showBodyMenu (1, { 30, 30 });
+    e.bench.showBodyMenu (1, { 30, 30 });
     ASSERT_EQ (menus.shown.size(), 3u);
-    EXPECT_EQ (menus.shown[2].anchor, &e.benchView);
+    EXPECT_EQ (menus.shown[2].anchor, &e.bench.benchView);
 }
 
 // Ctrl-Z in the middle of a paint first ends the paint as its own named step, then undoes it: the row

@@ -35,9 +35,9 @@ TEST (EditorLayout, IconKeysZonesAndPlates)
     for (auto [key, x] : icons)
         EXPECT_EQ (key->getBounds(), R (x, 16, 26, 26));
 
-    EXPECT_EQ (e.benchZone, R (24, 64, 688, 272));
-    EXPECT_EQ (e.kitZone, R (24, 528, 688, 208));
-    EXPECT_EQ (e.partsZone, R (724, 168, 432, 340));
+    EXPECT_EQ (e.bench.getBounds(), R (24, 64, 688, 272));
+    EXPECT_EQ (e.kit.getBounds(), R (24, 528, 688, 208));
+    EXPECT_EQ (e.parts.getBounds(), R (724, 168, 432, 340));
 
     const std::pair<const char*, R> plates[] = {
         { "02  STRIKER", { 24, 344, 140, 176 } },       { "03  BODY A", { 172, 344, 220, 176 } },
@@ -53,16 +53,17 @@ TEST (EditorLayout, IconKeysZonesAndPlates)
     }
 
     const std::pair<juce::Component*, R> keys[] = {
-        { &e.loudKey, { 224, 534, 58, 18 } },    { &e.chanceKey, { 286, 534, 58, 18 } },
-        { &e.pitchKey, { 348, 534, 58, 18 } },   { &e.clearKey, { 644, 534, 58, 18 } },
-        { &e.makePartKey, { 1040, 174, 104, 20 } }, { &e.drawerBKey, { 1008, 174, 24, 20 } },
-        { &e.drawerAKey, { 982, 174, 24, 20 } },
+        { &e.kit.loudKey, { 224, 534, 58, 18 } },    { &e.kit.chanceKey, { 286, 534, 58, 18 } },
+        { &e.kit.pitchKey, { 348, 534, 58, 18 } },   { &e.kit.clearKey, { 644, 534, 58, 18 } },
+        { &e.parts.makePartKey, { 1040, 174, 104, 20 } }, { &e.parts.drawerBKey, { 1008, 174, 24, 20 } },
+        { &e.parts.drawerAKey, { 982, 174, 24, 20 } },
     };
+    // Where each key lies in the content, whichever section holds it.
     for (auto [key, r] : keys)
-        EXPECT_EQ (key->getBounds(), r) << key->getName();
-    EXPECT_TRUE (e.loudKey.getToggleState());
-    EXPECT_TRUE (e.drawerAKey.getToggleState());
-    EXPECT_EQ (e.drawerBody, 0);
+        EXPECT_EQ (e.content.getLocalArea (key->getParentComponent(), key->getBounds()), r) << key->getName();
+    EXPECT_TRUE (e.kit.loudKey.getToggleState());
+    EXPECT_TRUE (e.parts.drawerAKey.getToggleState());
+    EXPECT_EQ (e.parts.getDrawerBody(), 0);
 }
 
 TEST (EditorLayout, ModuleControls)
@@ -105,5 +106,5 @@ TEST (EditorLayout, RandomDockBounds)
 TEST (EditorLayout, StripsOfTheStatusAndTheRunningLine)
 {
     EXPECT_EQ (VelkMorvastEditor::statusStrip(), R (200, 48, 780, 15));
-    EXPECT_EQ (VelkMorvastEditor::runningStrip ({ 24, 528, 688, 208 }), R (414, 536, 224, 14));
+    EXPECT_EQ (velk::morvast::ui::KitSection::runningStrip ({ 24, 528, 688, 208 }), R (414, 536, 224, 14));
 }

@@ -78,14 +78,14 @@ TEST (EditorPainting, RunningLine)
                       Row { false, 8, 0, 0.125f, "36 .. 43 PADS, REST PAD 8   0 SOUNDING   CPU 12%" },
                       Row { true, 2, 17, 0.0f, "KEYS PLAY PAD 2   17 SOUNDING   CPU 0%" },
                       Row { true, 2, 1, 0.135f, "KEYS PLAY PAD 2   1 SOUNDING   CPU 14%" } })
-        EXPECT_EQ (VelkMorvastEditor::runningLine (row.keys, row.pad, row.sounding, row.load), row.line);
+        EXPECT_EQ (velk::morvast::ui::KitSection::runningLine (row.keys, row.pad, row.sounding, row.load), row.line);
 }
 
 // The running line is drawn from engine A's published view.
 TEST (EditorPainting, RunningLineReadsTheEngine)
 {
     EditorRig rig;
-    const auto area = VelkMorvastEditor::runningStrip (rig.e().kitZone);
+    const auto area = velk::morvast::ui::KitSection::runningStrip (rig.e().kit.getBounds());
     const auto quiet = rig.render();
     {
         const juce::SpinLock::ScopedLockType lock (inside (rig.p()).engineA.viewLock);

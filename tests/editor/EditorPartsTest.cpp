@@ -96,7 +96,7 @@ TEST_F (EditorParts, HeaderAndCopyForBodyBOfPad3)
     auto& p = rig.p();
     const auto& factory = getFactoryParts();
     p.setPart (2, 1, factory[8]);
-    const auto items = itemsOf (VelkMorvastEditor::buildBodyMenu (2, 1, p.getHeld().parts[2][1].name, {}));
+    const auto items = itemsOf (velk::morvast::ui::BenchSection::buildBodyMenu (2, 1, p.getHeld().parts[2][1].name, {}));
     ASSERT_FALSE (items.empty());
     EXPECT_TRUE (items[0].header);
     EXPECT_EQ (items[0].text, "PAD 3  |  BODY B  |  " + factory[8].name);
@@ -104,12 +104,12 @@ TEST_F (EditorParts, HeaderAndCopyForBodyBOfPad3)
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (copy->id, 3);
     EXPECT_EQ (find (items, "COPY A ONTO B"), nullptr);
-    EXPECT_EQ (find (itemsOf (VelkMorvastEditor::buildBodyMenu (2, 0, "X", {})), "COPY A ONTO B")->id, 3);
+    EXPECT_EQ (find (itemsOf (velk::morvast::ui::BenchSection::buildBodyMenu (2, 0, "X", {})), "COPY A ONTO B")->id, 3);
     EXPECT_EQ (find (items, "MAKE A PART FROM A RECORDING ...")->id, 1);
     EXPECT_EQ (find (items, "SAVE THIS PART TO MY PARTS")->id, 2);
 
     const int steps = undoSteps (p);
-    e.bodyMenuPicked (2, 1, {}, 3);
+    e.bench.bodyMenuPicked (2, 1, {}, 3);
     EXPECT_EQ (p.getHeld().parts[2][0].name, factory[8].name);
     EXPECT_EQ (p.getHeld().parts[2][0].part.numModes, factory[8].part.numModes);
     EXPECT_EQ (undoSteps (p), steps + 1);
@@ -117,7 +117,7 @@ TEST_F (EditorParts, HeaderAndCopyForBodyBOfPad3)
 
     // Dismissed, or an id nothing answers to: nothing.
     for (int id : { 0, -1, 4, 999, 1037, 5000 })
-        e.bodyMenuPicked (2, 1, {}, id);
+        e.bench.bodyMenuPicked (2, 1, {}, id);
     EXPECT_EQ (undoSteps (p), steps + 1);
 }
 
@@ -126,7 +126,7 @@ TEST_F (EditorParts, HeaderAndCopyForBodyBOfPad3)
 TEST_F (EditorParts, FactoryItemsByCategory)
 {
     const auto& factory = getFactoryParts();
-    const auto items = itemsOf (VelkMorvastEditor::buildBodyMenu (0, 0, factory[5].name, {}));
+    const auto items = itemsOf (velk::morvast::ui::BenchSection::buildBodyMenu (0, 0, factory[5].name, {}));
 
     std::vector<juce::String> menus, expectedMenus;
     std::set<int> ids;
@@ -156,7 +156,7 @@ TEST_F (EditorParts, FactoryItemsByCategory)
 // ids from 5000, never ticked.
 TEST_F (EditorParts, MyPartsDisabledWhenEmptyOtherwiseSorted)
 {
-    auto items = itemsOf (VelkMorvastEditor::buildBodyMenu (0, 0, "X", {}));
+    auto items = itemsOf (velk::morvast::ui::BenchSection::buildBodyMenu (0, 0, "X", {}));
     const auto* mine = find (items, "MY PARTS");
     ASSERT_NE (mine, nullptr);
     EXPECT_FALSE (mine->enabled);
@@ -164,7 +164,7 @@ TEST_F (EditorParts, MyPartsDisabledWhenEmptyOtherwiseSorted)
     for (const char* name : { "snare", "Bell", "anvil" })
         ASSERT_TRUE (savePartFile (userPartFileFor (name), name, getFactoryParts()[2].part));
     const auto files = VelkMorvastProcessor::getUserPartFiles();
-    items = itemsOf (VelkMorvastEditor::buildBodyMenu (0, 0, "Bell", files));
+    items = itemsOf (velk::morvast::ui::BenchSection::buildBodyMenu (0, 0, "Bell", files));
     mine = find (items, "MY PARTS");
     ASSERT_NE (mine, nullptr);
     EXPECT_TRUE (mine->enabled);
@@ -188,7 +188,7 @@ TEST_F (EditorParts, FactoryAndUserPicks)
     auto& p = rig.p();
     const auto& factory = getFactoryParts();
 
-    e.bodyMenuPicked (4, 1, {}, 1000 + 17);
+    e.bench.bodyMenuPicked (4, 1, {}, 1000 + 17);
     EXPECT_EQ (p.getHeld().parts[4][1].name, factory[17].name);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription()), "PART  " + factory[17].name + " ON 5 B");
     EXPECT_EQ (e.getStatusText(), "PART  |  " + factory[17].name + " ON B");
@@ -201,12 +201,12 @@ TEST_F (EditorParts, FactoryAndUserPicks)
 
     const int steps = undoSteps (p);
     e.showStatus ("BEFORE");
-    e.bodyMenuPicked (4, 0, files, 5000);
+    e.bench.bodyMenuPicked (4, 0, files, 5000);
     EXPECT_EQ (undoSteps (p), steps);
     EXPECT_NE (p.getHeld().parts[4][0].name, "STORED NAME");
     EXPECT_EQ (e.getStatusText(), "BEFORE");
 
-    e.bodyMenuPicked (4, 0, files, 5001);
+    e.bench.bodyMenuPicked (4, 0, files, 5001);
     EXPECT_EQ (p.getHeld().parts[4][0].name, "STORED NAME");
     EXPECT_EQ (p.getHeld().parts[4][0].kind, "MINE");
     EXPECT_EQ (p.getHeld().parts[4][0].part.numModes, factory[21].part.numModes);
@@ -215,7 +215,7 @@ TEST_F (EditorParts, FactoryAndUserPicks)
 
     // A file deleted after the menu was built is a file that no longer reads.
     good.deleteFile();
-    e.bodyMenuPicked (4, 1, files, 5001);
+    e.bench.bodyMenuPicked (4, 1, files, 5001);
     EXPECT_EQ (undoSteps (p), steps + 1);
 }
 
@@ -229,9 +229,9 @@ TEST_F (EditorParts, SaveTwiceNumbersTheSecondFile)
     ASSERT_EQ (p.getHeld().parts[0][0].name, "CARDBOARD BOX");
     const int steps = undoSteps (p);
 
-    e.bodyMenuPicked (0, 0, {}, 2);
+    e.bench.bodyMenuPicked (0, 0, {}, 2);
     EXPECT_EQ (e.getStatusText(), "SAVED  |  CARDBOARD BOX  |  MY PARTS");
-    e.bodyMenuPicked (0, 0, {}, 2);
+    e.bench.bodyMenuPicked (0, 0, {}, 2);
     EXPECT_EQ (e.getStatusText(), "SAVED  |  CARDBOARD BOX (2)  |  MY PARTS");
 
     const auto folder = getUserPartFolder();
@@ -245,8 +245,8 @@ TEST_F (EditorParts, SaveTwiceNumbersTheSecondFile)
 
     EXPECT_EQ (undoSteps (p), steps);
     EXPECT_EQ (p.getHeld().parts[0][0].name, "CARDBOARD BOX");
-    e.drawerView.finishLoading();
-    const auto& rows = e.drawerView.rows;
+    e.parts.drawerView.finishLoading();
+    const auto& rows = e.parts.drawerView.rows;
     ASSERT_GE (rows.size(), 2u);
     // Sorted by path: the blank before "(2)" comes before the dot of ".part".
     EXPECT_EQ (rows[rows.size() - 2].part.name, "CARDBOARD BOX (2)");
@@ -274,7 +274,7 @@ TEST_F (EditorParts, HostileNamesStayInTheFolder)
         auto part = getFactoryParts()[1];
         part.name = name;
         p.setPart (0, 0, part);
-        e.bodyMenuPicked (0, 0, {}, 2);
+        e.bench.bodyMenuPicked (0, 0, {}, 2);
         EXPECT_TRUE (e.getStatusText().startsWith ("SAVED  |  ")) << name << ": " << e.getStatusText();
         EXPECT_EQ (partFolderFiles().size(), ++made) << name;
     }
@@ -288,8 +288,8 @@ TEST_F (EditorParts, HostileNamesStayInTheFolder)
     auto longPart = getFactoryParts()[1];
     longPart.name = juce::String::repeatedString ("L", 300);
     p.setPart (0, 0, longPart);
-    e.bodyMenuPicked (0, 0, {}, 2);
-    e.bodyMenuPicked (0, 0, {}, 2);
+    e.bench.bodyMenuPicked (0, 0, {}, 2);
+    e.bench.bodyMenuPicked (0, 0, {}, 2);
     EXPECT_TRUE (e.getStatusText().endsWith (" (2)  |  MY PARTS")) << e.getStatusText();
     EXPECT_EQ (partFolderFiles().size(), made + 2);
 
@@ -308,12 +308,12 @@ TEST_F (EditorParts, AFailedSaveSaysNotSaved)
     folder.getParentDirectory().createDirectory();
     ASSERT_TRUE (folder.replaceWithText ("a file where the folder should be"));
     const int steps = undoSteps (p);
-    const auto rows = e.drawerView.rows.size();
+    const auto rows = e.parts.drawerView.rows.size();
 
-    e.bodyMenuPicked (0, 0, {}, 2);
+    e.bench.bodyMenuPicked (0, 0, {}, 2);
     EXPECT_EQ (e.getStatusText(), "PART  |  NOT SAVED");
     EXPECT_EQ (undoSteps (p), steps);
-    EXPECT_EQ (e.drawerView.rows.size(), rows);
+    EXPECT_EQ (e.parts.drawerView.rows.size(), rows);
     EXPECT_TRUE (folder.existsAsFile());
     folder.deleteFile();
 }
@@ -342,7 +342,7 @@ TEST_F (EditorParts, ACancelledChooserOrAFolderStartsNothing)
     for (const auto& a : { juce::File(), folder, folder.getChildFile ("no such recording.wav") })
     {
         answer = a;
-        e.bodyMenuPicked (0, 0, {}, 1);
+        e.bench.bodyMenuPicked (0, 0, {}, 1);
         EXPECT_EQ (title, "A recording to make a part from");
         EXPECT_EQ (start, juce::File::getSpecialLocation (juce::File::userMusicDirectory));
         EXPECT_EQ (patterns, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.m4a;*.caf");
@@ -366,7 +366,7 @@ TEST_F (EditorParts, ADropBecomesAPartOnTheRightBody)
     const int steps = undoSteps (p);
     const auto file = recording ("Deep Tom.wav");
 
-    e.benchView.filesDropped ({ file.getFullPathName() }, 500, 100);
+    e.bench.benchView.filesDropped ({ file.getFullPathName() }, 500, 100);
     EXPECT_EQ (e.getStatusText(), "LISTENING TO DEEP TOM.WAV ...");
     EXPECT_TRUE (p.isAnalysing());
     ASSERT_TRUE (pumpUntil ([&] { return ! p.isAnalysing(); }));
@@ -377,8 +377,8 @@ TEST_F (EditorParts, ADropBecomesAPartOnTheRightBody)
     EXPECT_EQ (e.getStatusText(), "NEW PART  |  DEEP TOM ON PAD 7 B  |  KEPT IN MY PARTS  |  UNDO TAKES IT OFF");
     EXPECT_TRUE (getUserPartFolder().getChildFile ("DEEP TOM.part").existsAsFile());
     EXPECT_EQ (undoSteps (p), steps + 1);
-    e.drawerView.finishLoading();
-    EXPECT_EQ (e.drawerView.rows.back().part.name, "DEEP TOM");
+    e.parts.drawerView.finishLoading();
+    EXPECT_EQ (e.parts.drawerView.rows.back().part.name, "DEEP TOM");
 }
 
 // After "B", MAKE A PART asks for a recording and the part lands on BODY B of the selected pad.
@@ -393,9 +393,9 @@ TEST_F (EditorParts, BThenMakeAPartLandsOnBodyB)
     e.chooseFile = [&] (const juce::String&, const juce::File&, const juce::String&, bool,
                         std::function<void (juce::File)> done) { done (file); };
 
-    velk::test::Pointer (e).click (e.drawerBKey);
-    ASSERT_EQ (e.drawerBody, 1);
-    velk::test::Pointer (e).click (e.makePartKey);
+    velk::test::Pointer (e).click (e.parts.drawerBKey);
+    ASSERT_EQ (e.parts.getDrawerBody(), 1);
+    velk::test::Pointer (e).click (e.parts.makePartKey);
     ASSERT_TRUE (pumpUntil ([&] { return ! p.isAnalysing() && inside (p).recordingsPending == 0; }));
     EXPECT_EQ (p.getHeld().parts[1][1].name, "GLASS");
     EXPECT_NE (p.getHeld().parts[1][0].name, "GLASS");
@@ -409,7 +409,7 @@ TEST_F (EditorParts, EditorDeletedBeforeTheAnalysisEnds)
     auto& p = rig.p();
     auto gate = std::make_shared<std::atomic<bool>> (false);
     standIn (p, 6, gate);
-    rig.e().makePartFrom (0, recording ("late bell.wav"));
+    rig.e().parts.makePartFrom (0, recording ("late bell.wav"));
     ASSERT_TRUE (p.isAnalysing());
 
     rig.editor.reset();
@@ -427,14 +427,14 @@ TEST_F (EditorParts, ASeparatorInTheNameMakesNoSubfolder)
     auto part = getFactoryParts()[1];
     part.name = "drums/kick: take 2?";
     rig.p().setPart (0, 0, part);
-    e.bodyMenuPicked (0, 0, {}, 2);
+    e.bench.bodyMenuPicked (0, 0, {}, 2);
 
     EXPECT_EQ (e.getStatusText(), "SAVED  |  drumskick take 2  |  MY PARTS");
     const auto folder = getUserPartFolder();
     EXPECT_TRUE (folder.getChildFile ("drumskick take 2.part").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("drums").exists());
     EXPECT_EQ (partFolderFiles().size(), 1);
-    e.drawerView.finishLoading();
-    ASSERT_FALSE (e.drawerView.rows.empty());
-    EXPECT_EQ (e.drawerView.rows.back().part.name, "drumskick take 2");
+    e.parts.drawerView.finishLoading();
+    ASSERT_FALSE (e.parts.drawerView.rows.empty());
+    EXPECT_EQ (e.parts.drawerView.rows.back().part.name, "drumskick take 2");
 }

@@ -17,8 +17,8 @@ TEST (EditorRealTime, ViewsAndStrikesBesideTheAudioThread)
     EditorRig rig;
     auto& p = rig.p();
     auto& e = rig.e();
-    auto& bench = e.benchView;
-    auto& drawer = e.drawerView;
+    auto& bench = e.bench.benchView;
+    auto& drawer = e.parts.drawerView;
     p.setPlaying (true);
 
     std::atomic<bool> stop { false };

@@ -76,7 +76,7 @@ struct RepaintRig : EditorRig
     }
 
     // THE KIT's running line (its voices and the engine's load) in the editor's pixels.
-    juce::Rectangle<int> runningLine() { return inEditor (e().content, VelkMorvastEditor::runningStrip (e().kitZone)); }
+    juce::Rectangle<int> runningLine() { return inEditor (e().content, velk::morvast::ui::KitSection::runningStrip (e().kit.getBounds())); }
 
     // The areas heard, less the running line: the engine's load it shows moves with how long each
     // block took to render here.
@@ -151,13 +151,13 @@ TEST (EditorRepaint, StrikeRepaintsTheBenchUntilTheRingDies)
     rig.tick();
 
     const int pad = e.proc.getHeld().selectedPad;
-    const auto bodyA = rig.inEditor (e.benchView, { 140, 30, e.benchView.bodyWidth(), e.benchView.getHeight() - 56 });
-    juce::RectangleList<int> allowed (rig.inEditor (e.benchView));
-    allowed.add (rig.inEditor (e.kitView, { 0, 0, 151, e.kitView.getHeight() }));   // the pads' lamps
+    const auto bodyA = rig.inEditor (e.bench.benchView, { 140, 30, e.bench.benchView.bodyWidth(), e.bench.benchView.getHeight() - 56 });
+    juce::RectangleList<int> allowed (rig.inEditor (e.bench.benchView));
+    allowed.add (rig.inEditor (e.kit.kitView, { 0, 0, 151, e.kit.kitView.getHeight() }));   // the pads' lamps
     allowed.add (rig.runningLine());
 
-    e.benchView.onStrike (0, 1.0f);
-    e.benchView.onRelease (0);
+    e.bench.benchView.onStrike (0, 1.0f);
+    e.bench.benchView.onRelease (0);
     // A slow fade may leave a tick's picture unchanged: the ring has died once ten ticks in a row are.
     int ringing = 0, quiet = 0;
     for (int t = 0; t < 1500 && quiet < 10; ++t)
@@ -193,7 +193,7 @@ TEST (EditorRepaint, PlayingStepRepaintsOnlyItsColumns)
 
     RepaintRig rig;
     auto& e = rig.e();
-    auto& kit = e.kitView;
+    auto& kit = e.kit.kitView;
     inside (rig.p()).held.pattern.rowLength[2] = 5;   // a short row: its playing step wraps before the others'
     inside (rig.p()).held.pattern.rowLength[5] = 1;
     auto setStep = [&] (int step) {
@@ -238,7 +238,7 @@ TEST (EditorRepaint, PlayingPatternRepaintsLittle)
     rig.play();
     rig.tick();
 
-    const auto kit = rig.inEditor (e.kitView);
+    const auto kit = rig.inEditor (e.kit.kitView);
     const std::int64_t kitArea = (std::int64_t) kit.getWidth() * kit.getHeight();
     int steps = 0;
     for (int t = 0; t < 120; ++t)
@@ -293,10 +293,13 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
                 [&] { rig.play (random.nextInt (40)); },
                 [&] { rig.p().togglePlay(); },
                 [&] {
-                    e.benchView.onStrike (0, 0.2f + 0.8f * random.nextFloat());
-                    e.benchView.onRelease (0);
+                    e.bench.benchView.onStrike (0, 0.2f + 0.8f * random.nextFloat());
+                    e.bench.benchView.onRelease (0);
                 },
-                [&] { e.kitPadPress (random.nextInt (8), 0.9f); e.kitPadRelease (e.proc.getHeld().selectedPad); },
+                [&] {
+                    e.kit.kitView.onPadPress (random.nextInt (8), 0.9f);
+                    e.kit.kitView.onPadRelease (e.proc.getHeld().selectedPad);
+                },
                 [&] { e.selectPad (random.nextInt (8)); },
                 [&] {
                     rig.p().beginStepDrag();
@@ -304,7 +307,7 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
                                       VelkMorvastProcessor::StepLane::velocity);
                     rig.p().endStepDrag ("EDIT");
                 },
-                [&] { e.kitView.lane = random.nextInt (3); e.kitView.repaint(); },
+                [&] { e.kit.kitView.lane = random.nextInt (3); e.kit.kitView.repaint(); },
                 [&] { e.toggleWxyz(); },
                 [&] { e.toggleVaiven(); },
                 [&] { e.toggleRandomDock(); },

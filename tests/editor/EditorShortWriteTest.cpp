@@ -67,7 +67,7 @@ struct ShortWrite : ::testing::Test
         auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velk-short-write/Snare Take.wav");
         file.getParentDirectory().createDirectory();
         file.replaceWithText ("RIFF");
-        rig.e().benchView.filesDropped ({ file.getFullPathName() }, 500, 100);
+        rig.e().bench.benchView.filesDropped ({ file.getFullPathName() }, 500, 100);
         ASSERT_TRUE (pumpUntil ([this] { return ! rig.p().isAnalysing() && inside (rig.p()).recordingsPending == 0; }));
     }
 
@@ -129,7 +129,7 @@ const Kind kinds[] = {
       is ("KIT  |  NOT SAVED"), is ("SAVED  |  MINE  |  MY KITS") },
     { "sequence", [] { return VelkMorvastProcessor::getUserSequenceFolder(); }, benchSave (1, ".morvastseq"),
       is ("SEQUENCE  |  NOT SAVED"), is ("SAVED  |  MINE  |  MY SEQUENCES") },
-    { "part", [] { return getUserPartFolder(); }, [] (ShortWrite& t) { t.rig.e().bodyMenuPicked (0, 0, {}, 2); },
+    { "part", [] { return getUserPartFolder(); }, [] (ShortWrite& t) { t.rig.e().bench.bodyMenuPicked (0, 0, {}, 2); },
       is ("PART  |  NOT SAVED"), [] (const juce::String& s) { return s.startsWith ("SAVED  |  ") && s.endsWith ("  |  MY PARTS"); } },
     { "part from a recording", [] { return getUserPartFolder(); }, [] (ShortWrite& t) { t.makePartFromRecording(); },
       contains ("  |  COULD NOT WRITE IT TO MY PARTS  |  "), contains ("  |  KEPT IN MY PARTS  |  ") },

@@ -19,7 +19,7 @@ struct KitRig : EditorRig
         int lane;
     };
 
-    KitRig() : kit (e().kitView), pointer (e())
+    KitRig() : kit (e().kit.kitView), pointer (e())
     {
         // Every test starts from an empty pattern.
         inside (p()).held.pattern = velk::morvast::Pattern();
@@ -67,7 +67,7 @@ struct KitRig : EditorRig
 
     void setLane (int lane)
     {
-        juce::Button* keys[] = { &e().loudKey, &e().chanceKey, &e().pitchKey };
+        juce::Button* keys[] = { &e().kit.loudKey, &e().kit.chanceKey, &e().kit.pitchKey };
         pointer.click (*keys[lane]);
     }
 

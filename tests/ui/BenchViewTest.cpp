@@ -63,14 +63,16 @@ Part oneMode (float hz, float amp = 1.0f, float decay = 1.0f)
 TEST (BenchView, LaidOutAtItsPlace)
 {
     EditorRig rig;
-    EXPECT_EQ (rig.e().benchView.getBounds(), juce::Rectangle<int> (32, 88, 672, 242));
-    EXPECT_EQ (rig.e().benchView.bodyWidth(), 226);
+    auto& section = rig.e().bench;
+    EXPECT_EQ (rig.e().content.getLocalArea (&section, section.benchView.getBounds()), juce::Rectangle<int> (32, 88, 672, 242));
+    EXPECT_EQ (section.getParentComponent(), &rig.e().content);
+    EXPECT_EQ (rig.e().bench.benchView.bodyWidth(), 226);
 }
 
 TEST (BenchView, BodyAt)
 {
     EditorRig rig;
-    const auto& bench = rig.e().benchView;
+    const auto& bench = rig.e().bench.benchView;
     const struct { int x, y, body; } cases[] = {
         { 140, 30, 0 },  { 365, 215, 0 }, { 200, 29, -1 }, { 200, 216, -1 }, { 139, 100, -1 }, { 366, 100, -1 },
         { 400, 100, -1 }, { 426, 30, 1 },  { 651, 215, 1 }, { 652, 100, -1 }, { 425, 100, -1 }, { 60, 100, -1 },
@@ -92,7 +94,7 @@ TEST (BenchView, StrikeVelocityByHeight)
     {
         EditorRig rig;
         rig.e().selectPad (5);
-        auto& bench = rig.e().benchView;
+        auto& bench = rig.e().bench.benchView;
         Pointer pointer (rig.e());
         bench.mouseDown (pointer.event (bench, { 250.0f, c.y }, juce::ModifierKeys::leftButtonModifier));
         bench.mouseUp (pointer.event (bench, { 250.0f, c.y }, juce::ModifierKeys::leftButtonModifier));
@@ -120,7 +122,7 @@ TEST (BenchView, StrikeVelocityByHeight)
 TEST (BenchView, OneReleasePerStrikeAndBodyBStrikesWithTheWireOff)
 {
     EditorRig rig;
-    auto& bench = rig.e().benchView;
+    auto& bench = rig.e().bench.benchView;
     ASSERT_LT (rig.plain (padIndex (0, PadParam::wireOn)), 0.5f);
 
     const auto e = [&] (float x, float y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) {
@@ -150,7 +152,7 @@ TEST (BenchView, AFullQueueDropsTheHit)
     auto& engineA = inside (rig.p()).engineA;
     for (int i = 0; i < Engine::maxHits; ++i)
         ASSERT_TRUE (engineA.queueHit (1, 0.5f, true));
-    Pointer (rig.e()).press (rig.e().benchView, { 200.0f, 100.0f });
+    Pointer (rig.e()).press (rig.e().bench.benchView, { 200.0f, 100.0f });
     EXPECT_EQ (engineA.hitCount, Engine::maxHits);
     EXPECT_EQ (engineA.hits[Engine::maxHits - 1].pad, 1);
     EXPECT_EQ (inside (rig.p()).engineB.hitCount, 1);
@@ -162,7 +164,7 @@ TEST (BenchView, SpotsSwitchAndTheirRightClicksOpenTheBodyMenus)
 {
     EditorRig rig;
     auto& e = rig.e();
-    auto& bench = e.benchView;
+    auto& bench = e.bench.benchView;
     e.selectPad (2);
     std::vector<std::pair<int, juce::Point<int>>> menus;
     bench.onMenu = [&] (int body, juce::Point<int> at) { menus.push_back ({ body, at }); };
@@ -207,7 +209,7 @@ TEST (BenchView, SpotsSwitchAndTheirRightClicksOpenTheBodyMenus)
 TEST (BenchView, FileDragAndDrop)
 {
     EditorRig rig;
-    auto& bench = rig.e().benchView;
+    auto& bench = rig.e().bench.benchView;
     std::vector<std::pair<int, juce::File>> drops;
     bench.onDrop = [&] (int body, juce::File file) { drops.push_back ({ body, file }); };
 
@@ -251,7 +253,7 @@ TEST (BenchView, FileDragAndDrop)
 TEST (BenchView, HintWhileBusyAndPadOffWarning)
 {
     EditorRig rig;
-    auto& bench = rig.e().benchView;
+    auto& bench = rig.e().bench.benchView;
     const auto dim = velk::morvast::dimTextOnPanel();
     const juce::Rectangle<int> hintRight (340, 228, 320, 12), warning (480, 6, 182, 14);
     const auto warn = colour (palette().warning);
@@ -346,10 +348,10 @@ TEST (BenchView, StruckPartRingsInTheAccent)
     auto& e = rig.e();
     const auto accent = colour (palette().accent);
     const juce::Rectangle<int> graphA (150, 58, 206, 130);
-    auto image = snapshot (e.benchView);
+    auto image = snapshot (e.bench.benchView);
     const int quiet = pixelsNear (image, graphA, accent, 30);
 
-    Pointer (e).press (e.benchView, { 250.0f, 60.0f });
+    Pointer (e).press (e.bench.benchView, { 250.0f, 60.0f });
     juce::AudioBuffer<float> buffer (2, 512);
     for (int b = 0; b < 6; ++b)
     {
@@ -357,7 +359,7 @@ TEST (BenchView, StruckPartRingsInTheAccent)
         rig.p().processBlock (buffer, midi);
     }
     e.timerCallback();
-    image = snapshot (e.benchView);
+    image = snapshot (e.bench.benchView);
     EXPECT_GT (pixelsNear (image, graphA, accent, 30), quiet + 100);
 
     if (const auto* folder = std::getenv ("VELK_SCREENSHOTS"))
@@ -390,9 +392,9 @@ TEST (BenchView, LongBodyTitlesStopBeforeTheirLamps)
         EditorRig rig;
         currentSkin() = (int) row.skin;
         rig.e().lookAndFeel.applyColours();
-        auto& bench = rig.e().benchView;
+        auto& bench = rig.e().bench.benchView;
         bench.getBuild = [&rig, &row] {
-            auto b = rig.e().benchBuild();
+            auto b = rig.e().bench.benchBuild();
             b.nameA = b.nameB = row.name;
             b.wireOn = true;
             return b;

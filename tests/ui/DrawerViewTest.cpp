@@ -57,8 +57,8 @@ int undoSteps (VelkMorvastProcessor& p) { return p.getUndoManager().getUndoDescr
 TEST (DrawerView, ReloadWithoutFilesListsTheFactoryInOrder)
 {
     EditorRig rig;
-    auto& drawer = rig.e().drawerView;
-    EXPECT_EQ (drawer.getBounds(), juce::Rectangle<int> (732, 200, 416, 300));
+    auto& drawer = rig.e().parts.drawerView;
+    EXPECT_EQ (rig.e().content.getLocalArea (&rig.e().parts, drawer.getBounds()), juce::Rectangle<int> (732, 200, 416, 300));
     drawer.reload ({});
     ASSERT_EQ (drawer.getNumRows(), 48);
 
@@ -95,7 +95,7 @@ TEST (DrawerView, ReloadWithoutFilesListsTheFactoryInOrder)
 TEST (DrawerView, AGoodAndACorruptPartFile)
 {
     EditorRig rig;
-    auto& drawer = rig.e().drawerView;
+    auto& drawer = rig.e().parts.drawerView;
     const auto good = scratch ("good.part"), corrupt = scratch ("corrupt.part");
     ASSERT_TRUE (savePartFile (good, "MY BELL", getFactoryParts()[3].part));
     ASSERT_TRUE (corrupt.replaceWithText ("<VELK_MORVAST_PART name=\"BROKEN\" part=\"not a part\"/>"));
@@ -121,7 +121,7 @@ TEST (DrawerView, AGoodAndACorruptPartFile)
 TEST (DrawerView, PartFilesAreReadOffTheMessageThreadAsTheyCome)
 {
     EditorRig rig;
-    auto& drawer = rig.e().drawerView;
+    auto& drawer = rig.e().parts.drawerView;
     const auto one = scratch ("one.part"), two = scratch ("two.part"), three = scratch ("three.part"),
                corrupt = scratch ("corrupt.part");
     ASSERT_TRUE (savePartFile (one, "ONE", getFactoryParts()[1].part));
@@ -189,7 +189,7 @@ TEST (DrawerView, AWindowOverThreeThousandParts)
     }
 
     EditorRig rig;
-    auto& drawer = rig.e().drawerView;
+    auto& drawer = rig.e().parts.drawerView;
     EXPECT_TRUE (drawer.isLoading());
     EXPECT_EQ (drawer.getNumRows(), 47);
     ASSERT_TRUE (velk::test::pumpUntil ([&] { return ! drawer.isLoading(); }, 120000));
@@ -207,9 +207,9 @@ TEST (DrawerView, APickAuditionsOnEngineAOnly)
     EditorRig rig;
     auto& e = rig.e();
     auto& p = rig.p();
-    auto& drawer = e.drawerView;
+    auto& drawer = e.parts.drawerView;
     e.selectPad (3);
-    e.setDrawerBody (1);
+    e.parts.setDrawerBody (1);
     const auto partsBefore = p.getHeld().parts[3][1].name;
     const int steps = undoSteps (p);
 
@@ -238,7 +238,7 @@ TEST (DrawerView, APickAuditionsOnEngineAOnly)
     EXPECT_EQ (p.getHeld().parts[3][1].name, partsBefore);
 
     // Body A when the drawer works on A.
-    e.setDrawerBody (0);
+    e.parts.setDrawerBody (0);
     drawer.listBoxItemClicked (row, click (e, drawer));
     EXPECT_EQ (inside (p).engineA.auditionBody, 0);
 }
@@ -250,9 +250,9 @@ TEST (DrawerView, ADoubleClickOpensThePartAsOneStep)
     EditorRig rig;
     auto& e = rig.e();
     auto& p = rig.p();
-    auto& drawer = e.drawerView;
+    auto& drawer = e.parts.drawerView;
     e.selectPad (2);
-    e.setDrawerBody (1);
+    e.parts.setDrawerBody (1);
     const auto& factory = getFactoryParts();
     const int row = rowOf (drawer, factory[12].name);
     const int steps = undoSteps (p);
@@ -275,7 +275,7 @@ TEST (DrawerView, ReturnWithAndWithoutASelection)
     EditorRig rig;
     auto& e = rig.e();
     auto& p = rig.p();
-    auto& drawer = e.drawerView;
+    auto& drawer = e.parts.drawerView;
     const int steps = undoSteps (p);
     const juce::KeyPress enter (juce::KeyPress::returnKey);
 
@@ -344,11 +344,11 @@ TEST (DrawerView, CurrentMarkFollowsTheDrawersBody)
 {
     EditorRig rig;
     auto& e = rig.e();
-    auto& drawer = e.drawerView;
+    auto& drawer = e.parts.drawerView;
     const auto accent = colour (palette().accent);
     const auto& factory = getFactoryParts();
     e.selectPad (2);
-    e.setDrawerBody (1);
+    e.parts.setDrawerBody (1);
     drawer.listBoxItemDoubleClicked (rowOf (drawer, factory[30].name), click (e, drawer));
     const int onB = rowOf (drawer, factory[30].name);
     const int onA = rowOf (drawer, rig.p().getHeld().parts[2][0].name);
@@ -366,8 +366,8 @@ TEST (DrawerView, CurrentMarkFollowsTheDrawersBody)
     EXPECT_EQ (pixelsNear (rowImage (onA), mark, accent, 10), 0);
     EXPECT_EQ (pixelsNear (rowImage (onA), name, accent, 40), 0);
 
-    Pointer (e).click (e.drawerAKey);
-    EXPECT_EQ (e.drawerBody, 0);
+    Pointer (e).click (e.parts.drawerAKey);
+    EXPECT_EQ (e.parts.getDrawerBody(), 0);
     EXPECT_EQ (pixelsNear (rowImage (onA), mark, accent, 10), 36);
     EXPECT_EQ (pixelsNear (rowImage (onB), mark, accent, 10), 0);
 }

@@ -40,11 +40,13 @@ juce::Colour over (juce::Colour base, juce::Colour top, int alpha)
 TEST (KitView, LaidOutAtItsPlace)
 {
     KitRig rig;
-    EXPECT_EQ (rig.kit.getBounds(), juce::Rectangle<int> (34, 558, 668, 170));
-    EXPECT_EQ (rig.kit.getParentComponent(), &rig.e().content);
+    auto& section = rig.e().kit;
+    EXPECT_EQ (rig.e().content.getLocalArea (&section, rig.kit.getBounds()), juce::Rectangle<int> (34, 558, 668, 170));
+    EXPECT_EQ (rig.kit.getParentComponent(), &section);
+    EXPECT_EQ (section.getParentComponent(), &rig.e().content);
     EXPECT_TRUE (rig.kit.getTooltip().contains ("(shift: loud, Alt: soft)"));
     EXPECT_FALSE (rig.kit.getTooltip().containsIgnoreCase ("option"));
-    EXPECT_FALSE (rig.e().pitchKey.getTooltip().containsIgnoreCase ("option"));
+    EXPECT_FALSE (rig.e().kit.pitchKey.getTooltip().containsIgnoreCase ("option"));
 }
 
 // Where a press lands: cells from their left edges (halves to even) with a 1-px margin, the name column,
@@ -430,7 +432,7 @@ TEST (KitView, PatternPlayingThroughTheProcessor)
         const int playing = view.step % len;
         for (int i = 0; i < 16; ++i)
         {
-            const auto cell = kit.cell (row, i) + kit.getPosition();
+            const auto cell = rig.e().content.getLocalArea (&kit, kit.cell (row, i));
             const auto fill = (i & 4) != 0 ? P.button : P.well;
             const bool marked = near (image.getPixelAt (cell.getCentreX(), cell.getY()), over (fill, P.accent, 0xCC), 6);
             EXPECT_EQ (marked, i == playing) << row << " " << i;
@@ -464,7 +466,7 @@ TEST (KitView, PatternPlayingThroughTheProcessor)
             file.deleteFile();
             juce::FileOutputStream out (file);
             juce::PNGImageFormat png;
-            EXPECT_TRUE (png.writeImageToStream (rig.render().getClippedImage (rig.e().kitZone), out));
+            EXPECT_TRUE (png.writeImageToStream (rig.render().getClippedImage (rig.e().kit.getBounds()), out));
         }
     }
 }

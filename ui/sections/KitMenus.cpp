@@ -2,7 +2,7 @@
 // (how hard, where it is struck, chance, pitch) and the CLEAR key's. Each is a builder and a result handler
 // that works on the pad and step captured when the menu opened; every change is one named undo step.
 
-#include "editor/VelkMorvastEditor.h"
+#include "ui/sections/KitSection.h"
 
 #include <cmath>
 
@@ -10,8 +10,8 @@
 #include "processor/HistoryNames.h"
 #include "processor/StepLevels.h"
 
-using velk::morvast::Pattern;
-using velk::morvast::ui::HistoryPanel;
+namespace velk::morvast::ui
+{
 using Lane = VelkMorvastProcessor::StepLane;
 
 namespace
@@ -32,7 +32,7 @@ juce::String pn (int index) { return juce::String (index + 1); }
 
 // The pad menu -------------------------------------------------------------------------------------------
 
-juce::PopupMenu VelkMorvastEditor::padMenu (int pad) const
+juce::PopupMenu KitSection::padMenu (int pad) const
 {
     juce::PopupMenu menu;
     if (! isPad (pad))
@@ -63,7 +63,7 @@ juce::PopupMenu VelkMorvastEditor::padMenu (int pad) const
     return menu;
 }
 
-void VelkMorvastEditor::padMenuPicked (int pad, int id)
+void KitSection::padMenuPicked (int pad, int id)
 {
     if (isPad (pad))
     {
@@ -78,7 +78,7 @@ void VelkMorvastEditor::padMenuPicked (int pad, int id)
         else if (id == 2)
         {
             proc.clearRow (pad);
-            showStatus ("PATTERN  |  ROW " + pn (pad) + " CLEARED  |  UNDO TAKES IT BACK");
+            window.showStatus ("PATTERN  |  ROW " + pn (pad) + " CLEARED  |  UNDO TAKES IT BACK");
         }
         else if (id >= 101 && id <= 116)
         {
@@ -100,20 +100,20 @@ void VelkMorvastEditor::padMenuPicked (int pad, int id)
             proc.setValues (values, ::velk::morvast::HistoryNames::name ("BUILD  " + pn (pad) + " COPIED ONTO " + pn (onto)));
 
             proc.copyPadParts (pad, onto);
-            showStatus ("BUILD " + pn (pad) + " COPIED ONTO PAD " + pn (onto) + "  |  UNDO TAKES IT BACK");
+            window.showStatus ("BUILD " + pn (pad) + " COPIED ONTO PAD " + pn (onto) + "  |  UNDO TAKES IT BACK");
         }
     }
     kitView.repaint();
 }
 
-void VelkMorvastEditor::showPadMenu (int pad, juce::Point<int> atInKit)
+void KitSection::showPadMenu (int pad, juce::Point<int> atInKit)
 {
-    showMenu (padMenu (pad), kitView, atInKit, [this, pad] (int id) { padMenuPicked (pad, id); });
+    window.showMenuAt (padMenu (pad), kitView, atInKit, [this, pad] (int id) { padMenuPicked (pad, id); });
 }
 
 // The step menu ------------------------------------------------------------------------------------------
 
-juce::PopupMenu VelkMorvastEditor::stepMenu (int pad, int step) const
+juce::PopupMenu KitSection::stepMenu (int pad, int step) const
 {
     juce::PopupMenu menu;
     if (! isPad (pad) || (unsigned) step >= (unsigned) Pattern::numSteps)
@@ -148,7 +148,7 @@ juce::PopupMenu VelkMorvastEditor::stepMenu (int pad, int step) const
     return menu;
 }
 
-void VelkMorvastEditor::stepMenuPicked (int pad, int step, int id)
+void KitSection::stepMenuPicked (int pad, int step, int id)
 {
     if (id >= 1 && id <= 4)
         proc.setStep (pad, step, stepLevels[id - 1]);
@@ -168,14 +168,14 @@ void VelkMorvastEditor::stepMenuPicked (int pad, int step, int id)
     kitView.repaint();
 }
 
-void VelkMorvastEditor::showStepMenu (int pad, int step, juce::Point<int> atInKit)
+void KitSection::showStepMenu (int pad, int step, juce::Point<int> atInKit)
 {
-    showMenu (stepMenu (pad, step), kitView, atInKit, [this, pad, step] (int id) { stepMenuPicked (pad, step, id); });
+    window.showMenuAt (stepMenu (pad, step), kitView, atInKit, [this, pad, step] (int id) { stepMenuPicked (pad, step, id); });
 }
 
 // The CLEAR menu -----------------------------------------------------------------------------------------
 
-juce::PopupMenu VelkMorvastEditor::clearMenu (int selected) const
+juce::PopupMenu KitSection::clearMenu (int selected) const
 {
     juce::PopupMenu menu;
     const int sel = juce::jlimit (0, velk::morvast::numPads - 1, selected);
@@ -188,7 +188,7 @@ juce::PopupMenu VelkMorvastEditor::clearMenu (int selected) const
     return menu;
 }
 
-void VelkMorvastEditor::clearMenuPicked (int selected, int id)
+void KitSection::clearMenuPicked (int selected, int id)
 {
     using Clear = VelkMorvastProcessor::Clear;
     const auto back = "  |  UNDO TAKES IT BACK";
@@ -196,30 +196,32 @@ void VelkMorvastEditor::clearMenuPicked (int selected, int id)
     {
         case 1:
             proc.clearPattern (Clear::all);
-            showStatus (juce::String ("PATTERN  |  CLEARED") + back);
+            window.showStatus (juce::String ("PATTERN  |  CLEARED") + back);
             break;
         case 2:
             if (isPad (selected))
             {
                 proc.clearRow (selected);
-                showStatus ("PATTERN  |  ROW " + pn (selected) + " CLEARED" + back);
+                window.showStatus ("PATTERN  |  ROW " + pn (selected) + " CLEARED" + back);
             }
             break;
         case 3:
             proc.clearPattern (Clear::chance);
-            showStatus (juce::String ("PATTERN  |  EVERY STEP PLAYS ALWAYS") + back);
+            window.showStatus (juce::String ("PATTERN  |  EVERY STEP PLAYS ALWAYS") + back);
             break;
         case 4:
             proc.clearPattern (Clear::pitch);
-            showStatus (juce::String ("PATTERN  |  EVERY STEP ON ITS PAD'S PITCH") + back);
+            window.showStatus (juce::String ("PATTERN  |  EVERY STEP ON ITS PAD'S PITCH") + back);
             break;
         default: break;
     }
     kitView.repaint();
 }
 
-void VelkMorvastEditor::showClearMenu()
+void KitSection::showClearMenu()
 {
     const int selected = proc.getHeld().selectedPad;
-    showMenu (clearMenu (selected), &clearKey, [this, selected] (int id) { clearMenuPicked (selected, id); });
+    window.showMenu (clearMenu (selected), &clearKey, [this, selected] (int id) { clearMenuPicked (selected, id); });
 }
+
+} // namespace velk::morvast::ui

@@ -1,0 +1,192 @@
+// THE BENCH's zone: how it strikes the selected pad, shows what rings, flips a spot's switch, and the
+// body menu that puts parts on the pad's bodies (from the factory list, the user's part files or the
+// other body; the recording and saving items are asked of PARTS).
+
+#include "ui/sections/BenchSection.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "processor/VelkMorvastProcessor.h"
+#include "sound/FactoryParts.h"
+#include "sound/PartFile.h"
+#include "ui/look/LookAndFeel.h"
+#include "ui/widgets/MenuPopup.h"
+#include "ui/widgets/OwnSteps.h"
+
+namespace velk::morvast::ui
+{
+namespace
+{
+juce::String letterOf (int body) { return body == 0 ? "A" : "B"; }
+
+// The spot's switch: the striker, BODY A and the wire.
+constexpr int spotSlots[] = { PadParam::strOn, PadParam::aOn, PadParam::wireOn };
+
+constexpr int factoryIdBase = 1000;
+constexpr int userIdBase = 5000;
+
+int selectedPadOf (const VelkMorvastProcessor& proc) { return juce::jlimit (0, numPads - 1, proc.getHeld().selectedPad); }
+} // namespace
+
+BenchSection::BenchSection (VelkMorvastProcessor& processor, WindowSeams seams) : proc (processor), window (std::move (seams))
+{
+    // Clicks on the zone's own space fall through to the window (its module menu); the panel's outline
+    // lies just outside the bounds, where the window painted it before.
+    setInterceptsMouseClicks (false, true);
+    setPaintingIsUnclipped (true);
+
+    addAndMakeVisible (benchView);
+    // It makes its own steps: the editor's pointer gestures leave its presses alone.
+    markOwnSteps (benchView, OwnSteps::itself);
+
+    benchView.getBuild = [this] { return benchBuild(); };
+    benchView.getView = [this] (View& v) { v = proc.readView(); };
+    // The whole pad is struck whichever body was pressed.
+    benchView.onStrike = [this] (int, float velocity) { strike (velocity, true); };
+    benchView.onRelease = [this] (int) { strike (0.0f, false); };
+    benchView.onDrop = [this] (int body, juce::File file) {
+        if (makePartFrom)
+            makePartFrom (body, file);
+    };
+    benchView.onMenu = [this] (int body, juce::Point<int> where) { showBodyMenu (body, where); };
+    benchView.onSpot = [this] (int spot) {
+        if (spot >= 0 && spot < (int) std::size (spotSlots))
+            window.togglePadSwitch (selectedPadOf (proc), spotSlots[spot]);
+    };
+    benchView.isBusy = [this] { return proc.isAnalysing(); };
+}
+
+void BenchSection::resized()
+{
+    benchView.setBounds (8, 24, getWidth() - 16, getHeight() - 30);
+}
+
+void BenchSection::paint (juce::Graphics& g)
+{
+    if (const auto* laf = dynamic_cast<const velk::morvast::LookAndFeel*> (&getLookAndFeel()))
+        laf->drawPanel (g, getLocalBounds().toFloat(), 0.0f,
+                        "01  THE BENCH  |  PAD " + juce::String (proc.getHeld().selectedPad + 1));
+}
+
+void BenchSection::tick()
+{
+    benchView.repaintChanges();
+}
+
+BenchView::Build BenchSection::benchBuild() const
+{
+    const auto& held = proc.getHeld();
+    const int pad = selectedPadOf (proc);
+    const auto raw = [&] (int slot) { return proc.rawValue (padIndex (pad, slot)); };
+
+    BenchView::Build b;
+    b.nameA = held.parts[pad][0].name;
+    b.nameB = held.parts[pad][1].name;
+    b.textA = describePart (held.parts[pad][0].part);
+    b.textB = describePart (held.parts[pad][1].part);
+    b.partA = &held.parts[pad][0].part;
+    b.partB = &held.parts[pad][1].part;
+    b.strikerType = (int) raw (PadParam::striker);
+    b.wireType = (int) raw (PadParam::wire);
+    b.pad = held.selectedPad;
+    b.strikerOn = raw (PadParam::strOn) > 0.5f;
+    b.bodyAOn = raw (PadParam::aOn) > 0.5f;
+    b.wireOn = raw (PadParam::wireOn) > 0.5f;
+    b.padOn = raw (PadParam::on) > 0.5f;
+    b.hardness = raw (PadParam::hard);
+    return b;
+}
+
+void BenchSection::strike (float velocity, bool on)
+{
+    proc.hit (selectedPadOf (proc), velocity, on);
+}
+
+// Body menu --------------------------------------------------------------------------------------------
+
+juce::PopupMenu BenchSection::buildBodyMenu (int pad, int body, const juce::String& currentName,
+                                             const juce::Array<juce::File>& userFiles)
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("PAD " + juce::String (pad + 1) + "  |  BODY " + letterOf (body) + "  |  " + currentName);
+
+    // One submenu per category, in the order the categories first appear in the factory list.
+    std::vector<std::pair<juce::String, juce::PopupMenu>> categories;
+    const auto& factory = getFactoryParts();
+    for (int i = 0; i < (int) factory.size(); ++i)
+    {
+        const auto& part = factory[(size_t) i];
+        auto found = std::find_if (categories.begin(), categories.end(),
+                                   [&] (const auto& c) { return c.first == part.kind; });
+        if (found == categories.end())
+        {
+            categories.emplace_back (part.kind, juce::PopupMenu());
+            found = std::prev (categories.end());
+        }
+        found->second.addItem (factoryIdBase + i, part.name, true, part.name == currentName);
+    }
+    for (auto& [title, sub] : categories)
+        menu.addSubMenu (title, sub);
+
+    menu.addSubMenu ("MY PARTS", fileItems (userFiles, userIdBase), ! userFiles.isEmpty());
+
+    menu.addSeparator();
+    menu.addItem (1, "MAKE A PART FROM A RECORDING ...");
+    menu.addItem (2, "SAVE THIS PART TO MY PARTS");
+    menu.addItem (3, body == 0 ? "COPY A ONTO B" : "COPY B ONTO A");
+    return menu;
+}
+
+void BenchSection::showBodyMenu (int body, juce::Point<int> where)
+{
+    const int pad = selectedPadOf (proc);
+    const int b = body != 0 ? 1 : 0;
+    const auto files = VelkMorvastProcessor::getUserPartFiles();
+    auto menu = buildBodyMenu (pad, b, proc.getHeld().parts[pad][b].name, files);
+
+    window.showMenuAt (std::move (menu), benchView, where,
+                       [this, pad, b, files] (int id) { bodyMenuPicked (pad, b, files, id); });
+}
+
+void BenchSection::bodyMenuPicked (int pad, int body, const juce::Array<juce::File>& userFiles, int id)
+{
+    if (pad < 0 || pad >= numPads)
+        return;
+    const int b = body != 0 ? 1 : 0;
+    const auto& factory = getFactoryParts();
+
+    if (id >= factoryIdBase && id < factoryIdBase + (int) factory.size())
+    {
+        const auto part = factory[(size_t) (id - factoryIdBase)];
+        proc.setPart (pad, b, part);
+        window.showStatus ("PART  |  " + part.name + " ON " + letterOf (b));
+    }
+    else if (id >= userIdBase && id < userIdBase + userFiles.size())
+    {
+        NamedPart read;
+        if (loadPartFile (userFiles[id - userIdBase], read))
+        {
+            proc.setPart (pad, b, read);
+            window.showStatus ("PART  |  " + read.name + " ON " + letterOf (b));
+        }
+    }
+    else if (id == 3)
+    {
+        const auto copy = proc.getHeld().parts[pad][b];
+        proc.setPart (pad, 1 - b, copy);
+        window.showStatus ("PART  |  COPIED  |  UNDO TAKES IT BACK");
+    }
+    else if (id == 2)
+    {
+        if (savePart)
+            savePart (pad, b);
+    }
+    else if (id == 1)
+    {
+        if (chooseRecording)
+            chooseRecording (b);
+    }
+}
+
+} // namespace velk::morvast::ui
