@@ -7,8 +7,9 @@
 #include "ui/look/Skin.h"
 
 // What the content paints itself, behind the controls: the background with its dot grid and corner
-// marks, the logo, the status line, the preset well, the zone and plate panels, the pad tags, the kit
-// zone's caption and running line, and the knob captions. Colours come from the skin at paint time.
+// marks, the logo, the status line, the preset well, the zone panels, and the kit zone's caption and
+// running line (the plates paint their own panels, pad tags and captions). Colours come from the skin
+// at paint time.
 
 namespace
 {
@@ -133,21 +134,9 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
     panel (e.benchZone, "01  THE BENCH  |  PAD " + juce::String (pad));
     panel (e.kitZone, "06  THE KIT");
     panel (e.partsZone, "10  PARTS");
-    for (const auto& plate : e.plates)
-        panel (plate.area, plate.title);
-
-    // Pad tags on the plates that follow the selected pad.
-    g.setFont (laf.data (9.0f));
-    g.setColour (colour (P.accent));
-    for (const auto& plate : e.plates)
-    {
-        const auto a = plate.area;
-        if ((a.getY() == 344 && a.getWidth() > 100) || plate.title.contains ("PAD"))
-            g.drawText ("PAD " + juce::String (pad), juce::Rectangle<int> (a.getRight() - 52, a.getY() + 9, 42, 12),
-                        juce::Justification::centredRight, false);
-    }
 
     // THE KIT zone's caption and running line.
+    g.setFont (laf.data (9.0f));
     const auto dim = velk::legible::reach (colour (P.dimText), colour (P.panel), 5.0f);
     g.setColour (dim);
     g.drawText ("DRAG SETS", juce::Rectangle<int> (e.kitZone.getX() + 128, e.kitZone.getY() + 9, 68, 12),
@@ -168,17 +157,5 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         g.drawFittedText (line,
                           { e.kitZone.getX() + 392, e.kitZone.getY() + 9, e.kitZone.getWidth() - 468, 12 },
                           juce::Justification::centredRight, 1, 0.8f);
-    }
-
-    // Knob captions, just under each visible knob.
-    g.setFont (laf.font (10.5f));
-    for (const auto& [slider, caption] : e.knobCaptions)
-    {
-        if (! slider->isVisible())
-            continue;
-        const auto k = slider->getBounds();
-        const juce::Rectangle<int> r (k.getX() - 16, k.getBottom(), k.getWidth() + 32, 15);
-        if (g.clipRegionIntersects (r))
-            g.drawText (caption, r, juce::Justification::centred, false);
     }
 }
