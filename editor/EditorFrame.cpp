@@ -86,7 +86,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     wxyzKey.onClick = [this] { toggleWxyz(); };
     installVaiven();
 
-    buildControls();
+    installPlates();
     bindPad (proc.getHeld().selectedPad);
 
     tempoKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -142,14 +142,13 @@ VelkMorvastEditor::~VelkMorvastEditor()
     if (gestureParam >= 0)
         finishGesture();
     // A knob still held tells its drag's end while it is destroyed, after the list that tracks drags.
-    for (auto& k : knobs)
-        k->onDragStart = k->onDragEnd = nullptr;
+    for (auto& plate : plates)
+        for (auto& k : plate->getKnobs())
+            k->onDragStart = k->onDragEnd = nullptr;
     tempoKnob.onDragStart = tempoKnob.onDragEnd = nullptr;
     draggedKnobs.clear();
 
-    padSliderAttachments.clear();
-    padButtonAttachments.clear();
-    padComboAttachments.clear();
+    plates.clear();
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);

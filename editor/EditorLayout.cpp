@@ -59,93 +59,10 @@ void VelkMorvastEditor::layoutContent()
     if (vaivenDock != nullptr)
         vaivenDock->setBounds (24, 468, 688, 268);
 
-    // Zones, views and plates.
-    plates.clear();
+    // Zones and plates: each section and each plate lays out its own controls.
     bench.setBounds (24, 64, 688, 272);
-    plates.push_back ({ "02  STRIKER", { 24, 344, 140, 176 } });
-    plates.push_back ({ "03  BODY A", { 172, 344, 220, 176 } });
-    plates.push_back ({ "04  WIRE + BODY B", { 400, 344, 206, 176 } });
-    plates.push_back ({ "05  DAMPER", { 614, 344, 98, 176 } });
     kit.setBounds (24, 528, 688, 208);
-    plates.push_back ({ "07  PAD", { 724, 64, 432, 96 } });
     parts.setBounds (724, 168, 432, 340);
-    plates.push_back ({ "08  CASE", { 724, 516, 432, 124 } });
-    plates.push_back ({ "09  PLAY", { 724, 648, 432, 88 } });
-
-    // Module controls, placed in the order they were made, relative to their plate.
-    auto place = [this] (const char* key, int plate, const std::function<juce::Rectangle<int> (int, int, int, int)>& at) {
-        const auto found = controlsByPlate.find (key);
-        if (found == controlsByPlate.end())
-            return;
-        const auto a = plates[(size_t) plate].area;
-        const auto& list = found->second;
-        for (int i = 0; i < (int) list.size(); ++i)
-            list[(size_t) i]->setBounds (at (i, a.getX(), a.getY(), a.getWidth()));
-    };
-    using R = juce::Rectangle<int>;
-    auto k32 = [] (int x, int y) { return R (x, y, 32, 32); };
-
-    place ("STRIKER", 0, [&] (int i, int x, int y, int w) {
-        switch (i)
-        {
-            case 0: return R (x + 12, y + 34, 34, 18);
-            case 1: return R (x + 52, y + 32, w - 64, 22);
-            case 2: return k32 (x + 12, y + 66);
-            case 3: return k32 (x + 52, y + 66);
-            case 4: return k32 (x + 92, y + 66);
-            case 5: return k32 (x + 12, y + 120);
-            default: return k32 (x + 52, y + 120);
-        }
-    });
-    place ("BODY A", 1, [&] (int i, int x, int y, int) {
-        if (i == 0)
-            return R (x + 12, y + 32, 34, 18);
-        if (i <= 4)
-            return k32 (x + 14 + 50 * (i - 1), y + 60);
-        return k32 (x + 14 + 50 * (i - 5), y + 118);
-    });
-    place ("WIRE", 2, [&] (int i, int x, int y, int w) {
-        if (i == 0)
-            return R (x + 12, y + 32, 34, 18);
-        if (i == 1)
-            return R (x + 52, y + 30, w - 64, 22);
-        const int k = i - 2;
-        return k32 (x + 18 + 62 * (k % 3), k < 3 ? y + 60 : y + 118);
-    });
-    place ("DAMPER", 3, [&] (int i, int x, int y, int) {
-        if (i == 0)
-            return R (x + 12, y + 32, 34, 18);
-        return R (x + 36, y + 56 + 40 * (i - 1), 26, 26);
-    });
-    place ("PAD", 4, [&] (int i, int x, int y, int) {
-        if (i == 0)
-            return R (x + 12, y + 40, 34, 18);
-        return k32 (x + 76 + 70 * (i - 1), y + 32);
-    });
-    place ("CASE SPACE", 5, [&] (int i, int x, int y, int) {
-        if (i == 0)
-            return R (x + 12, y + 34, 62, 18);
-        if (i == 1)
-            return R (x + 80, y + 32, 92, 22);
-        return R (x + 186 + 60 * (i - 2), y + 30, 26, 26);
-    });
-    place ("CASE ECHO", 5, [&] (int i, int x, int y, int) {
-        if (i == 0)
-            return R (x + 12, y + 80, 62, 18);
-        if (i == 1)
-            return R (x + 80, y + 78, 92, 22);
-        if (i == 2)
-            return R (x + 178, y + 78, 64, 22);
-        return R (x + 258 + 60 * (i - 3), y + 76, 26, 26);
-    });
-    place ("PLAY", 6, [&] (int i, int x, int y, int) {
-        switch (i)
-        {
-            case 0: return R (x + 12, y + 38, 80, 22);
-            case 1: return R (x + 100, y + 40, 74, 18);
-            case 2: return R (x + 182, y + 38, 70, 22);
-            case 3: return R (x + 278, y + 32, 30, 30);
-            default: return R (x + 352, y + 32, 30, 30);
-        }
-    });
+    for (auto& plate : plates)
+        plate->placeAtArea();
 }

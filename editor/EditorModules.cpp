@@ -38,7 +38,7 @@ std::vector<VelkMorvastEditor::ModuleZone> VelkMorvastEditor::moduleZones() cons
                                     { "06  THE KIT", kit.getBounds(), {} },
                                     { "10  PARTS", parts.getBounds(), {} } };
     for (const auto& plate : plates)
-        zones.push_back ({ plate.title, plate.area, {} });
+        zones.push_back ({ plate->getTitle(), plate->getArea(), {} });
     for (auto& z : zones)
         if (z.name.isNotEmpty() && juce::CharacterFunctions::isDigit (z.name[0]))
         {
@@ -54,23 +54,31 @@ void VelkMorvastEditor::collectModule (const ModuleZone& zone, std::vector<int>&
 {
     targets.clear();
     switches.clear();
-    for (auto* child : content.getChildren())
-    {
-        if (! child->isVisible())
-            continue;
-        const auto b = child->getBounds();
-        const juce::Point<int> centre (b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2);
-        if (! zone.area.contains (centre))
-            continue;
-        const int t = targetWithin (*child);
+    auto take = [&] (int t) {
         if (t < 0 || t >= velk::morvast::numParams)
-            continue;
+            return;
         if (std::find (targets.begin(), targets.end(), t) != targets.end())
-            continue;
+            return;
         targets.push_back (t);
         const auto& spec = velk::morvast::getParamSpec (t);
         if (spec.kind == velk::morvast::ParamSpec::Bool && spec.id.endsWith ("On"))
             switches.push_back (t);
+    };
+    for (auto* child : content.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+        // A plate answers for its own controls.
+        if (auto* plate = dynamic_cast<const velk::morvast::ui::ModulePlate*> (child))
+        {
+            for (int t : plate->targetsWithin (zone.area))
+                take (t);
+            continue;
+        }
+        const auto b = child->getBounds();
+        const juce::Point<int> centre (b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2);
+        if (zone.area.contains (centre))
+            take (targetWithin (*child));
     }
     if (! zone.params.empty())
         switches = zone.params;

@@ -7,9 +7,8 @@
 #include "ui/look/Skin.h"
 
 // What the content paints itself, behind the controls: the background with its dot grid and corner
-// marks, the logo, the status line, the preset well, the plate panels, the pad tags and the knob
-// captions (THE BENCH, THE KIT and PARTS paint their own zones). Colours come from the skin at paint
-// time.
+// marks, the logo, the status line and the preset well (THE BENCH, THE KIT and PARTS paint their own
+// zones, the plates their own panels, pad tags and captions). Colours come from the skin at paint time.
 
 namespace
 {
@@ -114,39 +113,5 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         g.fillRect (well);
         g.setColour (colour (P.outline));
         g.drawRect (well, 1);
-    }
-
-    const int pad = e.proc.getHeld().selectedPad + 1;
-    // The clip's bounds span every area the tick repainted (a step column at the bottom, a ring at the
-    // top): ask the clip itself, so a plate between them is not drawn into a clip that misses it.
-    auto panel = [&] (juce::Rectangle<int> r, const juce::String& title) {
-        if (g.clipRegionIntersects (r))
-            laf.drawPanel (g, r.toFloat(), 0.0f, title);
-    };
-    for (const auto& plate : e.plates)
-        panel (plate.area, plate.title);
-
-    // Pad tags on the plates that follow the selected pad.
-    g.setFont (laf.data (9.0f));
-    g.setColour (colour (P.accent));
-    for (const auto& plate : e.plates)
-    {
-        const auto a = plate.area;
-        if ((a.getY() == 344 && a.getWidth() > 100) || plate.title.contains ("PAD"))
-            g.drawText ("PAD " + juce::String (pad), juce::Rectangle<int> (a.getRight() - 52, a.getY() + 9, 42, 12),
-                        juce::Justification::centredRight, false);
-    }
-
-    // Knob captions, just under each visible knob, in the dim text made legible on a panel.
-    g.setFont (laf.font (10.5f));
-    g.setColour (velk::legible::reach (colour (P.dimText), colour (P.panel), 5.0f));
-    for (const auto& [slider, caption] : e.knobCaptions)
-    {
-        if (! slider->isVisible())
-            continue;
-        const auto k = slider->getBounds();
-        const juce::Rectangle<int> r (k.getX() - 16, k.getBottom(), k.getWidth() + 32, 15);
-        if (g.clipRegionIntersects (r))
-            g.drawText (caption, r, juce::Justification::centred, false);
     }
 }

@@ -20,6 +20,7 @@
 #include "ui/look/LookAndFeel.h"
 #include "ui/widgets/NameSpot.h"
 #include "ui/docks/RandomDock.h"
+#include "ui/sections/ModulePlate.h"
 #include "ui/look/Skin.h"
 #include "ui/widgets/SkinButton.h"
 #include "ui/views/ThanksPage.h"
@@ -38,10 +39,11 @@ class Panel;
 class VelkMorvastProcessor;
 
 // The instrument's window: a fixed 1180 x 760 design scaled as one piece, the header keys, the module
-// plates with every control bound to its parameter, the zones of the views, and the status line.
-// Its definitions are split by concept: frame and settings (EditorFrame.cpp, EditorSettings.cpp),
-// controls (EditorControls.cpp), layout (EditorLayout.cpp), painting (EditorPainting.cpp), the timer,
-// status line and hints (EditorTimer.cpp) and what a press on a control records (EditorGestures.cpp).
+// plates (each builds its own controls, bound to their parameters), the zones of the views, and the
+// status line. Its definitions are split by concept: frame and settings (EditorFrame.cpp,
+// EditorSettings.cpp), the plates' wiring (EditorControls.cpp), layout (EditorLayout.cpp), painting
+// (EditorPainting.cpp), the timer, status line and hints (EditorTimer.cpp) and what a press on a
+// control records (EditorGestures.cpp).
 class VelkMorvastEditor : public juce::AudioProcessorEditor,
                           private juce::ComboBox::Listener
 {
@@ -69,34 +71,19 @@ public:
         VelkMorvastEditor& editor;
     };
 
-    // A titled panel behind one module's controls.
-    struct Plate
-    {
-        juce::String title;
-        juce::Rectangle<int> area;
-    };
-
-    // A control that follows the selected pad: its parameter slot and exactly one control.
-    struct PadControl
-    {
-        int slot = 0;
-        juce::Slider* slider = nullptr;
-        juce::Button* button = nullptr;
-        juce::ComboBox* combo = nullptr;
-    };
-
     // Frame ----------------------------------------------------------------------------------------------
     void selectPad (int pad);
     void showStatus (const juce::String& text);
     juce::String getStatusText() const { return status; }
 
-    // Controls -------------------------------------------------------------------------------------------
-    juce::Slider* knob (int param, const juce::String& label, const juce::String& tooltip, bool bipolar, int padSlot);
-    juce::Button* toggle (int param, const juce::String& label, const juce::String& tooltip,
-                          const juce::String& style, int padSlot);
-    juce::ComboBox* choice (int param, const juce::String& tooltip, int padSlot);
-    void buildControls();
+    // Module plates -------------------------------------------------------------------------------------
+    // Makes the plates from their table, wired to the window's gestures; each builds its own controls.
+    void installPlates();
+    // Ties the plates' pad-following controls to a pad, once a gesture under way has ended.
     void bindPad (int pad);
+    // The plate known by this key ("STRIKER", "BODY A", "WIRE", "DAMPER", "PAD", "CASE", "PLAY"); none
+    // when there is no such plate.
+    velk::morvast::ui::ModulePlate* plate (const juce::String& key) const;
 
     // Keyboard, pointer gestures, module zones, MIDI menus and HISTORY ----------------------------------
     bool keyPressed (const juce::KeyPress&) override;
@@ -344,18 +331,8 @@ public:
     velk::morvast::ui::PartsSection parts { proc, sectionSeams() };
     juce::Rectangle<int> nameSpotArea;   // the logo's click spot
 
-    std::vector<std::unique_ptr<velk::morvast::ui::Learnable<juce::Slider>>> knobs;
-    std::vector<std::unique_ptr<velk::morvast::ui::Learnable<juce::TextButton>>> toggles;
-    std::vector<std::unique_ptr<ChoiceBox>> choices;
-    std::vector<PadControl> padControls;
-    std::vector<Plate> plates;
-    std::vector<std::pair<juce::Slider*, juce::String>> knobCaptions;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> padSliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> padButtonAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> padComboAttachments;
+    std::vector<std::unique_ptr<velk::morvast::ui::ModulePlate>> plates;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;   // TEMPO's
     int boundPad = -1;
     std::vector<juce::Slider*> draggedKnobs;   // knobs between their drag's start and end
 
@@ -393,7 +370,6 @@ public:
     juce::String status;
     juce::uint32 statusTime = 0;
     juce::String shownHint;
-    std::map<juce::String, std::vector<juce::Component*>> controlsByPlate;
 
     // The painted background (fill, dot grid, corner marks) at the last scale and skin it was made for.
     juce::Image backdrop;

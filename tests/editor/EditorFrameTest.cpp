@@ -125,45 +125,50 @@ TEST (EditorFrame, FortyEightControlsEverySlotOnce)
 {
     EditorRig rig;
     auto& e = rig.e();
-    EXPECT_EQ (e.knobs.size() + e.toggles.size() + e.choices.size(), 48u);
-    EXPECT_EQ (e.padControls.size(), 33u);
+    size_t made = 0, padControls = 0, onPlates = 0;
     std::set<int> slots;
-    for (const auto& c : e.padControls)
-        slots.insert (c.slot);
+    for (const auto& plate : e.plates)
+    {
+        made += plate->getKnobs().size() + plate->getLamps().size() + plate->getBoxes().size();
+        padControls += plate->getPadControls().size();
+        for (const auto& c : plate->getPadControls())
+            slots.insert (c.slot);
+        onPlates += plate->getControls().size();
+    }
+    EXPECT_EQ (made, 48u);
+    EXPECT_EQ (padControls, 33u);
     EXPECT_EQ (slots.size(), 33u);
     EXPECT_EQ (*slots.begin(), 0);
     EXPECT_EQ (*slots.rbegin(), 32);
-
-    size_t onPlates = 0;
-    for (const auto& [key, list] : e.controlsByPlate)
-        onPlates += list.size();
     EXPECT_EQ (onPlates, 48u);
 
     // Every knob says whether it is bipolar; the bipolar ones are BEND, BRIGHT, STRETCH, PAN and TUNE.
     std::set<juce::String> bipolar;
-    for (const auto& [slider, caption] : e.knobCaptions)
-    {
-        ASSERT_TRUE (slider->getProperties().contains ("bipolar"));
-        if ((bool) slider->getProperties()["bipolar"])
-            bipolar.insert (caption);
-    }
+    for (const auto& plate : e.plates)
+        for (const auto& [slider, caption] : plate->getCaptions())
+        {
+            ASSERT_TRUE (slider->getProperties().contains ("bipolar"));
+            if ((bool) slider->getProperties()["bipolar"])
+                bipolar.insert (caption);
+        }
     EXPECT_EQ (bipolar, (std::set<juce::String> { "BEND", "BRIGHT", "STRETCH", "PAN", "TUNE" }));
 
     // Every switch keeps its settings when off; the SPACE and ECHO switches say what they are.
-    for (const auto& t : e.toggles)
-        EXPECT_TRUE (t->getTooltip().endsWith (" (OFF keeps every setting)")) << t->getTooltip();
-    EXPECT_EQ (rig.control ("CASE SPACE", 0)->getProperties()["midiTarget"], juce::var (268));
-    EXPECT_EQ (dynamic_cast<juce::Button*> (rig.control ("CASE SPACE", 0))->getTooltip(),
+    for (const auto& plate : e.plates)
+        for (const auto& t : plate->getLamps())
+            EXPECT_TRUE (t->getTooltip().endsWith (" (OFF keeps every setting)")) << t->getTooltip();
+    EXPECT_EQ (rig.control ("CASE", 0)->getProperties()["midiTarget"], juce::var (268));
+    EXPECT_EQ (dynamic_cast<juce::Button*> (rig.control ("CASE", 0))->getTooltip(),
                "SPACE: the room the bench is in (six kinds of room) (OFF keeps every setting)");
-    EXPECT_EQ (dynamic_cast<juce::Button*> (rig.control ("CASE ECHO", 0))->getTooltip(),
+    EXPECT_EQ (dynamic_cast<juce::Button*> (rig.control ("CASE", 5))->getTooltip(),
                "ECHO: an echo on the beat (OFF keeps every setting)");
     EXPECT_EQ (rig.control ("PLAY", 2)->getProperties()["midiTarget"], juce::var (266));
     EXPECT_EQ (rig.control ("PLAY", 4)->getProperties()["midiTarget"], juce::var (278));
 
     // No control takes the keyboard.
-    for (const auto& [key, list] : e.controlsByPlate)
-        for (auto* c : list)
-            EXPECT_FALSE (c->getWantsKeyboardFocus()) << key;
+    for (const auto& plate : e.plates)
+        for (auto* c : plate->getControls())
+            EXPECT_FALSE (c->getWantsKeyboardFocus()) << plate->getKey();
 }
 
 TEST (EditorFrame, BindPadTwiceLeavesOneAttachmentEach)
@@ -172,9 +177,16 @@ TEST (EditorFrame, BindPadTwiceLeavesOneAttachmentEach)
     auto& e = rig.e();
     e.bindPad (3);
     e.bindPad (3);
-    EXPECT_EQ (e.padSliderAttachments.size(), 26u);
-    EXPECT_EQ (e.padButtonAttachments.size(), 5u);
-    EXPECT_EQ (e.padComboAttachments.size(), 2u);
+    size_t sliders = 0, buttons = 0, combos = 0;
+    for (const auto& plate : e.plates)
+    {
+        sliders += plate->getPadAttachments().sliders.size();
+        buttons += plate->getPadAttachments().buttons.size();
+        combos += plate->getPadAttachments().combos.size();
+    }
+    EXPECT_EQ (sliders, 26u);
+    EXPECT_EQ (buttons, 5u);
+    EXPECT_EQ (combos, 2u);
     EXPECT_EQ (e.boundPad, 3);
 
     auto* size = dynamic_cast<juce::Slider*> (rig.control ("BODY A", 1));
@@ -205,9 +217,9 @@ TEST (EditorFrame, SelectPad)
     EXPECT_EQ (inside (rig.p()).engineA.selectedPad.load(), 2);
     EXPECT_EQ (inside (rig.p()).engineB.selectedPad.load(), 2);
 
-    auto* first = e.padSliderAttachments.front().get();
+    auto* first = e.plate ("STRIKER")->getPadAttachments().sliders.front().get();
     e.selectPad (2);
-    EXPECT_EQ (e.padSliderAttachments.front().get(), first);   // not re-bound
+    EXPECT_EQ (e.plate ("STRIKER")->getPadAttachments().sliders.front().get(), first);   // not re-bound
 
     e.selectPad (11);
     EXPECT_EQ (rig.p().getHeld().selectedPad, 7);

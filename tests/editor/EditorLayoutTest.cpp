@@ -48,8 +48,8 @@ TEST (EditorLayout, IconKeysZonesAndPlates)
     ASSERT_EQ (e.plates.size(), 7u);
     for (size_t i = 0; i < 7; ++i)
     {
-        EXPECT_EQ (e.plates[i].title, plates[i].first);
-        EXPECT_EQ (e.plates[i].area, plates[i].second) << plates[i].first;
+        EXPECT_EQ (e.plates[i]->getTitle(), plates[i].first);
+        EXPECT_EQ (e.plates[i]->getArea(), plates[i].second) << plates[i].first;
     }
 
     const std::pair<juce::Component*, R> keys[] = {
@@ -78,13 +78,13 @@ TEST (EditorLayout, ModuleControls)
         { "WIRE", 1, { 452, 374, 142, 22 } },    { "WIRE", 4, { 542, 404, 32, 32 } },
         { "WIRE", 7, { 542, 462, 32, 32 } },     { "DAMPER", 3, { 650, 480, 26, 26 } },
         { "PAD", 0, { 736, 104, 34, 18 } },      { "PAD", 5, { 1080, 96, 32, 32 } },
-        { "CASE SPACE", 0, { 736, 550, 62, 18 } }, { "CASE SPACE", 4, { 1030, 546, 26, 26 } },
-        { "CASE ECHO", 2, { 902, 594, 64, 22 } }, { "CASE ECHO", 4, { 1042, 592, 26, 26 } },
+        { "CASE", 0, { 736, 550, 62, 18 } },     { "CASE", 4, { 1030, 546, 26, 26 } },
+        { "CASE", 7, { 902, 594, 64, 22 } },     { "CASE", 9, { 1042, 592, 26, 26 } },
         { "PLAY", 0, { 736, 686, 80, 22 } },     { "PLAY", 1, { 824, 688, 74, 18 } },
         { "PLAY", 3, { 1002, 680, 30, 30 } },    { "PLAY", 4, { 1076, 680, 30, 30 } },
     };
     for (const auto& row : rows)
-        EXPECT_EQ (rig.control (row.plate, row.position)->getBounds(), row.bounds) << row.plate << " " << row.position;
+        EXPECT_EQ (rig.placeOf (*rig.control (row.plate, row.position)), row.bounds) << row.plate << " " << row.position;
 }
 
 // A RANDOM or RESET dock grows upwards from y 736: one row per eight chips (at least one per row),

@@ -108,6 +108,39 @@ TEST (EditorModules, CollectModuleOverTheZones)
     EXPECT_EQ (targets.size(), 10u);
 }
 
+// What a click hits is found the way the framework finds it: on a plate's own space that is the content
+// behind it, so a popup click there opens the plate's module menu; on a control it is the control.
+TEST (EditorModules, PlateSpaceLeadsToItsModuleMenu)
+{
+    EditorRig rig;
+    MenuCatcher menus;
+    auto& e = rig.e();
+    const std::pair<const char*, const char*> plates[] = {
+        { "STRIKER", "STRIKER" }, { "BODY A", "BODY A" }, { "WIRE", "WIRE + BODY B" }, { "DAMPER", "DAMPER" },
+        { "PAD", "PAD" },         { "CASE", "CASE" },     { "PLAY", "PLAY" },
+    };
+    for (auto [key, zone] : plates)
+    {
+        auto* plate = e.plate (key);
+        ASSERT_NE (plate, nullptr) << key;
+        const auto a = plate->getArea();
+        const juce::Point<int> corner (a.getRight() - 4, a.getBottom() - 4);   // no control sits there
+        auto* hit = e.content.getComponentAt (corner);
+        ASSERT_EQ (hit, &e.content) << key;
+
+        const auto shown = menus.shown.size();
+        rightClickContent (e, corner.toFloat());
+        ASSERT_EQ (menus.shown.size(), shown + 1) << key;
+        EXPECT_EQ (menus.lastHeader(), zone);
+
+        for (auto* control : plate->getControls())
+        {
+            auto* onIt = e.content.getComponentAt (rig.placeOf (*control).getCentre());
+            EXPECT_TRUE (onIt == control || control->isParentOf (onIt)) << key;
+        }
+    }
+}
+
 // BODY A of PAD 3, on: the menu offers TURN OFF; choosing it writes 0 to its switch in one named step.
 TEST (EditorModules, BodyAOffOnPadThree)
 {

@@ -60,14 +60,51 @@ TEST (EditorPainting, PadTags)
     const auto accent = colour (palette().accent);
     for (const auto& plate : rig.e().plates)
     {
-        const auto a = plate.area;
+        const auto a = plate->getArea();
         const juce::Rectangle<int> tag (a.getRight() - 52, a.getY() + 9, 42, 12);
-        const bool tagged = (a.getY() == 344 && a.getWidth() > 100) || plate.title.contains ("PAD");
+        const bool tagged = (a.getY() == 344 && a.getWidth() > 100) || plate->getTitle().contains ("PAD");
         const int lit = pixelsNear (image, tag, accent, 30);
         if (tagged)
-            EXPECT_GT (lit, 8) << plate.title;
+            EXPECT_GT (lit, 8) << plate->getTitle();
         else
-            EXPECT_EQ (lit, 0) << plate.title;
+            EXPECT_EQ (lit, 0) << plate->getTitle();
+    }
+}
+
+// A plate's outline lies on the pixels just outside its area, all round, in both skins: they are what
+// the plate adds there to what lies behind it.
+TEST (EditorPainting, PlateOutlinesAllRound)
+{
+    EditorRig rig;
+    auto& plates = rig.e().plates;
+    auto showPlates = [&] (bool shown) {
+        for (auto& plate : plates)
+            plate->setVisible (shown);
+    };
+    for (auto skin : { Skin::bench, Skin::velk })
+    {
+        rig.e().applySkin (skin);
+        const auto image = rig.render();
+        showPlates (false);
+        const auto behind = rig.render();
+        showPlates (true);
+        for (const auto& plate : plates)
+        {
+            const auto a = plate->getArea();
+            const juce::Rectangle<int> sides[] = { { a.getX() - 1, a.getY() + 4, 1, a.getHeight() - 8 },
+                                                   { a.getRight(), a.getY() + 4, 1, a.getHeight() - 8 },
+                                                   { a.getX() + 4, a.getY() - 1, a.getWidth() - 8, 1 },
+                                                   { a.getX() + 4, a.getBottom(), a.getWidth() - 8, 1 } };
+            for (const auto& side : sides)
+            {
+                int drawn = 0;
+                for (int y = side.getY(); y < side.getBottom(); ++y)
+                    for (int x = side.getX(); x < side.getRight(); ++x)
+                        drawn += image.getPixelAt (x, y) != behind.getPixelAt (x, y) ? 1 : 0;
+                EXPECT_EQ (drawn, side.getWidth() * side.getHeight())
+                    << plate->getTitle() << " " << side.toString() << " skin " << (int) skin;
+            }
+        }
     }
 }
 

@@ -36,10 +36,18 @@ struct EditorRig
 
     float plain (int index) const { return processor->rawValue (index); }
 
-    // The component the editor shows for a parameter slot on a plate, by its made order.
+    // The component a plate shows for a row of its table, by its made order.
     juce::Component* control (const char* plate, int position)
     {
-        return editor->controlsByPlate.at (plate)[(size_t) position];
+        auto* found = editor->plate (plate);
+        EXPECT_NE (found, nullptr) << plate;
+        return found != nullptr ? found->control (position) : nullptr;
+    }
+
+    // Where a component inside the content lies, in the content's (the design's) coordinates.
+    juce::Rectangle<int> placeOf (const juce::Component& c)
+    {
+        return editor->content.getLocalArea (&c, c.getLocalBounds());
     }
 
     // Renders the content at design size (scale 1) into an image.

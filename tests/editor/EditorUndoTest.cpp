@@ -119,7 +119,7 @@ TEST (EditorUndo, ChoicePickIsOneStep)
     velk::test::MenuCatcher menus;
     auto& p = rig.p();
     Pointer pointer (rig.e());
-    auto* box = dynamic_cast<juce::ComboBox*> (rig.control ("CASE SPACE", 1));
+    auto* box = dynamic_cast<juce::ComboBox*> (rig.control ("CASE", 1));
     const int index = GlobalParam::spaceType;
     const float start = rig.plain (index);
     const int before = steps (p);
