@@ -42,49 +42,64 @@ bool VelkMorvastEditor::statusExpired (juce::uint32 now) const
 
 void VelkMorvastEditor::timerCallback()
 {
-    const auto& held = proc.getHeld();
-    const int p = held.selectedPad;
-    auto raw = [this] (int i) { return proc.rawValue (i); };
+    showPresetAndLamps();
+    followRandomRequests();
+    if (proc.getHeld().selectedPad != boundPad)   // a pad change that did not come through selectPad
+        bindPad (juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad));
+    showPlayAndLearn();
+    // Each section repaints only where its picture would change: the drawer's current row, the kit's
+    // playing step and title line, the bench while a pad rings.
+    parts.tick();
+    kit.tick();
+    bench.tick();
+    showHintAndStatus();
+}
 
-    // 1. Preset name.
+// The preset's name, the VAIVÉN lamp, KIT and SEQ and the preset's tooltip (rebuilt also when the
+// preset's name changes: it names it).
+void VelkMorvastEditor::showPresetAndLamps()
+{
+    const auto& held = proc.getHeld();
     if (presetBox.getButtonText() != held.presetName)
         presetBox.setButtonText (held.presetName);
 
-    // 2. VAIVÉN lamp.
-    const bool vaivenOn = raw (GlobalParam::vaivenOn) > 0.5f;
+    const bool vaivenOn = proc.rawValue (GlobalParam::vaivenOn) > 0.5f;
     if (vaivenKey.getToggleState() != vaivenOn)
         vaivenKey.setToggleState (vaivenOn, juce::dontSendNotification);
 
-    // 3. KIT, SEQ and the preset tooltip (rebuilt also when the preset's name changes: it names it).
-    {
-        const auto& k = held.kitName;
-        const auto& s = held.sequenceName;
-        const auto shownKit = kitKey.getProperties().getWithDefault ("shown", juce::String()).toString();
-        const auto shownSeq = seqKey.getProperties().getWithDefault ("shown", juce::String()).toString();
-        const auto shownPreset = presetBox.getProperties().getWithDefault ("shown", juce::String()).toString();
-        if (kitKey.getToggleState() != k.isNotEmpty() || seqKey.getToggleState() != s.isNotEmpty() || shownKit != k
-            || shownSeq != s || shownPreset != held.presetName)
-        {
-            kitKey.setToggleState (k.isNotEmpty(), juce::dontSendNotification);
-            seqKey.setToggleState (s.isNotEmpty(), juce::dontSendNotification);
-            kitKey.getProperties().set ("shown", k);
-            seqKey.getProperties().set ("shown", s);
-            presetBox.getProperties().set ("shown", held.presetName);
-            juce::String tip = "PRESET  " + held.presetName;
-            if (k.isNotEmpty())
-                tip << "  + KIT " << k;
-            if (s.isNotEmpty())
-                tip << "  + SEQ " << s;
-            tip << ". A preset is the whole bench: every build, its parts and THE PATTERN. One undo step";
-            presetBox.setTooltip (tip);
-        }
-    }
+    const auto& k = held.kitName;
+    const auto& s = held.sequenceName;
+    // One identifier, made once: making it from the text looks it up in the framework's shared pool
+    // under a lock on every tick.
+    static const juce::Identifier shown { "shown" };
+    const auto shownKit = kitKey.getProperties().getWithDefault (shown, juce::String()).toString();
+    const auto shownSeq = seqKey.getProperties().getWithDefault (shown, juce::String()).toString();
+    const auto shownPreset = presetBox.getProperties().getWithDefault (shown, juce::String()).toString();
+    if (kitKey.getToggleState() == k.isNotEmpty() && seqKey.getToggleState() == s.isNotEmpty() && shownKit == k
+        && shownSeq == s && shownPreset == held.presetName)
+        return;
 
-    // 4. The RANDOM dock's ORIGINAL key follows the processor's two sides.
+    kitKey.setToggleState (k.isNotEmpty(), juce::dontSendNotification);
+    seqKey.setToggleState (s.isNotEmpty(), juce::dontSendNotification);
+    kitKey.getProperties().set (shown, k);
+    seqKey.getProperties().set (shown, s);
+    presetBox.getProperties().set (shown, held.presetName);
+    juce::String tip = "PRESET  " + held.presetName;
+    if (k.isNotEmpty())
+        tip << "  + KIT " << k;
+    if (s.isNotEmpty())
+        tip << "  + SEQ " << s;
+    tip << ". A preset is the whole bench: every build, its parts and THE PATTERN. One undo step";
+    presetBox.setTooltip (tip);
+}
+
+// The RANDOM dock's ORIGINAL key follows the processor's two sides; a roll asked for by MIDI opens the
+// dock (with its stored state) and rolls what it shows.
+void VelkMorvastEditor::followRandomRequests()
+{
     if (randomDock != nullptr)
         randomDock->setOriginal (proc.hasRandomOriginal(), proc.isShowingOriginal());
 
-    // 5. A roll asked for by MIDI opens the RANDOM dock (with its stored state) and rolls what it shows.
     if (proc.takeRandomRequest())
     {
         if (randomDock == nullptr)
@@ -92,12 +107,11 @@ void VelkMorvastEditor::timerCallback()
         if (randomDock != nullptr)
             randomDock->roll();
     }
+}
 
-    // 6. Pad binding after a change that did not come through selectPad.
-    if (p != boundPad)
-        bindPad (juce::jlimit (0, velk::morvast::numPads - 1, p));
-
-    // 7. PLAY.
+// PLAY, and the MIDI lamp while learn is armed.
+void VelkMorvastEditor::showPlayAndLearn()
+{
     const bool running = proc.isPlaying();
     if (playKey.getToggleState() != running)
         playKey.setToggleState (running, juce::dontSendNotification);
@@ -105,36 +119,31 @@ void VelkMorvastEditor::timerCallback()
     if (playKey.getButtonText() != playText)
         playKey.setButtonText (playText);
 
-    // 8. MIDI lamp while learn is armed.
     const bool learning = proc.getMidiMap().isLearning();
     if (midiKey.getToggleState() != learning)
         midiKey.setToggleState (learning, juce::dontSendNotification);
+}
 
-    // 9. Sections: each repaints only where its picture would change (the drawer's current row, the
-    // kit's playing step and title line, the bench while a pad rings).
-    parts.tick();
-    kit.tick();
-    bench.tick();
-
-    // 10. Hint.
+// The hint for the selected pad, and the status line's expiry, held while MIDI learn waits for a
+// controller.
+void VelkMorvastEditor::showHintAndStatus()
+{
+    const auto& held = proc.getHeld();
+    bool steps = false;
+    for (int r = 0; r < velk::morvast::Pattern::numRows && ! steps; ++r)
+        for (int s = 0; s < velk::morvast::Pattern::numSteps && ! steps; ++s)
+            steps = held.pattern.velocity[r][s] > 0.0f;
+    velk::morvast::ParamValues values;
+    for (int i = 0; i < velk::morvast::numParams; ++i)
+        values[(size_t) i] = proc.rawValue (i);
+    const auto hint = hintFor (values, juce::jlimit (0, velk::morvast::numPads - 1, held.selectedPad), steps);
+    if (hint != shownHint)
     {
-        bool steps = false;
-        for (int r = 0; r < velk::morvast::Pattern::numRows && ! steps; ++r)
-            for (int s = 0; s < velk::morvast::Pattern::numSteps && ! steps; ++s)
-                steps = held.pattern.velocity[r][s] > 0.0f;
-        velk::morvast::ParamValues values;
-        for (int i = 0; i < velk::morvast::numParams; ++i)
-            values[(size_t) i] = raw (i);
-        const auto hint = hintFor (values, juce::jlimit (0, velk::morvast::numPads - 1, p), steps);
-        if (hint != shownHint)
-        {
-            shownHint = hint;
-            repaintStrip (statusStrip());
-        }
+        shownHint = hint;
+        repaintStrip (statusStrip());
     }
 
-    // 11. Status expiry, held while MIDI learn waits for a controller.
-    if (status.isNotEmpty() && ! learning && statusExpired (clock()))
+    if (status.isNotEmpty() && ! proc.getMidiMap().isLearning() && statusExpired (clock()))
     {
         status.clear();
         repaintStrip (statusStrip());

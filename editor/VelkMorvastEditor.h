@@ -402,6 +402,11 @@ private:
     void pickLanded (juce::ComboBox&);
     void paintBackdrop (juce::Graphics&, juce::Rectangle<int> clip);
     void repaintStrip (juce::Rectangle<int> area);
+    // The tick's steps (EditorTimer.cpp).
+    void showPresetAndLamps();
+    void followRandomRequests();
+    void showPlayAndLearn();
+    void showHintAndStatus();
 
     // The tick and the processor's poll ride the display's frames, so the open window adds no wake-up
     // of its own. Last of the members: it stops before anything its calls reach goes.
