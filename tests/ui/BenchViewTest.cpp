@@ -419,3 +419,35 @@ TEST (BenchView, LongBodyTitlesStopBeforeTheirLamps)
     }
     currentSkin() = (int) Skin::bench;
 }
+
+// The bench's build describes each body of the selected pad as it is now: a changed ring, fundamental
+// or mode count, another pad, and a part set through the body menu all show at once.
+TEST (BenchView, BuildDescribesThePartsAsTheyAreNow)
+{
+    EditorRig rig;
+    auto& p = rig.p();
+    auto& bench = rig.e().bench;
+    const auto describedNow = [&] (int body) { return describePart (p.getHeld().parts[p.getHeld().selectedPad][body].part); };
+    const auto check = [&] (const char* step) {
+        const auto b = bench.benchBuild();
+        EXPECT_EQ (b.textA, describedNow (0)) << step;
+        EXPECT_EQ (b.textB, describedNow (1)) << step;
+    };
+
+    check ("at the start");
+    const auto before = bench.benchBuild().textA;
+    auto& part = inside (p).held.parts[p.getHeld().selectedPad][0].part;
+    part.decay[0] = 50.0f;
+    check ("a longer ring");
+    EXPECT_NE (bench.benchBuild().textA, before);
+    part.fundamental *= 2.0f;
+    check ("an octave up");
+    part.numModes = 1;
+    check ("one mode");
+    inside (p).held.parts[p.getHeld().selectedPad][1].part.decay[0] += 5.0f;
+    check ("body B's ring");
+    p.selectPad (5);
+    check ("another pad");
+    bench.bodyMenuPicked (5, 0, {}, 1000 + 7);
+    check ("a factory part from the menu");
+}

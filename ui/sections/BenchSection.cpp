@@ -5,6 +5,7 @@
 #include "ui/sections/BenchSection.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "processor/VelkMorvastProcessor.h"
@@ -74,6 +75,21 @@ void BenchSection::tick()
     benchView.repaintChanges();
 }
 
+const juce::String& BenchSection::PartText::of (const Part& part)
+{
+    const auto count = (size_t) juce::jlimit (0, Part::maxModes, part.numModes);
+    // Compared bit for bit, so a NaN the description would print is no reason to make it again.
+    if (numModes != part.numModes || std::memcmp (&fundamental, &part.fundamental, sizeof (float)) != 0
+        || std::memcmp (decay, part.decay, count * sizeof (float)) != 0)
+    {
+        numModes = part.numModes;
+        fundamental = part.fundamental;
+        std::memcpy (decay, part.decay, count * sizeof (float));
+        text = describePart (part);
+    }
+    return text;
+}
+
 BenchView::Build BenchSection::benchBuild() const
 {
     const auto& held = proc.getHeld();
@@ -83,8 +99,8 @@ BenchView::Build BenchSection::benchBuild() const
     BenchView::Build b;
     b.nameA = held.parts[pad][0].name;
     b.nameB = held.parts[pad][1].name;
-    b.textA = describePart (held.parts[pad][0].part);
-    b.textB = describePart (held.parts[pad][1].part);
+    b.textA = described[0].of (held.parts[pad][0].part);
+    b.textB = described[1].of (held.parts[pad][1].part);
     b.partA = &held.parts[pad][0].part;
     b.partB = &held.parts[pad][1].part;
     b.strikerType = (int) raw (PadParam::striker);

@@ -44,6 +44,19 @@ private:
     // Strikes the selected pad on both engines, or lets it go.
     void strike (float velocity, bool on);
 
+    // The build is asked for on every tick; a body's description (a few numbers made text) is made
+    // again only when what it reads of the part, its fundamental and its modes' decays, changed.
+    struct PartText
+    {
+        const juce::String& of (const Part& part);
+
+        float fundamental = 0.0f;
+        int numModes = -1;
+        float decay[Part::maxModes] {};
+        juce::String text;
+    };
+    mutable PartText described[2];
+
     VelkMorvastProcessor& proc;
     WindowSeams window;
 
