@@ -49,6 +49,10 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     setLookAndFeel (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
+    // Both fill every pixel they cover (the content while it is not scaled), so nothing behind them is
+    // painted first.
+    setOpaque (true);
+    content.setOpaque (true);
     addAndMakeVisible (content);
     addAndMakeVisible (tooltipWindow);
 

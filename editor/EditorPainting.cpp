@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "processor/VelkMorvastProcessor.h"
+#include "ui/look/ClipPainting.h"
 #include "ui/look/Legible.h"
 #include "ui/look/Skin.h"
 
@@ -65,15 +66,15 @@ void VelkMorvastEditor::paintBackdrop (juce::Graphics& g, juce::Rectangle<int> c
         }
     }
 
+    // At one pixel per point only the repainted rectangles are copied.
+    if (scale == 1.0f)
+    {
+        velk::morvast::drawUnscaledImage (g, backdrop);
+        return;
+    }
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (clip);
-    // At one pixel per point only the clipped part is copied: the renderer cuts the whole image's area
-    // against the clip line by line, which for a small repaint costs more than the copy itself.
-    const auto part = clip.getIntersection (backdrop.getBounds());
-    if (scale == 1.0f && ! part.isEmpty())
-        g.drawImageAt (backdrop.getClippedImage (part), part.getX(), part.getY());
-    else
-        g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void VelkMorvastEditor::Content::paint (juce::Graphics& g)
@@ -88,12 +89,16 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
     // Logo.
     {
         const auto font = laf.heading (24.0f);
-        g.setFont (font);
-        g.setColour (colour (P.dimText));
-        g.drawText ("VELK", juce::Rectangle<int> (24, 12, 120, 32), juce::Justification::centredLeft, false);
-        g.setColour (colour (P.text));
         const int x = 24 + (int) std::floor (font.getStringWidthFloat ("VELK")) + (int) std::floor (0.45f * font.getHeight());
-        g.drawText ("MORVAST", juce::Rectangle<int> (x, 12, 300, 32), juce::Justification::centredLeft, false);
+        const juce::Rectangle<int> first (24, 12, 120, 32), second (x, 12, 300, 32);
+        if (velk::morvast::touches (g, first.getUnion (second).toFloat()))
+        {
+            g.setFont (font);
+            g.setColour (colour (P.dimText));
+            g.drawText ("VELK", first, juce::Justification::centredLeft, false);
+            g.setColour (colour (P.text));
+            g.drawText ("MORVAST", second, juce::Justification::centredLeft, false);
+        }
     }
 
     // Status line, or the hint when no status is shown.
@@ -112,6 +117,6 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         g.setColour (colour (P.well));
         g.fillRect (well);
         g.setColour (colour (P.outline));
-        g.drawRect (well, 1);
+        velk::morvast::drawOutline (g, well.toFloat(), 1.0f);
     }
 }

@@ -273,11 +273,13 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
             rig.p().loadFactoryPreset (1);
             rig.p().setPlaying (true);
             juce::Image window (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType());
+            // As a window paints: one pass, clipped to all the areas asked for together (what lies
+            // outside them is left out of the drawing, and must be).
             const auto paintAsked = [&] {
-                for (const auto& r : rig.heard->areas)
+                if (! rig.heard->areas.isEmpty())
                 {
                     juce::Graphics g (window);
-                    g.reduceClipRegion (r);
+                    g.reduceClipRegion (rig.heard->areas);
                     e.paintEntireComponent (g, false);
                 }
                 rig.heard->areas.clear();

@@ -1,6 +1,7 @@
 // Titled panels and tooltips of the look and feel.
 #include "ui/look/LookAndFeel.h"
 
+#include "ui/look/ClipPainting.h"
 #include "ui/look/Skin.h"
 
 #include <cmath>
@@ -19,9 +20,10 @@ void LookAndFeel::drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float,
     g.setColour (at (p.panel, 0xF5));
     g.fillRect (r);
     g.setColour (p.outline);
-    g.drawRect (r.expanded (0.5f), 1.0f);
+    drawOutline (g, r.expanded (0.5f), 1.0f);
 
-    if (title.isEmpty())
+    // The tag and heading sit in the panel's top 30 px.
+    if (title.isEmpty() || ! touches (g, r.withHeight (30.0f)))
         return;
 
     // "07  PAD": the number goes into the tag, the rest is the heading. A first word that is not all

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "processor/VelkMorvastProcessor.h"
+#include "ui/look/ClipPainting.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Skin.h"
@@ -134,6 +135,8 @@ void KitSection::paint (juce::Graphics& g)
     laf->drawPanel (g, zone.toFloat(), 0.0f, "06  THE KIT");
 
     // The caption before the lane keys, and the title line.
+    if (! touches (g, { 128.0f, 9.0f, (float) zone.getWidth() - 204.0f, 12.0f }))
+        return;
     g.setFont (laf->data (9.0f));
     g.setColour (velk::legible::reach (P.dimText, P.panel, 5.0f));
     g.drawText ("DRAG SETS", juce::Rectangle<int> (128, 9, 68, 12), juce::Justification::centredLeft, false);

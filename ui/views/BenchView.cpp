@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/look/ClipPainting.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/widgets/PopupClick.h"
 #include "ui/look/Skin.h"
@@ -191,7 +192,7 @@ void BenchView::drawBody (juce::Graphics& g, juce::Rectangle<float> area, const 
     g.setColour (P.well);
     g.fillRect (area);
     g.setColour (hover ? P.accent : P.outline);
-    g.drawRect (area, hover ? 2.0f : 1.0f);
+    drawOutline (g, area, hover ? 2.0f : 1.0f);
 
     const float gx = x + 10.0f, gy = y + 28.0f, gw = std::max (0.0f, w - 20.0f), gh = std::max (0.0f, h - 56.0f);
     g.setColour (P.text.withAlpha ((juce::uint8) 0x14));
@@ -218,25 +219,34 @@ void BenchView::drawBody (juce::Graphics& g, juce::Rectangle<float> area, const 
         }
     }
 
-    // A long title is squeezed a little, then cut short, before it reaches the body's lamp, as a plate's
-    // heading is before its edge.
-    const juce::String title = "BODY " + letter + "   " + name;
+    // Text costs the most to draw and a ring repaints only bars: the title, the description and the
+    // axis' ends are drawn where the repaint reaches them. A long title is squeezed a little, then cut
+    // short, before it reaches the body's lamp, as a plate's heading is before its edge.
     const float room = std::max (0.0f, x + w - lampFromRight - titleGap - gx);
-    auto titleFont = headingFont (look, 11.0f);
-    const float titleWidth = titleFont.getStringWidthFloat (title);
-    if (titleWidth > room && room > 0.0f)
-        titleFont.setHorizontalScale (titleFont.getHorizontalScale() * std::max (0.6f, room / titleWidth));
-    g.setFont (titleFont);
-    g.setColour (on ? P.text : dim);
-    g.drawText (title, juce::Rectangle<float> (gx, y + 6.0f, room, 16.0f), juce::Justification::centredLeft, true);
+    const juce::Rectangle<float> titleArea (gx, y + 6.0f, room, 16.0f);
+    if (touches (g, titleArea))
+    {
+        const juce::String title = "BODY " + letter + "   " + name;
+        auto titleFont = headingFont (look, 11.0f);
+        const float titleWidth = titleFont.getStringWidthFloat (title);
+        if (titleWidth > room && room > 0.0f)
+            titleFont.setHorizontalScale (titleFont.getHorizontalScale() * std::max (0.6f, room / titleWidth));
+        g.setFont (titleFont);
+        g.setColour (on ? P.text : dim);
+        g.drawText (title, titleArea, juce::Justification::centredLeft, true);
+    }
 
     const auto small = dataFont (look, 9.0f);
-    g.setFont (small);
-    g.setColour (dim);
-    g.drawFittedText (on ? text : juce::String ("BODY A OFF: THE STRIKER ALONE"),
-                      juce::Rectangle<int> ((int) gx, (int) (y + h - 22.0f), (int) gw, 16),
-                      juce::Justification::centredLeft, 1, 0.8f);
-
+    const juce::Rectangle<int> description ((int) gx, (int) (y + h - 22.0f), (int) gw, 16);
+    if (touches (g, description.toFloat()))
+    {
+        g.setFont (small);
+        g.setColour (dim);
+        g.drawFittedText (on ? text : juce::String ("BODY A OFF: THE STRIKER ALONE"), description,
+                          juce::Justification::centredLeft, 1, 0.8f);
+    }
+    if (! touches (g, { gx, gy + gh - 12.0f, gw, 12.0f }))
+        return;
     const float low = small.getStringWidthFloat ("LOW"), high = small.getStringWidthFloat ("HIGH");
     g.setColour (P.well.withAlpha ((juce::uint8) 0xD9));
     g.fillRect (gx, gy + gh - 12.0f, low + 6.0f, 12.0f);
@@ -386,14 +396,17 @@ void BenchView::paint (juce::Graphics& g)
     paintWireAndB (g, b, v);
     paintSpots (g, b);
 
-    const auto* look = ourLook (getLookAndFeel());
-    g.setFont (dataFont (look, 9.0f));
-    g.setColour (dimTextOnPanel());
-    const bool busy = isBusy && isBusy();
-    g.drawText (busy ? "LISTENING TO THE RECORDING ..."
-                     : "CLICK A BODY TO STRIKE IT   |   DROP A RECORDING ON A OR B: IT BECOMES THE PART   |   "
-                       "RIGHT-CLICK: THE DRAWER",
-                juce::Rectangle<float> (8.0f, h - 16.0f, w - 16.0f, 16.0f), juce::Justification::centredLeft, true);
+    const juce::Rectangle<float> help (8.0f, h - 16.0f, w - 16.0f, 16.0f);
+    if (touches (g, help))
+    {
+        g.setFont (dataFont (ourLook (getLookAndFeel()), 9.0f));
+        g.setColour (dimTextOnPanel());
+        const bool busy = isBusy && isBusy();
+        g.drawText (busy ? "LISTENING TO THE RECORDING ..."
+                         : "CLICK A BODY TO STRIKE IT   |   DROP A RECORDING ON A OR B: IT BECOMES THE PART   |   "
+                           "RIGHT-CLICK: THE DRAWER",
+                    help, juce::Justification::centredLeft, true);
+    }
 
     if (! b.padOn)
     {
@@ -455,11 +468,13 @@ void BenchView::paintStriker (juce::Graphics& g, const Build& b, const View& v)
     g.setColour (P.well);
     g.fillRect (column);
     g.setColour (P.outline);
-    g.drawRect (column, 1.0f);
+    drawOutline (g, column, 1.0f);
 
     g.setColour (strikerColour (P, b.strikerOn, v.strike));
 
-    switch (b.strikerType)
+    // The figure, where the repaint reaches it (none is drawn for a type it does not know).
+    const bool figure = touches (g, { 38.0f, y0 - 28.0f, 64.0f, 57.0f });
+    switch (figure ? b.strikerType : -1)
     {
         case 0:
             g.fillRect (54.0f, y0 - 22.0f, 32.0f, 12.0f);
@@ -508,18 +523,25 @@ void BenchView::paintStriker (juce::Graphics& g, const Build& b, const View& v)
             break;
     }
 
-    const bool known = b.strikerType >= 0 && b.strikerType < (int) std::size (strikerWords);
-    g.setFont (headingFont (look, 10.0f));
-    g.setColour (P.text.withAlpha ((juce::uint8) 0xD9));
-    g.drawText (b.strikerOn ? (known ? juce::String (strikerWords[b.strikerType]) : juce::String())
-                            : juce::String ("OFF: A PLAIN TAP"),
-                juce::Rectangle<float> (10.0f, h - 60.0f, 120.0f, 14.0f), juce::Justification::centred, true);
+    // The words, where the repaint reaches them (a strike repaints only the figure).
+    const juce::Rectangle<float> word (10.0f, h - 60.0f, 120.0f, 14.0f), heading (10.0f, 34.0f, 120.0f, 16.0f),
+        hard (10.0f, h - 44.0f, 120.0f, 18.0f);
+    if (touches (g, word))
+    {
+        const bool known = b.strikerType >= 0 && b.strikerType < (int) std::size (strikerWords);
+        g.setFont (headingFont (look, 10.0f));
+        g.setColour (P.text.withAlpha ((juce::uint8) 0xD9));
+        g.drawText (b.strikerOn ? (known ? juce::String (strikerWords[b.strikerType]) : juce::String())
+                                : juce::String ("OFF: A PLAIN TAP"),
+                    word, juce::Justification::centred, true);
+    }
 
     g.setFont (dataFont (look, 9.0f));
     g.setColour (dimTextOnPanel());
-    g.drawText ("STRIKER", juce::Rectangle<float> (10.0f, 34.0f, 120.0f, 16.0f), juce::Justification::centred, true);
-    g.drawText ("HARD " + juce::String (hardPercent (b.hardness)) + "%",
-                juce::Rectangle<float> (10.0f, h - 44.0f, 120.0f, 18.0f), juce::Justification::centred, true);
+    if (touches (g, heading))
+        g.drawText ("STRIKER", heading, juce::Justification::centred, true);
+    if (touches (g, hard))
+        g.drawText ("HARD " + juce::String (hardPercent (b.hardness)) + "%", hard, juce::Justification::centred, true);
 }
 
 void BenchView::paintWireAndB (juce::Graphics& g, const Build& b, const View& v)
@@ -533,6 +555,10 @@ void BenchView::paintWireAndB (juce::Graphics& g, const Build& b, const View& v)
 
     if (b.wireOn)
     {
+        drawBody (g, bodyB, b.partB, b.nameB, b.textB, "B", true, v.modeLevelB, v.modeHzB, hoverBody == 1);
+        // The wire and its word, between the bodies.
+        if (! touches (g, { fhw + 140.0f, cy - 24.0f, 60.0f, 30.0f }))
+            return;
         const auto c = P.text.withAlpha ((juce::uint8) 0x8C);
         g.setColour (c);
         juce::Path wire;
@@ -553,11 +579,12 @@ void BenchView::paintWireAndB (juce::Graphics& g, const Build& b, const View& v)
         g.setFont (dataFont (look, 9.0f));
         g.drawText (known ? juce::String (wireWords[b.wireType]) : juce::String(),
                     juce::Rectangle<float> (fhw + 142.0f, cy - 22.0f, 56.0f, 12.0f), juce::Justification::centred, true);
-
-        drawBody (g, bodyB, b.partB, b.nameB, b.textB, "B", true, v.modeLevelB, v.modeHzB, hoverBody == 1);
         return;
     }
 
+    // The wire's place and BODY B's, both dashed, and the words on B.
+    if (! touches (g, { fhw + 140.0f, 28.0f, fhw + 64.0f, h - 52.0f }))
+        return;
     g.setColour (P.dimText.withAlpha ((juce::uint8) 0x59));
     const float dashes[] = { 3.0f, 4.0f };
     const juce::PathStrokeType hair (1.0f);
@@ -589,6 +616,8 @@ void BenchView::paintSpots (juce::Graphics& g, const Build& b)
     const auto& P = palette();
     const int hw = bodyWidth(), s2 = 2 * hw + 180;
     const auto spot = [&] (bool on, int fillX, int outlineX) {
+        if (! touches (g, juce::Rectangle<int> (outlineX, 37, 12, 12).toFloat()))
+            return;
         g.setColour (on ? P.accent : P.well);
         g.fillRect (fillX, 39, 8, 8);
         g.setColour (on ? P.accent : P.dimText);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "ui/look/ClipPainting.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Skin.h"
 
@@ -61,6 +62,8 @@ void paintNameCell (juce::Graphics& g, const KitView& kit, const velk::morvast::
     const float top = (float) row * kit.rowPitch();
     const int y0 = kit.lampTop (row);
     const juce::Rectangle<float> nameCell (0.0f, top, 150.0f, rowH);
+    if (! touches (g, nameCell))
+        return;
 
     g.setColour (selected ? lightened (P.button) : P.well);
     g.fillRect (nameCell);
@@ -188,6 +191,8 @@ void paintLoudMarks (juce::Graphics& g, const velk::morvast::Palette& P, const S
 void paintStep (juce::Graphics& g, const KitView& kit, const velk::morvast::Palette& P, juce::Rectangle<int> c,
                 const StepValues& v, int step, bool inside, bool playing)
 {
+    if (! touches (g, c.toFloat()))
+        return;
     const auto b = stepBox (c);
     const auto rowColour = inside ? P.text : P.dimText;
 
@@ -283,8 +288,10 @@ juce::RectangleList<int> KitView::changedAreas (const Shown& before, const Shown
         const auto& a = before.rows[(size_t) row];
         const auto& b = after.rows[(size_t) row];
         const float top = (float) row * pitch;
-        if (a.name != b.name || a.on != b.on || a.selected != b.selected || a.lamp != b.lamp)
+        if (a.name != b.name || a.on != b.on || a.selected != b.selected)
             areas.add (juce::Rectangle<float> (0.0f, top, 150.0f, rowH).getSmallestIntegerContainer().expanded (1));
+        else if (a.lamp != b.lamp)   // a ringing pad's lamp alone, tick after tick
+            areas.add (juce::Rectangle<int> (5, lampTop (row), 12, 12).expanded (1));
         if (a.length != b.length)
         {
             // Every step's shade and the row's end mark follow the length.
