@@ -75,7 +75,7 @@ BENCHMARK (editorFullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 void kitViewPaint (benchmark::State& state)
 {
     Playing rig;
-    auto& kit = rig.editor->kitView;
+    auto& kit = rig.editor->kit.kitView;
     kit.lane = (int) state.range (0);
     juce::Image image (juce::Image::ARGB, kit.getWidth(), kit.getHeight(), true, juce::SoftwareImageType());
     for (auto _ : state)

@@ -1,8 +1,6 @@
 #include "processor/VaivenBlend.h"
 #include "sound/SoftClip.h"
 
-#include "processor/VaivenFerry.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -45,28 +43,6 @@ void blendSegment (const BlendSides& sides, const float* lower, const float* upp
                 break;
             case blended:
                 sides.sideA[j] = sides.sideB[j] = lower[j] + (upper[j] - lower[j]) * fraction;
-                break;
-            default:
-                sides.sideA[j] = sides.sideB[j] = sides.knobs[j];
-                break;
-        }
-    }
-}
-
-void blendCorners (const BlendSides& sides, const std::array<const float*, 4>& corners,
-                   const CornerWeights& weights) noexcept
-{
-    for (size_t j = 0; j < (size_t) numParams; ++j)
-    {
-        switch (sides.kinds[j])
-        {
-            case stepped:
-                sides.sideA[j] = sides.steppedA[j];
-                sides.sideB[j] = sides.steppedB[j];
-                break;
-            case blended:
-                sides.sideA[j] = sides.sideB[j] = weights[0] * corners[0][j] + weights[1] * corners[1][j]
-                                                  + weights[2] * corners[2][j] + weights[3] * corners[3][j];
                 break;
             default:
                 sides.sideA[j] = sides.sideB[j] = sides.knobs[j];

@@ -11,6 +11,14 @@ namespace velk::vaiven
 // each). The audio thread's morph runs them every block; KEEP runs them once on the message thread over
 // its own copies, so what KEEP writes into the knobs is what the morph plays. None allocates or locks.
 
+// How a parameter takes part in the morph.
+enum MorphKind : int
+{
+    notMorphed = 0, // both engines keep the knobs' value
+    blended = 1,    // interpolated between stations, the same in both engines
+    stepped = 2     // taken whole from one station per engine, never interpolated
+};
+
 // Where a strip position falls on a route whose stations are 0 .. lastStation: the lower station of
 // the segment it lies in, and how far it is towards the next one.
 struct Segment
@@ -43,8 +51,28 @@ struct BlendSides
 // Blended parameters lie `fraction` of the way from `lower` to `upper`.
 void blendSegment (const BlendSides& sides, const float* lower, const float* upper, float fraction) noexcept;
 
-// Blended parameters are the corners weighted by `weights`, summed in corner order.
-void blendCorners (const BlendSides& sides, const std::array<const float*, 4>& corners,
-                   const CornerWeights& weights) noexcept;
+// Blended parameters are the corners weighted by `weights`, summed in corner order. Defined here so that
+// the morph, which runs it every block on the pad, builds it into its own loop.
+inline void blendCorners (const BlendSides& sides, const std::array<const float*, 4>& corners,
+                          const CornerWeights& weights) noexcept
+{
+    for (size_t j = 0; j < (size_t) morvast::numParams; ++j)
+    {
+        switch (sides.kinds[j])
+        {
+            case stepped:
+                sides.sideA[j] = sides.steppedA[j];
+                sides.sideB[j] = sides.steppedB[j];
+                break;
+            case blended:
+                sides.sideA[j] = sides.sideB[j] = weights[0] * corners[0][j] + weights[1] * corners[1][j]
+                                                  + weights[2] * corners[2][j] + weights[3] * corners[3][j];
+                break;
+            default:
+                sides.sideA[j] = sides.sideB[j] = sides.knobs[j];
+                break;
+        }
+    }
+}
 
 } // namespace velk::vaiven

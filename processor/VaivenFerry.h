@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "processor/VaivenBlend.h"
 #include "processor/VaivenRanges.h"
 #include "sound/ParamTable.h"
 
@@ -12,14 +13,6 @@ namespace velk::vaiven
 
 // Stations of the morph: 0 is always the knobs (the current parameter values), 1 to 7 the shores.
 constexpr int numStations = 8;
-
-// How a parameter takes part in the morph.
-enum MorphKind : int
-{
-    notMorphed = 0, // both engines keep the knobs' value
-    blended = 1,    // interpolated between stations, the same in both engines
-    stepped = 2     // taken whole from one station per engine, never interpolated
-};
 
 // The morph kind of a table index: the clock, swing, output, tempo and VAIVÉN's own settings are never
 // morphed; other Float parameters blend; switches, choices and counts step.

@@ -13,7 +13,7 @@ namespace velk::morvast
 
 namespace
 {
-    constexpr int digital = 1, bucket = 2, reverse = 3;
+    constexpr int tape = 0, digital = 1, bucket = 2, reverse = 3;
 
     struct Character
     {
@@ -32,6 +32,10 @@ namespace
         { 0.12, 3000.0, 140.0, 0.9, 0.0525, 1.8f }, // BUCKET
         { 0.12, 5200.0, 90.0, 0.55, 0.0, 1.1f },    // REVERSE
     };
+
+    // Whether the character's read point wanders. Where it does not, the wow phases are never read: they
+    // rest at zero until a change of character restarts them anyway.
+    constexpr bool hasWow (int type) noexcept { return characters[type].wowAmount > 0.0; }
 
     constexpr double flutterHz = 6.3;
     constexpr double wowDepthPerRate = 0.0035;
@@ -80,10 +84,11 @@ namespace
     }
 
     // Bounds what is fed back, so even full feedback cannot run away.
-    inline float limitFeedback (float v, int type, float drive) noexcept
+    inline float limitFeedback (float v, int type) noexcept
     {
         if (type == digital)
             return std::clamp (v, -2.0f, 2.0f);
+        const float drive = characters[type].drive;
         return softSaturate (drive * v) / drive;
     }
 
@@ -94,15 +99,12 @@ namespace
         double glide;         // the glide's share per sample
         float lowpass;        // feedback filter coefficients
         float highpass;
-        double wowAmount;
         double wowDepth;      // wow and flutter depths in samples, and their phase steps per sample
         double flutterDepth;
         double wowStep;
         double flutterStep;
         float gain;           // what of each repeat is fed back, before the limit
         float level;
-        float drive;
-        int type;
         int length;
         double longestRead;
         int staleFrom;
@@ -121,6 +123,7 @@ namespace
         return std::isfinite (params.level) ? params.level : defaults.level;
     }
 
+    // The character itself is not part of it: the loop is built for each (see Echo::process).
     Block blockFor (const Echo::Params& params, int type, double target, double sampleRate, int length,
                     int staleFrom) noexcept
     {
@@ -130,15 +133,12 @@ namespace
         b.glide = 1.0 - std::exp (-1.0 / (sampleRate * character.glideSeconds));
         b.lowpass = (float) (1.0 - std::exp (-twoPi * character.lowpassHz / sampleRate));
         b.highpass = (float) (1.0 - std::exp (-twoPi * character.highpassHz / sampleRate));
-        b.wowAmount = character.wowAmount;
         b.wowDepth = character.wowAmount * wowDepthPerRate * sampleRate;
         b.flutterDepth = character.wowAmount * flutterDepthPerRate * sampleRate;
         b.wowStep = character.wowHz / sampleRate;
         b.flutterStep = flutterHz / sampleRate;
         b.gain = 0.95f * guardedFeedback (params);
         b.level = guardedLevel (params);
-        b.drive = character.drive;
-        b.type = type;
         b.length = length;
         b.longestRead = (double) (length - lineMargin);
         b.staleFrom = staleFrom;
@@ -152,10 +152,10 @@ namespace
 
     // The repeat heard now through one tap, which wanders with wow and flutter where the character has them.
     template <typename Read>
-    inline Stereo readTap (Read read, const float* lineL, const float* lineR, const Block& b, int write, double delay,
-                           const double (&wow)[2]) noexcept
+    inline Stereo readTap (Read read, const float* lineL, const float* lineR, const Block& b, int type, int write,
+                           double delay, const double (&wow)[2]) noexcept
     {
-        if (b.wowAmount > 0.0)
+        if (hasWow (type))
             delay += b.wowDepth * velk::sinTurns (wow[0]) + b.flutterDepth * velk::sinTurns (wow[1]);
         const Tap tap = tapBehind (write, b.length, std::clamp (delay, 1.0, b.longestRead));
         return { read (lineL, tap), read (lineR, tap) };
@@ -168,9 +168,9 @@ namespace
     {
         Stereo heard { 0.0f, 0.0f };
         const double grain = std::max (delay, 64.0);
-        for (const double offset : { 0.0, 0.5 })
+        // The running phase stays in [0, 1), so the first grain's phase needs no wrapping.
+        for (const double grainPhase : { phase, wrapPhase (phase + 0.5) })
         {
-            const double grainPhase = wrapPhase (phase + offset);
             const Tap tap = tapBehind (write, b.length, std::clamp (2.0 * grainPhase * grain + 1.0, 1.0, b.longestRead));
             const float window = (float) (1.0 - std::abs (2.0 * grainPhase - 1.0));
             heard.left += read (lineL, tap) * window;
@@ -182,10 +182,10 @@ namespace
 
     // One side's repeat through the feedback filters: the lowpass (two poles for BUCKET), less what the
     // highpass keeps.
-    inline float filterRepeat (float heard, float& low, float& low2, float& high, const Block& b) noexcept
+    inline float filterRepeat (float heard, float& low, float& low2, float& high, const Block& b, int type) noexcept
     {
         float f = low += (heard - low) * b.lowpass;
-        if (b.type == bucket)
+        if (type == bucket)
             f = low2 += (f - low2) * b.lowpass;
         high += (f - high) * b.highpass;
         return f - high;
@@ -196,6 +196,27 @@ namespace
     {
         const float input = ((sendL != nullptr ? sendL[i] : 0.0f) + (sendR != nullptr ? sendR[i] : 0.0f)) * 0.5f;
         return std::isfinite (input) ? input : 0.0f; // one bad send sample must not poison the lines for good
+    }
+
+    // Moves the wow and flutter phases on by one sample.
+    inline void advanceWow (double (&wow)[2], const Block& b) noexcept
+    {
+        wow[0] = wrapPhase (wow[0] + b.wowStep);
+        wow[1] = wrapPhase (wow[1] + b.flutterStep);
+    }
+
+    // Calls `f` with the character as a compile-time constant, so that what the character decides is
+    // settled once in each copy of the loop instead of asked every sample.
+    template <typename F>
+    inline void withCharacter (int type, F&& f)
+    {
+        switch (type)
+        {
+            case digital: f (std::integral_constant<int, digital> {}); break;
+            case bucket: f (std::integral_constant<int, bucket> {}); break;
+            case reverse: f (std::integral_constant<int, reverse> {}); break;
+            default: f (std::integral_constant<int, tape> {}); break;
+        }
     }
 } // namespace
 
@@ -240,13 +261,7 @@ void Echo::restartLines() noexcept
     // Writing restarts at the line's start with everything behind it stale, so that what was written
     // since is exactly the positions below echoStaleFrom.
     echoStaleFrom = 0;
-    echoWrite = 0;
-    echoDelay = 0.0;
-    echoWow[0] = echoWow[1] = 0.0;
-    echoLowL = echoLowR = 0.0f;
-    echoHighL = echoHighR = 0.0f;
-    echoLow2L = echoLow2R = 0.0f;
-    echoReversePhase = 0.0;
+    running = {};
 }
 
 void Echo::clearStale (int n) noexcept
@@ -277,24 +292,29 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     }
     clearStale (n);
 
-    if (echoDelay <= 0.0)
-        echoDelay = target;
+    if (running.delay <= 0.0)
+        running.delay = target;
 
     const Block b = blockFor (params, type, target, echoSampleRate, lineLength(), echoStaleFrom);
     float* lineL = echoLineL.data();
     float* lineR = echoLineR.data();
 
-    // The loop is built twice, so that the common case (nothing stale) reads the lines unguarded.
-    // Forced inline: without it GCC keeps each copy but schedules the loop worse. The attribute sits after
-    // the capture list, the one place GCC and clang both read it. Captured by value: a float captured by
-    // reference could be any of the floats the loop stores (the lines, the output), so it would be read
-    // again after each store.
+    // The running state is worked on in a local copy, which the loop keeps in registers.
+    Running r = running;
+
+    // The loop is built for each character, and twice for each, so that the common case (nothing stale)
+    // reads the lines unguarded. Forced inline: without it GCC keeps each copy but schedules the loop
+    // worse. The attribute sits after the capture list, the one place GCC and clang both read it. The
+    // settings are captured by value: a float captured by reference could be any of the floats the loop
+    // stores (the lines, the output), so it would be read again after each store. The local running state
+    // is the exception: its address never leaves this function, so nothing stored can be it.
 #if defined (__clang__)
  #pragma clang diagnostic push
  #pragma clang diagnostic ignored "-Wc++2b-extensions"
 #endif
-    const auto run = [=, this] [[gnu::always_inline]] (auto partlyStale) noexcept
+    const auto run = [=, &r] [[gnu::always_inline]] (auto character, auto partlyStale) noexcept
     {
+        constexpr int type = decltype (character)::value;
         const auto read = [=] (const float* line, const Tap& tap) noexcept
         {
             if constexpr (decltype (partlyStale)::value)
@@ -305,39 +325,43 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
 
         for (int i = 0; i < n; ++i)
         {
-            echoDelay += (b.target - echoDelay) * b.glide;
+            r.delay += (b.target - r.delay) * b.glide;
 
-            const Stereo heard = b.type != reverse
-                                     ? readTap (read, lineL, lineR, b, echoWrite, echoDelay, echoWow)
-                                     : readGrainsBackwards (read, lineL, lineR, b, echoWrite, echoDelay, echoReversePhase);
-            const float fL = filterRepeat (heard.left, echoLowL, echoLow2L, echoHighL, b);
-            const float fR = filterRepeat (heard.right, echoLowR, echoLow2R, echoHighR, b);
+            const Stereo heard = type != reverse
+                                     ? readTap (read, lineL, lineR, b, type, r.write, r.delay, r.wow)
+                                     : readGrainsBackwards (read, lineL, lineR, b, r.write, r.delay, r.reversePhase);
+            const float fL = filterRepeat (heard.left, r.lowL, r.low2L, r.highL, b, type);
+            const float fR = filterRepeat (heard.right, r.lowR, r.low2R, r.highR, b, type);
 
             // The send enters the left line only; each repeat crosses sides: ping-pong from the left.
-            const float feedbackL = limitFeedback (b.gain * fL, b.type, b.drive);
-            const float feedbackR = limitFeedback (b.gain * fR, b.type, b.drive);
+            const float feedbackL = limitFeedback (b.gain * fL, type);
+            const float feedbackR = limitFeedback (b.gain * fR, type);
             const float input = sendInput (sendL, sendR, i);
-            lineL[echoWrite] = input + feedbackR;
-            lineR[echoWrite] = feedbackL;
-            if (++echoWrite == b.length)
-                echoWrite = 0;
+            lineL[r.write] = input + feedbackR;
+            lineR[r.write] = feedbackL;
+            if (++r.write == b.length)
+                r.write = 0;
 
             // Only BUCKET is heard through its filters; the others filter only what they feed back.
-            outL[i] += (b.type == bucket ? fL : heard.left) * b.level;
-            outR[i] += (b.type == bucket ? fR : heard.right) * b.level;
+            outL[i] += (type == bucket ? fL : heard.left) * b.level;
+            outR[i] += (type == bucket ? fR : heard.right) * b.level;
 
-            echoWow[0] = wrapPhase (echoWow[0] + b.wowStep);
-            echoWow[1] = wrapPhase (echoWow[1] + b.flutterStep);
+            if (hasWow (type))
+                advanceWow (r.wow, b);
         }
     };
 #if defined (__clang__)
  #pragma clang diagnostic pop
 #endif
 
-    if (b.staleFrom < b.length)
-        run (std::true_type {});
-    else
-        run (std::false_type {});
+    withCharacter (type, [&] (auto character)
+    {
+        if (b.staleFrom < b.length)
+            run (character, std::true_type {});
+        else
+            run (character, std::false_type {});
+    });
+    running = r;
 }
 
 } // namespace velk::morvast

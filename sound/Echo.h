@@ -34,7 +34,7 @@ public:
     double targetDelay (const Params& params) const noexcept;
 
     // The smoothed delay in samples (0 until the first block), the line length and the current type.
-    double currentDelay() const noexcept { return echoDelay; }
+    double currentDelay() const noexcept { return running.delay; }
     int lineLength() const noexcept { return (int) echoLineL.size(); }
     int currentType() const noexcept { return echoType; }
 
@@ -56,13 +56,21 @@ private:
     double echoSampleRate = 44100.0;
     std::vector<float> echoLineL;
     std::vector<float> echoLineR;
-    int echoWrite = 0;
-    double echoDelay = 0.0;
-    double echoWow[2] {};
-    float echoLowL = 0.0f, echoLowR = 0.0f;
-    float echoHighL = 0.0f, echoHighR = 0.0f;
-    float echoLow2L = 0.0f, echoLow2R = 0.0f;
-    double echoReversePhase = 0.0;
+
+    // What carries on from sample to sample. It lives here between blocks; process() works on a local
+    // copy, which the compiler can keep in registers (the members it could not: any store to the lines
+    // or the outputs might have changed them).
+    struct Running
+    {
+        int write = 0;
+        double delay = 0.0;      // the smoothed delay in samples
+        double wow[2] {};        // wow and flutter phases
+        float lowL = 0.0f, lowR = 0.0f;   // the feedback filters
+        float highL = 0.0f, highR = 0.0f;
+        float low2L = 0.0f, low2R = 0.0f;
+        double reversePhase = 0.0;
+    };
+    Running running;
     int echoType = 0;
     int echoStaleFrom = 0;   // line positions from here on hold old material (see staleFrom)
 };

@@ -126,6 +126,48 @@ TEST (Echo, WithoutFeedbackASingleRepeatSoundsOnTheLeftOnly)
     }
 }
 
+// Each character shapes the one repeat of an impulse its own way. DIGITAL's lands on the beat, one
+// sample. TAPE's read point wanders with wow (by half a beat in, some 25 samples), so its repeat lands off
+// the beat, spread over the interpolation's few samples. BUCKET is heard through its filters: its repeat
+// is dark, and a little late by their delay.
+TEST (Echo, EachCharacterShapesItsRepeat)
+{
+    struct Case
+    {
+        int type;
+        double offBeatAtLeast, offBeatAtMost;   // samples between the repeat's centre and the beat
+        bool dark;
+    };
+    for (const Case c : { Case { tape, 20.0, 35.0, false }, Case { digital, 0.0, 0.001, false },
+                          Case { bucket, 0.0, 15.0, true } })
+    {
+        SCOPED_TRACE (typeNames[c.type]);
+        Echo echo;
+        echo.prepare (rate);
+        const auto out = render (echo, impulse (1.0f, 0.0f), 40000, echoParams (c.type));
+        ASSERT_TRUE (allFinite (out));
+
+        // Where the repeat's energy lies, and how rough it is: the energy of its first difference over its
+        // own (2 for a lone sample, far less once lowpassed).
+        double total = 0.0, moment = 0.0, difference = 0.0;
+        for (size_t i = 20000; i < out.size(); ++i)
+        {
+            const double x = out.left[i], step = x - out.left[i - 1];
+            total += x * x;
+            moment += x * x * (double) i;
+            difference += step * step;
+        }
+        ASSERT_GT (total, 1.0e-3);
+        const double offBeat = std::abs (moment / total - 24000.0), roughness = difference / total;
+        EXPECT_GE (offBeat, c.offBeatAtLeast);
+        EXPECT_LE (offBeat, c.offBeatAtMost);
+        if (c.dark)
+            EXPECT_LT (roughness, 0.5);
+        else
+            EXPECT_GT (roughness, 1.0);
+    }
+}
+
 TEST (Echo, FeedbackPingPongsFromLeftToRight)
 {
     for (int type : { tape, digital, bucket })
