@@ -1,12 +1,10 @@
 #include "editor/VelkMorvastEditor.h"
 
-// The logo's click spot and the credits page it opens.
+// The logo's click spot (the header's) and the credits page it opens.
 
 void VelkMorvastEditor::installCredits()
 {
-    nameSpot.setTooltip ("CREDITS: who made this, and what it is made with");
-    nameSpot.onClick = [this] { showCredits(); };
-    content.addAndMakeVisible (nameSpot);
+    header.nameSpot.onClick = [this] { showCredits(); };
 }
 
 void VelkMorvastEditor::showCredits()

@@ -6,8 +6,6 @@
 #include "ui/widgets/MenuPopup.h"
 #include "ui/look/Skin.h"
 
-using velk::morvast::ui::IconKey;
-
 std::atomic<int> VelkMorvastEditor::liveEditors { 0 };
 
 // Hosting tests load the built plug-in and ask its own copy of the code how many editors are alive.
@@ -15,14 +13,6 @@ extern "C" __attribute__ ((visibility ("default"))) int velkMorvastLiveEditors()
 {
     return VelkMorvastEditor::liveEditors.load();
 }
-
-namespace
-{
-bool isStandalone (const juce::AudioProcessor& p)
-{
-    return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
-}
-} // namespace
 
 // The processor builds its window through this: the window's floor lies above the processor's, so the
 // definition lives here, where both are known.
@@ -34,14 +24,6 @@ juce::AudioProcessorEditor* VelkMorvastProcessor::createEditor()
 VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     : AudioProcessorEditor (p),
       proc (p),
-      randomKey ("RANDOM: pick what changes (STRIKER, BODY, WIRE, DAMPER, PAD, PARTS, PATTERN, CASE; the selected pad, "
-                 "or EVERY PAD) and how much, then ROLL. ORIGINAL takes you back", 0),
-      undoKey ("UNDO (Ctrl-Z)", 1),
-      redoKey ("REDO (Ctrl-Shift-Z)", 2),
-      historyKey ("HISTORY: every change, newest at the top; click one to go back to it", 3),
-      resetKey ("RESET: choose what goes back to the start, part by part. Everything else stays; UNDO takes it back", 4),
-      wxyzKey ("WXYZ: the VELK PAD. X, Y, Z and W each move a control (or four corners blend), with TEMPLATES, "
-               "HOLD, DRIVE and MIDI LEARN", 7),
       displayTick (*this, 33,
                    { [this] { timerCallback(); }, [this] { proc.windowFrame(); }, [this] { proc.windowFramesEnd(); } })
 {
@@ -57,7 +39,6 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     addAndMakeVisible (tooltipWindow);
 
     installDefaultSeams();
-    configureHeader();
     configurePresetKeys();
 
     proc.setStatusListener ([safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] (const juce::String& text) {
@@ -65,15 +46,10 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
             safe->showStatus (text);
     });
 
-    for (auto* key : std::initializer_list<juce::Component*> { &randomKey, &undoKey, &redoKey, &historyKey,
-                                                                &resetKey, &wxyzKey })
-        content.addAndMakeVisible (key);
-    undoKey.onClick = [this] { undo(); };
-    redoKey.onClick = [this] { redo(); };
-    skinKey.setName ("skin");
-    skinKey.setTooltip ("SKIN (BENCH / VELK) and SIZE (70 to 175 %). You can also drag the bottom-right corner.");
-    skinKey.onClick = [this] { showViewMenu(); };
-    content.addAndMakeVisible (skinKey);
+    header.playKey.onClick = [this] { proc.togglePlay(); };
+    header.undoKey.onClick = [this] { undo(); };
+    header.redoKey.onClick = [this] { redo(); };
+    header.skinKey.onClick = [this] { showViewMenu(); };
 
     openSettings();
     velk::morvast::currentSkin() = (settings != nullptr && settings->getIntValue ("skin", 1) == 0)
@@ -83,28 +59,21 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     configureZoneKeys();
     installHistoryAndMidi();
     wireBenchAndDrawer();
+    // The header sits at the content's origin, so its keys keep the design's coordinates. It comes after
+    // the zones, where the logo's spot always came: added before them, the credits page the spot opens
+    // stopped closing under a real click in a large window.
+    content.addAndMakeVisible (header);
     installCredits();
     installRandomDocks();
-    wxyzKey.setEnabled (true);
-    wxyzKey.setClickingTogglesState (false);
-    wxyzKey.onClick = [this] { toggleWxyz(); };
+    header.wxyzKey.setEnabled (true);
+    header.wxyzKey.setClickingTogglesState (false);
+    header.wxyzKey.onClick = [this] { toggleWxyz(); };
     installVaiven();
 
     installPlates();
     bindPad (proc.getHeld().selectedPad);
 
-    tempoKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    tempoKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    tempoKnob.setPopupDisplayEnabled (true, true, nullptr, 2000);
-    tempoKnob.setTooltip ("TEMPO: the standalone's clock, for THE PATTERN and ECHO (in a DAW they follow the host)");
-    tempoKnob.getProperties().set ("midiTarget", (int) velk::morvast::GlobalParam::tempo);
-    tempoKnob.setWantsKeyboardFocus (false);
-    tempoKnob.setMouseClickGrabsKeyboardFocus (false);
-    trackDrags (tempoKnob);
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        proc.getValueTreeState(), velk::morvast::getParamSpec (velk::morvast::GlobalParam::tempo).id, tempoKnob));
-    content.addChildComponent (tempoKnob);
-    tempoKnob.setVisible (isStandalone (proc));
+    trackDrags (header.tempoKnob);
 
     screenConstrainer.setSizeLimits (826, 532, 2065, 1330);
     screenConstrainer.setFixedAspectRatio ((double) designWidth / (double) designHeight);
@@ -149,7 +118,7 @@ VelkMorvastEditor::~VelkMorvastEditor()
     for (auto& plate : plates)
         for (auto& k : plate->getKnobs())
             k->onDragStart = k->onDragEnd = nullptr;
-    tempoKnob.onDragStart = tempoKnob.onDragEnd = nullptr;
+    header.tempoKnob.onDragStart = header.tempoKnob.onDragEnd = nullptr;
     draggedKnobs.clear();
 
     plates.clear();
@@ -158,79 +127,6 @@ VelkMorvastEditor::~VelkMorvastEditor()
     setLookAndFeel (nullptr);
 
     --liveEditors;
-}
-
-void VelkMorvastEditor::configureHeader()
-{
-    const bool standalone = isStandalone (proc);
-
-    prevKey.setButtonText ("<");
-    nextKey.setButtonText (">");
-    for (auto* key : { &prevKey, &nextKey })
-    {
-        key->getProperties().set ("style", "icon");
-        content.addAndMakeVisible (key);
-    }
-    prevKey.setTooltip ("The previous preset (one undo step)");
-    nextKey.setTooltip ("The next preset (one undo step)");
-
-    presetBox.getProperties().set ("style", "preset");
-    presetBox.setTooltip ("PRESETS: a preset is the whole bench: every build, its parts and THE PATTERN. KITS, "
-                          "BUILDS (from the keys), WIRED, BOWED. One undo step: UNDO brings back what you had");
-    // The tooltip above stays until the preset, kit or sequence changes (the timer then rebuilds it).
-    presetBox.getProperties().set ("shown", proc.getHeld().presetName);
-    content.addAndMakeVisible (presetBox);
-
-    saveKey.setTooltip ("SAVE this bench (builds, parts, pattern) as one of MY PRESETS "
-                        "(Music / Oskelane / VELK MORVAST / Presets)");
-    content.addAndMakeVisible (saveKey);
-
-    kitKey.setTooltip ("KITS: the sound only (the eight builds, their parts, THE CASE). Any preset's kit, or MY KITS; "
-                       "THE PATTERN stays. One undo step");
-    seqKey.setTooltip ("SEQUENCES: the steps only (THE PATTERN, its rate and swing). Any preset's pattern, or MY "
-                       "SEQUENCES; the kit stays. One undo step");
-
-    vaivenKey.setButtonText (juce::CharPointer_UTF8 ("VAIV\xc3\x89N"));
-    vaivenKey.setTooltip (juce::CharPointer_UTF8 ("VAIV\xc3\x89N: cross between SHORES (presets you took; A is the "
-                                                  "knobs) by hand, by the TIDE, or on THE PAD. Lit while VAIV\xc3\x89N "
-                                                  "is on. The shores live in the song"));
-    vaivenKey.setClickingTogglesState (false);
-    content.addAndMakeVisible (vaivenKey);
-    kitKey.setClickingTogglesState (false);
-    seqKey.setClickingTogglesState (false);
-    content.addAndMakeVisible (kitKey);
-    content.addAndMakeVisible (seqKey);
-
-    playKey.setButtonText ("PLAY");
-    playKey.setClickingTogglesState (false);
-    playKey.setTooltip ("PLAY / STOP THE PATTERN (the standalone's own clock; in a DAW it follows the transport)");
-    playKey.onClick = [this] { proc.togglePlay(); };
-    playKey.getProperties().set ("midiTarget", 100004);
-    content.addChildComponent (playKey);
-    playKey.setVisible (standalone);
-
-    midiKey.setTooltip ("MIDI: what your controller is linked to. Right-click any knob or switch > MIDI LEARN; "
-                        "PROGRAM CHANGE picks a preset. THE KIT plays on notes 36 .. 43 (C1 .. G1)");
-    content.addAndMakeVisible (midiKey);
-
-    randomKey.getProperties().set ("midiTarget", 100000);
-    nextKey.getProperties().set ("midiTarget", 100001);
-    prevKey.getProperties().set ("midiTarget", 100002);
-
-    // Keys whose feature is not in this window yet are shown but cannot be pressed.
-    for (juce::Component* key : std::initializer_list<juce::Component*> {
-             &prevKey, &nextKey, &presetBox, &saveKey, &kitKey, &seqKey, &vaivenKey, &midiKey,
-             &randomKey, &historyKey, &resetKey, &wxyzKey })
-        key->setEnabled (false);
-
-    // No key takes the keyboard: RETURN or the arrows must never press or turn one outside a step.
-    for (juce::Component* key : std::initializer_list<juce::Component*> {
-             &prevKey, &nextKey, &presetBox, &saveKey, &kitKey, &seqKey, &vaivenKey, &playKey, &midiKey, &skinKey,
-             &randomKey, &undoKey, &redoKey, &historyKey, &resetKey, &wxyzKey })
-    {
-        key->setWantsKeyboardFocus (false);
-        key->setMouseClickGrabsKeyboardFocus (false);
-    }
 }
 
 void VelkMorvastEditor::configureZoneKeys()

@@ -9,11 +9,11 @@
 
 void VelkMorvastEditor::installHistoryAndMidi()
 {
-    historyKey.setEnabled (true);
-    historyKey.setClickingTogglesState (false);
-    historyKey.onClick = [this] { toggleHistory(); };
-    midiKey.setEnabled (true);
-    midiKey.onClick = [this] { showMidiLinks(); };
+    header.historyKey.setEnabled (true);
+    header.historyKey.setClickingTogglesState (false);
+    header.historyKey.onClick = [this] { toggleHistory(); };
+    header.midiKey.setEnabled (true);
+    header.midiKey.onClick = [this] { showMidiLinks(); };
     openPorts = velk::morvast::standalonePortsDialog();
 }
 
@@ -22,7 +22,7 @@ void VelkMorvastEditor::toggleHistory()
     if (historyPanel != nullptr)
     {
         historyPanel.reset();
-        dockClosed (&historyKey);
+        dockClosed (&header.historyKey);
         return;
     }
 
@@ -33,5 +33,5 @@ void VelkMorvastEditor::toggleHistory()
             editor->showStatus (text);
     };
     // A panel beside the docks: the keyboard stays where it was.
-    dockOpened (*historyPanel, &VelkMorvastEditor::toggleHistory, &historyKey, false);
+    dockOpened (*historyPanel, &VelkMorvastEditor::toggleHistory, &header.historyKey, false);
 }

@@ -71,7 +71,7 @@ VelkMorvastEditor::FileMenu VelkMorvastEditor::kitMenu (bool sequence) const
 void VelkMorvastEditor::showKitMenu (bool sequence)
 {
     auto m = kitMenu (sequence);
-    showMenu (std::move (m.menu), sequence ? &seqKey : &kitKey,
+    showMenu (std::move (m.menu), sequence ? &header.seqKey : &header.kitKey,
               [this, sequence, files = m.files] (int id) { kitPicked (sequence, id, files); });
 }
 

@@ -5,14 +5,8 @@
 #include "ui/docks/PadPanel.h"
 #include "ui/docks/HistoryPanel.h"
 
-// Where every child sits in the 1180 x 760 design. The header follows the logo's painted width; the
-// plates, zones and docks are fixed places.
-
-int VelkMorvastEditor::logoWidth() const
-{
-    const auto font = lookAndFeel.heading (24.0f);
-    return (int) (0.45f * font.getHeight() + font.getStringWidthFloat ("VELK") + font.getStringWidthFloat ("MORVAST"));
-}
+// Where every child sits in the 1180 x 760 design: the header strip, and the plates, zones and docks
+// at their fixed places.
 
 juce::Rectangle<int> VelkMorvastEditor::randomDockBounds (int chips, bool whereKeys)
 {
@@ -25,29 +19,11 @@ juce::Rectangle<int> VelkMorvastEditor::randomDockBounds (int chips, bool whereK
 
 void VelkMorvastEditor::layoutContent()
 {
-    const int logo = logoWidth();
-
-    // Header, left to right, each key after the one before.
-    nameSpotArea = { 20, 12, logo + 8, 32 };
-    nameSpot.setBounds (nameSpotArea);
-    prevKey.setBounds (logo + 38, 16, 24, 26);
-    presetBox.setBounds (prevKey.getRight() + 26, 14, 210, 30);
-    nextKey.setBounds (presetBox.getRight() + 2, 16, 24, 26);
-    saveKey.setBounds (nextKey.getRight() + 8, 17, 46, 24);
-    kitKey.setBounds (saveKey.getRight() + 6, 17, 38, 24);
-    seqKey.setBounds (kitKey.getRight() + 4, 17, 38, 24);
-    vaivenKey.setBounds (seqKey.getRight() + 6, 17, 62, 24);
-    playKey.setBounds (vaivenKey.getRight() + 14, 17, 48, 24);
-    tempoKnob.setBounds (playKey.getRight() + 8, 14, 30, 30);
-
-    randomKey.setBounds (948, 16, 26, 26);
-    undoKey.setBounds (974, 16, 26, 26);
-    redoKey.setBounds (1000, 16, 26, 26);
-    historyKey.setBounds (1026, 16, 26, 26);
-    resetKey.setBounds (1052, 16, 26, 26);
-    wxyzKey.setBounds (1078, 16, 26, 26);
-    midiKey.setBounds (1104, 16, 26, 26);
-    skinKey.setBounds (1131, 16, 26, 26);
+    // The header lays out its own keys, in the design's coordinates: it starts at the content's origin.
+    // They follow the logo, whose width is the skin's heading face, so they are laid out again also when
+    // the strip itself stays put.
+    header.setBounds (0, 0, designWidth, 64);
+    header.resized();
 
     if (historyPanel != nullptr)
         historyPanel->setBounds (836, 64, 320, 400);

@@ -93,5 +93,5 @@ void VelkMorvastEditor::midiLinksResult (int id)
 
 void VelkMorvastEditor::showMidiLinks()
 {
-    showMenu (midiLinksMenu(), &midiKey, [this] (int id) { midiLinksResult (id); });
+    showMenu (midiLinksMenu(), &header.midiKey, [this] (int id) { midiLinksResult (id); });
 }

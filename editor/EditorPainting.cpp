@@ -112,7 +112,7 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
 
     // Preset well, from the right edge of "<" to the right edge of ">".
     {
-        const auto b = e.presetBox.getBounds();
+        const auto b = e.header.presetBox.getBounds() + e.header.getPosition();
         const juce::Rectangle<int> well (b.getX() - 26, b.getY(), std::max (0, b.getWidth() + 52), std::max (0, b.getHeight()));
         g.setColour (colour (P.well));
         g.fillRect (well);

@@ -17,14 +17,15 @@ const juce::String undoHint ("  |  UNDO BRINGS BACK WHAT YOU HAD");
 
 void VelkMorvastEditor::configurePresetKeys()
 {
-    prevKey.onClick = [this] { stepPreset (-1); };
-    nextKey.onClick = [this] { stepPreset (+1); };
-    presetBox.onClick = [this] { showPresetMenu(); };
-    saveKey.onClick = [this] { savePreset(); };
-    kitKey.onClick = [this] { showKitMenu (false); };
-    seqKey.onClick = [this] { showKitMenu (true); };
-    for (juce::Component* key : std::initializer_list<juce::Component*> { &prevKey, &nextKey, &presetBox, &saveKey,
-                                                                           &kitKey, &seqKey })
+    header.prevKey.onClick = [this] { stepPreset (-1); };
+    header.nextKey.onClick = [this] { stepPreset (+1); };
+    header.presetBox.onClick = [this] { showPresetMenu(); };
+    header.saveKey.onClick = [this] { savePreset(); };
+    header.kitKey.onClick = [this] { showKitMenu (false); };
+    header.seqKey.onClick = [this] { showKitMenu (true); };
+    for (juce::Component* key : std::initializer_list<juce::Component*> { &header.prevKey, &header.nextKey,
+                                                                           &header.presetBox, &header.saveKey,
+                                                                           &header.kitKey, &header.seqKey })
         key->setEnabled (true);
 }
 
@@ -58,7 +59,7 @@ VelkMorvastEditor::FileMenu VelkMorvastEditor::presetMenu() const
 void VelkMorvastEditor::showPresetMenu()
 {
     auto m = presetMenu();
-    showMenu (std::move (m.menu), &presetBox, [this, files = m.files] (int id) { presetPicked (id, files); });
+    showMenu (std::move (m.menu), &header.presetBox, [this, files = m.files] (int id) { presetPicked (id, files); });
 }
 
 void VelkMorvastEditor::presetPicked (int id, const juce::Array<juce::File>& files)

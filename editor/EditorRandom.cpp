@@ -98,12 +98,12 @@ VelkMorvastEditor::DockTable VelkMorvastEditor::resetTable()
 
 void VelkMorvastEditor::installRandomDocks()
 {
-    randomKey.setEnabled (true);
-    randomKey.setClickingTogglesState (false);
-    randomKey.onClick = [this] { toggleRandomDock(); };
-    resetKey.setEnabled (true);
-    resetKey.setClickingTogglesState (false);
-    resetKey.onClick = [this] { toggleResetPanel(); };
+    header.randomKey.setEnabled (true);
+    header.randomKey.setClickingTogglesState (false);
+    header.randomKey.onClick = [this] { toggleRandomDock(); };
+    header.resetKey.setEnabled (true);
+    header.resetKey.setClickingTogglesState (false);
+    header.resetKey.onClick = [this] { toggleResetPanel(); };
 }
 
 namespace
@@ -140,7 +140,7 @@ void VelkMorvastEditor::toggleRandomDock()
     {
         closeOpenDock (Dock::random);
     }
-    toggleDock (*this, randomDock, randomKey, &VelkMorvastEditor::toggleRandomDock, randomTable(), [this] (RandomDock& dock) {
+    toggleDock (*this, randomDock, header.randomKey, &VelkMorvastEditor::toggleRandomDock, randomTable(), [this] (RandomDock& dock) {
         dock.onRoll = [this] (const juce::StringArray& chips, float amount) { randomRolled (chips, amount); };
         dock.onAmountStart = [this] { randomAmountStart(); };
         dock.onAmountDrag = [this] (float v) { randomAmountDrag (v); };
@@ -156,7 +156,7 @@ void VelkMorvastEditor::toggleResetPanel()
     {
         closeOpenDock (Dock::reset);
     }
-    toggleDock (*this, resetDock, resetKey, &VelkMorvastEditor::toggleResetPanel, resetTable(), [this] (RandomDock& dock) {
+    toggleDock (*this, resetDock, header.resetKey, &VelkMorvastEditor::toggleResetPanel, resetTable(), [this] (RandomDock& dock) {
         dock.onRoll = [this] (const juce::StringArray& chips, float) { resetRolled (chips); };
     });
 }

@@ -42,55 +42,16 @@ bool VelkMorvastEditor::statusExpired (juce::uint32 now) const
 
 void VelkMorvastEditor::timerCallback()
 {
-    showPresetAndLamps();
+    header.tick();
     followRandomRequests();
     if (proc.getHeld().selectedPad != boundPad)   // a pad change that did not come through selectPad
         bindPad (juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad));
-    showPlayAndLearn();
     // Each section repaints only where its picture would change: the drawer's current row, the kit's
     // playing step and title line, the bench while a pad rings.
     parts.tick();
     kit.tick();
     bench.tick();
     showHintAndStatus();
-}
-
-// The preset's name, the VAIVÉN lamp, KIT and SEQ and the preset's tooltip (rebuilt also when the
-// preset's name changes: it names it).
-void VelkMorvastEditor::showPresetAndLamps()
-{
-    const auto& held = proc.getHeld();
-    if (presetBox.getButtonText() != held.presetName)
-        presetBox.setButtonText (held.presetName);
-
-    const bool vaivenOn = proc.rawValue (GlobalParam::vaivenOn) > 0.5f;
-    if (vaivenKey.getToggleState() != vaivenOn)
-        vaivenKey.setToggleState (vaivenOn, juce::dontSendNotification);
-
-    const auto& k = held.kitName;
-    const auto& s = held.sequenceName;
-    // One identifier, made once: making it from the text looks it up in the framework's shared pool
-    // under a lock on every tick.
-    static const juce::Identifier shown { "shown" };
-    const auto shownKit = kitKey.getProperties().getWithDefault (shown, juce::String()).toString();
-    const auto shownSeq = seqKey.getProperties().getWithDefault (shown, juce::String()).toString();
-    const auto shownPreset = presetBox.getProperties().getWithDefault (shown, juce::String()).toString();
-    if (kitKey.getToggleState() == k.isNotEmpty() && seqKey.getToggleState() == s.isNotEmpty() && shownKit == k
-        && shownSeq == s && shownPreset == held.presetName)
-        return;
-
-    kitKey.setToggleState (k.isNotEmpty(), juce::dontSendNotification);
-    seqKey.setToggleState (s.isNotEmpty(), juce::dontSendNotification);
-    kitKey.getProperties().set (shown, k);
-    seqKey.getProperties().set (shown, s);
-    presetBox.getProperties().set (shown, held.presetName);
-    juce::String tip = "PRESET  " + held.presetName;
-    if (k.isNotEmpty())
-        tip << "  + KIT " << k;
-    if (s.isNotEmpty())
-        tip << "  + SEQ " << s;
-    tip << ". A preset is the whole bench: every build, its parts and THE PATTERN. One undo step";
-    presetBox.setTooltip (tip);
 }
 
 // The RANDOM dock's ORIGINAL key follows the processor's two sides; a roll asked for by MIDI opens the
@@ -107,21 +68,6 @@ void VelkMorvastEditor::followRandomRequests()
         if (randomDock != nullptr)
             randomDock->roll();
     }
-}
-
-// PLAY, and the MIDI lamp while learn is armed.
-void VelkMorvastEditor::showPlayAndLearn()
-{
-    const bool running = proc.isPlaying();
-    if (playKey.getToggleState() != running)
-        playKey.setToggleState (running, juce::dontSendNotification);
-    const juce::String playText = running ? "STOP" : "PLAY";
-    if (playKey.getButtonText() != playText)
-        playKey.setButtonText (playText);
-
-    const bool learning = proc.getMidiMap().isLearning();
-    if (midiKey.getToggleState() != learning)
-        midiKey.setToggleState (learning, juce::dontSendNotification);
 }
 
 // The hint for the selected pad, and the status line's expiry, held while MIDI learn waits for a

@@ -9,8 +9,8 @@
 
 void VelkMorvastEditor::installVaiven()
 {
-    vaivenKey.setEnabled (true);
-    vaivenKey.onClick = [this] { toggleVaiven(); };
+    header.vaivenKey.setEnabled (true);
+    header.vaivenKey.onClick = [this] { toggleVaiven(); };
 }
 
 void VelkMorvastEditor::toggleVaiven()

@@ -192,7 +192,7 @@ void VelkMorvastEditor::ScreenConstrainer::checkBounds (juce::Rectangle<int>& bo
 
 void VelkMorvastEditor::showViewMenu()
 {
-    showMenu (viewMenu(), &skinKey, [this, factors = sizeFactors] (int id) { viewMenuPicked (factors, id); });
+    showMenu (viewMenu(), &header.skinKey, [this, factors = sizeFactors] (int id) { viewMenuPicked (factors, id); });
 }
 
 void VelkMorvastEditor::applySkin (velk::morvast::Skin skin)

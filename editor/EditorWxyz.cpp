@@ -16,7 +16,7 @@ void VelkMorvastEditor::toggleWxyz()
     if (padPanel != nullptr)
     {
         padPanel.reset();
-        dockClosed (&wxyzKey);
+        dockClosed (&header.wxyzKey);
         return;
     }
 
@@ -56,7 +56,7 @@ void VelkMorvastEditor::toggleWxyz()
 
     padPanel->onSizeStart = [this, slider = &padPanel->sizeSlider] { openPressStep (*slider); };
 
-    dockOpened (*padPanel, &VelkMorvastEditor::toggleWxyz, &wxyzKey, true);
+    dockOpened (*padPanel, &VelkMorvastEditor::toggleWxyz, &header.wxyzKey, true);
 }
 
 void VelkMorvastEditor::recordPadTouch()

@@ -12,17 +12,15 @@
 #include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/DisplayTick.h"
 #include "sound/ParamTable.h"
-#include "ui/widgets/IconKey.h"
 #include "ui/sections/BenchSection.h"
+#include "ui/sections/HeaderSection.h"
 #include "ui/sections/KitSection.h"
 #include "ui/sections/PartsSection.h"
 #include "ui/widgets/Learnable.h"
 #include "ui/look/LookAndFeel.h"
-#include "ui/widgets/NameSpot.h"
 #include "ui/docks/RandomDock.h"
 #include "ui/sections/ModulePlate.h"
 #include "ui/look/Skin.h"
-#include "ui/widgets/SkinButton.h"
 #include "ui/views/ThanksPage.h"
 #include "ui/docks/VaivenDock.h"
 
@@ -38,9 +36,9 @@ class Panel;
 
 class VelkMorvastProcessor;
 
-// The instrument's window: a fixed 1180 x 760 design scaled as one piece, the header keys, the module
-// plates (each builds its own controls, bound to their parameters), the zones of the views, and the
-// status line. Its definitions are split by concept: frame and settings (EditorFrame.cpp,
+// The instrument's window: a fixed 1180 x 760 design scaled as one piece, the header, the module plates
+// (each builds its own controls, bound to their parameters), the zones of the views, and the status
+// line. Its definitions are split by concept: frame and settings (EditorFrame.cpp,
 // EditorSettings.cpp), the plates' wiring (EditorControls.cpp), layout (EditorLayout.cpp), painting
 // (EditorPainting.cpp), the timer, status line and hints (EditorTimer.cpp) and what a press on a
 // control records (EditorGestures.cpp).
@@ -270,7 +268,6 @@ public:
 
     // Layout and painting --------------------------------------------------------------------------------
     void layoutContent();
-    int logoWidth() const;
     static juce::Rectangle<int> statusStrip() { return { 200, 48, 780, 15 }; }
     // A RANDOM or RESET dock with n chips, with or without its where keys, grows up from y 736.
     static juce::Rectangle<int> randomDockBounds (int chips, bool whereKeys);
@@ -308,40 +305,22 @@ public:
     velk::morvast::LookAndFeel lookAndFeel;
     ScreenConstrainer screenConstrainer { *this };
     Content content { *this };
-    velk::morvast::ui::Learnable<juce::TextButton> prevKey;
-    velk::morvast::ui::Learnable<juce::TextButton> nextKey;
-    juce::TextButton presetBox;
-    juce::TextButton saveKey { "SAVE" };
-    juce::TextButton kitKey { "KIT" };
-    juce::TextButton seqKey { "SEQ" };
-    velk::morvast::ui::Learnable<juce::TextButton> playKey;
-    velk::morvast::ui::IconKey midiKey { "MIDI", 5 };
-    velk::morvast::ui::SkinButton skinKey;
-    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> randomKey;
-    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> undoKey;
-    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> redoKey;
-    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> historyKey;
-    velk::morvast::ui::Learnable<velk::morvast::ui::IconKey> resetKey;
-    velk::morvast::ui::IconKey wxyzKey;
-    juce::TextButton vaivenKey;
-    velk::morvast::ui::Learnable<juce::Slider> tempoKnob;
+    // The header strip's keys, their places and lamps; what they do is wired here.
+    velk::morvast::ui::HeaderSection header { proc, lookAndFeel };
     // THE BENCH and PARTS, each with its views, keys and menus; the window wires the bench's asks for
     // parts to PARTS (wireBenchAndDrawer).
     velk::morvast::ui::BenchSection bench { proc, sectionSeams() };
     velk::morvast::ui::PartsSection parts { proc, sectionSeams() };
-    juce::Rectangle<int> nameSpotArea;   // the logo's click spot
 
     std::vector<std::unique_ptr<velk::morvast::ui::ModulePlate>> plates;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;   // TEMPO's
     int boundPad = -1;
     std::vector<juce::Slider*> draggedKnobs;   // knobs between their drag's start and end
 
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
 
     // Credits ---------------------------------------------------------------------------------------------
-    // The spot over the logo opens the credits page over the whole content; the page is made a child of
-    // the content the first time it is shown, and stays hidden until then.
-    velk::thanks::NameSpot nameSpot;
+    // The header's spot over the logo opens the credits page over the whole content; the page is made a
+    // child of the content the first time it is shown, and stays hidden until then.
     velk::thanks::Page thanksPage;
     void installCredits();
     void showCredits();
@@ -387,7 +366,6 @@ private:
     // What the window's sections may ask of it.
     velk::morvast::ui::WindowSeams sectionSeams();
     void wireBenchAndDrawer();
-    void configureHeader();
     void configureZoneKeys();
     void beginGesture (juce::Component* pressed);
     void finishGesture();
@@ -403,9 +381,7 @@ private:
     void paintBackdrop (juce::Graphics&, juce::Rectangle<int> clip);
     void repaintStrip (juce::Rectangle<int> area);
     // The tick's steps (EditorTimer.cpp).
-    void showPresetAndLamps();
     void followRandomRequests();
-    void showPlayAndLearn();
     void showHintAndStatus();
 
     // The tick and the processor's poll ride the display's frames, so the open window adds no wake-up

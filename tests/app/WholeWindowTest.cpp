@@ -48,7 +48,7 @@ void pickFromViewMenu (VelkMorvastEditor& e, juce::ComponentPeer& peer, velk::te
                        const juce::String& text)
 {
     const auto before = menus.shown.size();
-    clickAt (peer, centreOf (e, e.skinKey));
+    clickAt (peer, centreOf (e, e.header.skinKey));
     ASSERT_EQ (menus.shown.size(), before + 1) << "the SKIN key showed no menu";
     for (const auto& row : velk::test::rowsOf (menus.shown.back().menu))
         if (row.text == text && ! row.header)
@@ -113,14 +113,18 @@ TEST (WholeWindow, EveryDockAtEverySizeInBothSkins)
         std::function<bool()> isOpen;
     };
     const std::vector<Dock> docks = {
-        { "wxyz", &e.wxyzKey, [&] { return (juce::Component*) &e.wxyzKey; }, [&] { return e.padPanel != nullptr; } },
-        { "history", &e.historyKey, [&] { return (juce::Component*) &e.historyKey; },
+        { "wxyz", &e.header.wxyzKey, [&] { return (juce::Component*) &e.header.wxyzKey; },
+          [&] { return e.padPanel != nullptr; } },
+        { "history", &e.header.historyKey, [&] { return (juce::Component*) &e.header.historyKey; },
           [&] { return e.historyPanel != nullptr; } },
-        { "credits", &e.nameSpot, [&] { return (juce::Component*) &e.thanksPage; },
+        { "credits", &e.header.nameSpot, [&] { return (juce::Component*) &e.thanksPage; },
           [&] { return e.thanksPage.isVisible(); } },
-        { "random", &e.randomKey, [&] { return (juce::Component*) &e.randomKey; }, [&] { return e.randomDock != nullptr; } },
-        { "reset", &e.resetKey, [&] { return (juce::Component*) &e.resetKey; }, [&] { return e.resetDock != nullptr; } },
-        { "vaiven", &e.vaivenKey, [&] { return (juce::Component*) &e.vaivenKey; }, [&] { return e.vaivenDock != nullptr; } },
+        { "random", &e.header.randomKey, [&] { return (juce::Component*) &e.header.randomKey; },
+          [&] { return e.randomDock != nullptr; } },
+        { "reset", &e.header.resetKey, [&] { return (juce::Component*) &e.header.resetKey; },
+          [&] { return e.resetDock != nullptr; } },
+        { "vaiven", &e.header.vaivenKey, [&] { return (juce::Component*) &e.header.vaivenKey; },
+          [&] { return e.vaivenDock != nullptr; } },
     };
 
     std::vector<Shot> shots;
@@ -451,12 +455,12 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
             bool closesByItself;         // the page closes with a click on it
         };
         const Dock docks[] = {
-            { "wxyz", &design.e().wxyzKey, { 240, 436, 700, 300 }, false },
-            { "history", &design.e().historyKey, { 836, 64, 320, 400 }, false },
-            { "credits", &design.e().nameSpot, { 200, 300, 780, 300 }, true },
-            { "random", &design.e().randomKey, { 24, 530, 688, 206 }, false },
-            { "reset", &design.e().resetKey, { 24, 530, 688, 206 }, false },
-            { "vaiven", &design.e().vaivenKey, { 24, 468, 688, 268 }, false },
+            { "wxyz", &design.e().header.wxyzKey, { 240, 436, 700, 300 }, false },
+            { "history", &design.e().header.historyKey, { 836, 64, 320, 400 }, false },
+            { "credits", &design.e().header.nameSpot, { 200, 300, 780, 300 }, true },
+            { "random", &design.e().header.randomKey, { 24, 530, 688, 206 }, false },
+            { "reset", &design.e().header.resetKey, { 24, 530, 688, 206 }, false },
+            { "vaiven", &design.e().header.vaivenKey, { 24, 468, 688, 268 }, false },
         };
         for (const auto& dock : docks)
         {
@@ -499,7 +503,7 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
         {
             const auto pick = picks[(size_t) p];
             const auto before = velk::test::topLevelWindows();
-            click (design.e().skinKey);
+            click (design.e().header.skinKey);
             unsigned long popup = 0;
             for (int waited = 0; waited < 100 && popup == 0; ++waited)
             {

@@ -24,9 +24,10 @@ const juce::KeyPress esc (juce::KeyPress::escapeKey);
 TEST (EditorCredits, LogoOpensThePage)
 {
     EditorRig rig;
-    auto& spot = rig.e().nameSpot;
-    EXPECT_EQ (spot.getParentComponent(), &rig.e().content);
-    EXPECT_EQ (spot.getBounds(), juce::Rectangle<int> (20, 12, rig.e().logoWidth() + 8, 32));
+    auto& spot = rig.e().header.nameSpot;
+    // The header holds it; its place in the content is the logo's.
+    EXPECT_EQ (spot.getParentComponent(), &rig.e().header);
+    EXPECT_EQ (rig.placeOf (spot), juce::Rectangle<int> (20, 12, rig.e().header.logoWidth() + 8, 32));
     EXPECT_EQ (spot.getTooltip(), "CREDITS: who made this, and what it is made with");
     EXPECT_EQ (spot.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
@@ -68,7 +69,7 @@ TEST (EditorCredits, SpotClicks)
     for (const auto& row : rows)
     {
         EditorRig rig;
-        auto& spot = rig.e().nameSpot;
+        auto& spot = rig.e().header.nameSpot;
         int calls = 0;
         spot.onClick = [&] { ++calls; };
         spot.mouseUp (at (spot, row.where, juce::ModifierKeys (row.mods)));
@@ -164,7 +165,7 @@ TEST (EditorCredits, DrawnInBothSkins)
         const auto lead = page.items[2].area.toNearestInt();
         EXPECT_GT (velk::test::pixelsNear (image, lead, juce::Colour (0xFFDCD8CC), 40), 50) << (int) skin;
         // Nothing of the editor shows through: its logo spot is covered.
-        const auto spot = rig.e().nameSpot.getBounds();
+        const auto spot = rig.placeOf (rig.e().header.nameSpot);
         int light = 0;
         for (int y = spot.getY(); y < spot.getBottom(); ++y)
             for (int x = spot.getX(); x < spot.getRight(); ++x)

@@ -27,13 +27,13 @@ const std::vector<DockCase>& dockCases()
 {
     static const std::vector<DockCase> cases {
         { "HISTORY", [] (auto& e) { e.toggleHistory(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.historyPanel.get(); },
-          [] (auto& e) { return (juce::Button*) &e.historyKey; } },
+          [] (auto& e) { return (juce::Button*) &e.header.historyKey; } },
         { "WXYZ", [] (auto& e) { e.toggleWxyz(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.padPanel.get(); },
-          [] (auto& e) { return (juce::Button*) &e.wxyzKey; } },
+          [] (auto& e) { return (juce::Button*) &e.header.wxyzKey; } },
         { "RANDOM", [] (auto& e) { e.toggleRandomDock(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.randomDock.get(); },
-          [] (auto& e) { return (juce::Button*) &e.randomKey; } },
+          [] (auto& e) { return (juce::Button*) &e.header.randomKey; } },
         { "RESET", [] (auto& e) { e.toggleResetPanel(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.resetDock.get(); },
-          [] (auto& e) { return (juce::Button*) &e.resetKey; } },
+          [] (auto& e) { return (juce::Button*) &e.header.resetKey; } },
         { "VAIVEN", [] (auto& e) { e.toggleVaiven(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.vaivenDock.get(); },
           [] (auto&) { return (juce::Button*) nullptr; } },
     };

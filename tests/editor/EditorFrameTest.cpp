@@ -113,11 +113,11 @@ TEST (EditorFrame, CornerKeepsAspectAndLimits)
 TEST (EditorFrame, PlayAndTempoOnlyInTheStandalone)
 {
     EditorRig standalone;
-    EXPECT_TRUE (standalone.e().playKey.isVisible());
-    EXPECT_TRUE (standalone.e().tempoKnob.isVisible());
+    EXPECT_TRUE (standalone.e().header.playKey.isVisible());
+    EXPECT_TRUE (standalone.e().header.tempoKnob.isVisible());
     EditorRig plugin (juce::AudioProcessor::wrapperType_VST3);
-    EXPECT_FALSE (plugin.e().playKey.isVisible());
-    EXPECT_FALSE (plugin.e().tempoKnob.isVisible());
+    EXPECT_FALSE (plugin.e().header.playKey.isVisible());
+    EXPECT_FALSE (plugin.e().header.tempoKnob.isVisible());
 }
 
 // 48 controls: 33 pad controls covering every slot once, 15 global ones.

@@ -88,7 +88,7 @@ TEST (EditorGestures, PopupClicks)
         EXPECT_EQ (menus.lastHeader(), "2 A DECAY  |  MIDI");
         EXPECT_EQ (rig.e().gestureCount, count);
 
-        pointer.click (rig.e().playKey, mods);   // an action target
+        pointer.click (rig.e().header.playKey, mods);   // an action target
         ASSERT_EQ (menus.shown.size(), 2u);
         EXPECT_EQ (menus.lastHeader(), "PLAY / STOP (STANDALONE)  |  MIDI");
 

@@ -150,15 +150,15 @@ TEST (EditorHistory, OpenCloseAndLateCalls)
 {
     EditorRig rig;
     velk::test::Pointer pointer (rig.e());
-    pointer.click (rig.e().historyKey);
+    pointer.click (rig.e().header.historyKey);
     ASSERT_NE (rig.e().historyPanel, nullptr);
-    EXPECT_TRUE (rig.e().historyKey.getToggleState());
+    EXPECT_TRUE (rig.e().header.historyKey.getToggleState());
     EXPECT_FALSE (rig.e().historyPanel->hasKeyboardFocus (true));
 
     rig.e().historyPanel->closeKey.triggerClick();
     settle();
     EXPECT_EQ (rig.e().historyPanel, nullptr);
-    EXPECT_FALSE (rig.e().historyKey.getToggleState());
+    EXPECT_FALSE (rig.e().header.historyKey.getToggleState());
 
     // A CLOSE of a panel already closed and opened again leaves the new one open.
     rig.e().toggleHistory();

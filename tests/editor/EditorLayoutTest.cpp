@@ -8,30 +8,60 @@ TEST (EditorLayout, HeaderChain)
 {
     EditorRig rig;
     auto& e = rig.e();
-    const int L = e.logoWidth();
+    // The header starts at the content's origin: its keys' places are the design's.
+    EXPECT_EQ (e.header.getBounds(), R (0, 0, VelkMorvastEditor::designWidth, 64));
+    const int L = e.header.logoWidth();
     EXPECT_GT (L, 60);
     EXPECT_LT (L, 400);
-    EXPECT_EQ (e.nameSpotArea, R (20, 12, L + 8, 32));
-    EXPECT_EQ (e.prevKey.getBounds(), R (L + 38, 16, 24, 26));
-    EXPECT_EQ (e.presetBox.getBounds(), R (e.prevKey.getRight() + 26, 14, 210, 30));
-    EXPECT_EQ (e.nextKey.getBounds(), R (e.presetBox.getRight() + 2, 16, 24, 26));
-    EXPECT_EQ (e.saveKey.getBounds(), R (e.nextKey.getRight() + 8, 17, 46, 24));
-    EXPECT_EQ (e.kitKey.getBounds(), R (e.saveKey.getRight() + 6, 17, 38, 24));
-    EXPECT_EQ (e.seqKey.getBounds(), R (e.kitKey.getRight() + 4, 17, 38, 24));
-    EXPECT_EQ (e.vaivenKey.getBounds(), R (e.seqKey.getRight() + 6, 17, 62, 24));
-    EXPECT_EQ (e.playKey.getBounds(), R (e.vaivenKey.getRight() + 14, 17, 48, 24));
-    EXPECT_EQ (e.tempoKnob.getBounds(), R (e.playKey.getRight() + 8, 14, 30, 30));
+    EXPECT_EQ (e.header.nameSpotArea, R (20, 12, L + 8, 32));
+    EXPECT_EQ (e.header.prevKey.getBounds(), R (L + 38, 16, 24, 26));
+    EXPECT_EQ (e.header.presetBox.getBounds(), R (e.header.prevKey.getRight() + 26, 14, 210, 30));
+    EXPECT_EQ (e.header.nextKey.getBounds(), R (e.header.presetBox.getRight() + 2, 16, 24, 26));
+    EXPECT_EQ (e.header.saveKey.getBounds(), R (e.header.nextKey.getRight() + 8, 17, 46, 24));
+    EXPECT_EQ (e.header.kitKey.getBounds(), R (e.header.saveKey.getRight() + 6, 17, 38, 24));
+    EXPECT_EQ (e.header.seqKey.getBounds(), R (e.header.kitKey.getRight() + 4, 17, 38, 24));
+    EXPECT_EQ (e.header.vaivenKey.getBounds(), R (e.header.seqKey.getRight() + 6, 17, 62, 24));
+    EXPECT_EQ (e.header.playKey.getBounds(), R (e.header.vaivenKey.getRight() + 14, 17, 48, 24));
+    EXPECT_EQ (e.header.tempoKnob.getBounds(), R (e.header.playKey.getRight() + 8, 14, 30, 30));
     // The header's text keys end before the icon keys begin.
-    EXPECT_LT (e.tempoKnob.getRight(), e.randomKey.getX());
+    EXPECT_LT (e.header.tempoKnob.getRight(), e.header.randomKey.getX());
+}
+
+// What a click in the header strip hits is found the way the framework finds it: on a key it is the key;
+// on the strip's own space (the preset well beside its box, the status line, the gaps) it is the content
+// behind the header, which paints there and hears the click.
+TEST (EditorLayout, HeaderSpaceIsTheContentBehindIt)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    auto& h = e.header;
+    for (juce::Component* key : std::initializer_list<juce::Component*> {
+             &h.nameSpot, &h.prevKey, &h.presetBox, &h.nextKey, &h.saveKey, &h.kitKey, &h.seqKey, &h.vaivenKey,
+             &h.playKey, &h.tempoKnob, &h.randomKey, &h.undoKey, &h.redoKey, &h.historyKey, &h.resetKey, &h.wxyzKey,
+             &h.midiKey, &h.skinKey })
+    {
+        auto* hit = e.content.getComponentAt (rig.placeOf (*key).getCentre());
+        EXPECT_TRUE (hit == key || key->isParentOf (hit)) << key->getName() << " " << key->getBounds().toString();
+    }
+
+    const std::pair<const char*, juce::Point<int>> spaces[] = {
+        { "the preset well left of the box", { h.prevKey.getRight() + 13, 29 } },
+        { "the status line", { 590, 56 } },
+        { "between TEMPO and RANDOM", { (h.tempoKnob.getRight() + h.randomKey.getX()) / 2, 29 } },
+        { "the strip's top edge", { 600, 2 } },
+    };
+    for (auto [what, at] : spaces)
+        EXPECT_EQ (e.content.getComponentAt (at), &e.content) << what;
 }
 
 TEST (EditorLayout, IconKeysZonesAndPlates)
 {
     EditorRig rig;
     auto& e = rig.e();
-    const std::pair<juce::Component*, int> icons[] = { { &e.randomKey, 948 }, { &e.undoKey, 974 }, { &e.redoKey, 1000 },
-                                                       { &e.historyKey, 1026 }, { &e.resetKey, 1052 },
-                                                       { &e.wxyzKey, 1078 }, { &e.midiKey, 1104 }, { &e.skinKey, 1131 } };
+    auto& h = e.header;
+    const std::pair<juce::Component*, int> icons[] = { { &h.randomKey, 948 }, { &h.undoKey, 974 }, { &h.redoKey, 1000 },
+                                                       { &h.historyKey, 1026 }, { &h.resetKey, 1052 },
+                                                       { &h.wxyzKey, 1078 }, { &h.midiKey, 1104 }, { &h.skinKey, 1131 } };
     for (auto [key, x] : icons)
         EXPECT_EQ (key->getBounds(), R (x, 16, 26, 26));
 

@@ -40,8 +40,9 @@ TEST (EditorPresetKeys, KeysOpenTheirMenusAtThemselves)
         juce::Component& key;
         const char* picture;
     };
-    for (const auto& c : { Case { rig.e().presetBox, "preset-menu.png" }, Case { rig.e().kitKey, "kit-menu.png" },
-                           Case { rig.e().seqKey, "sequence-menu.png" } })
+    auto& h = rig.e().header;
+    for (const auto& c : { Case { h.presetBox, "preset-menu.png" }, Case { h.kitKey, "kit-menu.png" },
+                           Case { h.seqKey, "sequence-menu.png" } })
     {
         SCOPED_TRACE (c.picture);
         ASSERT_TRUE (c.key.isEnabled());

@@ -81,7 +81,7 @@ TEST_F (EditorPresets, AFreshInstanceIsTheInitItNamesAndItsFirstPlaySounds)
     EXPECT_EQ (ticked, std::vector<int> { 1 });
     EXPECT_FALSE (rig.p().getUndoManager().canUndo());
 
-    Pointer (rig.e()).click (rig.e().playKey);
+    Pointer (rig.e()).click (rig.e().header.playKey);
     ASSERT_TRUE (rig.p().isPlaying());
     EXPECT_GT (peak (render (rig.p(), 100, 512)), 0.01f);   // a second at 120 BPM: two beats of the pattern
 }
@@ -222,7 +222,7 @@ TEST_F (EditorPresets, NextKeyClickIsOneStep)
     const Snapshot before (rig.p());
     {
         Pointer pointer (rig.e());
-        pointer.click (rig.e().nextKey);
+        pointer.click (rig.e().header.nextKey);
     }
     EXPECT_EQ (rig.p().getHeld().currentProgram, 4);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().getUndoManager().getUndoDescription()), "PRESET  " + getFactoryPresets()[4].name);

@@ -107,13 +107,13 @@ TEST (EditorRandom, OpenCloseAndState)
     clearSettings();
     EditorRig rig;
     auto& e = rig.e();
-    ASSERT_TRUE (e.randomKey.isEnabled());
-    e.randomKey.onClick();
+    ASSERT_TRUE (e.header.randomKey.isEnabled());
+    e.header.randomKey.onClick();
     ASSERT_NE (e.randomDock, nullptr);
     auto& d = *e.randomDock;
     EXPECT_EQ (d.getParentComponent(), &e.content);
     EXPECT_EQ (d.getBounds(), juce::Rectangle<int> (24, 530, 688, 206));
-    EXPECT_TRUE (e.randomKey.getToggleState());
+    EXPECT_TRUE (e.header.randomKey.getToggleState());
     EXPECT_EQ (idsOf (d), juce::StringArray ({ "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "PARTS", "PATTERN", "CASE", "VAIVEN" }));
     EXPECT_EQ (d.chipKeys[2]->getTooltip(), "WIRE: its type, amount and back (it never switches the wire on)");
     EXPECT_EQ (d.whereKeys[1]->getButtonText(), "EVERY PAD");
@@ -123,9 +123,9 @@ TEST (EditorRandom, OpenCloseAndState)
     EXPECT_EQ (d.getState(), "60|STRIKER BODY|0");
 
     d.setState ("35|CASE PARTS|1");
-    e.randomKey.onClick();
+    e.header.randomKey.onClick();
     EXPECT_EQ (e.randomDock, nullptr);
-    EXPECT_FALSE (e.randomKey.getToggleState());
+    EXPECT_FALSE (e.header.randomKey.getToggleState());
     EXPECT_EQ (stored ("random"), "35|PARTS CASE|1");
 
     e.toggleRandomDock();
@@ -205,9 +205,9 @@ TEST (EditorRandom, DocksCloseEachOther)
         EXPECT_EQ (e.resetDock != nullptr, s.reset) << s.name;
         EXPECT_EQ (e.padPanel != nullptr, s.wxyz) << s.name;
         EXPECT_EQ (e.vaivenDock != nullptr, s.vaiven) << s.name;
-        EXPECT_EQ (e.randomKey.getToggleState(), s.random) << s.name;
-        EXPECT_EQ (e.resetKey.getToggleState(), s.reset) << s.name;
-        EXPECT_EQ (e.wxyzKey.getToggleState(), s.wxyz) << s.name;
+        EXPECT_EQ (e.header.randomKey.getToggleState(), s.random) << s.name;
+        EXPECT_EQ (e.header.resetKey.getToggleState(), s.reset) << s.name;
+        EXPECT_EQ (e.header.wxyzKey.getToggleState(), s.wxyz) << s.name;
         EXPECT_NE (e.historyPanel, nullptr) << s.name;
         if (juce::String (s.name) == "VAIVEN after RANDOM")
         {
@@ -478,7 +478,7 @@ TEST (EditorRandom, ClosedMidDrag)
     };
     const Row rows[] = {
         { "ESC", [] (EditorRig& r) { r.e().keyPressed (esc); } },
-        { "its key", [] (EditorRig& r) { r.e().randomKey.onClick(); } },
+        { "its key", [] (EditorRig& r) { r.e().header.randomKey.onClick(); } },
         { "RESET opening", [] (EditorRig& r) { r.e().toggleResetPanel(); } },
         { "WXYZ opening", [] (EditorRig& r) { r.e().toggleWxyz(); } },
         { "the window closing", [] (EditorRig& r) { r.editor.reset(); } },

@@ -193,7 +193,7 @@ TEST_F (EditorSave, UndoNeverRenamesWhatWasJustSaved)
     EXPECT_EQ (p.getHeld().presetName, "bright");
     EXPECT_EQ (p.getHeld().currentProgram, program);
     rig.e().timerCallback();
-    EXPECT_EQ (rig.e().presetBox.getProperties()["shown"].toString(), "bright");   // what the box shows
+    EXPECT_EQ (rig.e().header.presetBox.getProperties()["shown"].toString(), "bright");   // what the box shows
     dialog.answer = juce::File();
     rig.e().savePreset();
     EXPECT_EQ (dialog.start, folder.getChildFile ("bright.morvast"));

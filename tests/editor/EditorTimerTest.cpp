@@ -41,12 +41,12 @@ TEST (EditorTimer, StatusHeldWhileLearning)
     rig.now += 60000;
     rig.e().timerCallback();
     EXPECT_EQ (rig.e().getStatusText(), "MIDI LEARN  |  MOVE A CONTROLLER");
-    EXPECT_TRUE (rig.e().midiKey.getToggleState());
+    EXPECT_TRUE (rig.e().header.midiKey.getToggleState());
 
     rig.p().getMidiMap().cancelLearn();
     rig.e().timerCallback();   // counted from the status's own time: long gone
     EXPECT_TRUE (rig.e().getStatusText().isEmpty());
-    EXPECT_FALSE (rig.e().midiKey.getToggleState());
+    EXPECT_FALSE (rig.e().header.midiKey.getToggleState());
 }
 
 // The first hint that applies, in order.
@@ -112,11 +112,11 @@ TEST (EditorTimer, KitAndSequenceLampsAndThePresetTooltip)
 {
     EditorRig rig;
     auto& e = rig.e();
-    const auto firstTip = e.presetBox.getTooltip();
+    const auto firstTip = e.header.presetBox.getTooltip();
     e.timerCallback();
-    EXPECT_EQ (e.presetBox.getButtonText(), "INIT");
-    EXPECT_EQ (e.presetBox.getTooltip(), firstTip);
-    EXPECT_FALSE (e.kitKey.getToggleState());
+    EXPECT_EQ (e.header.presetBox.getButtonText(), "INIT");
+    EXPECT_EQ (e.header.presetBox.getTooltip(), firstTip);
+    EXPECT_FALSE (e.header.kitKey.getToggleState());
 
     NamedPart parts[numPads][2];
     for (int pad = 0; pad < numPads; ++pad)
@@ -124,29 +124,30 @@ TEST (EditorTimer, KitAndSequenceLampsAndThePresetTooltip)
             parts[pad][body] = rig.p().getHeld().parts[pad][body];
     rig.p().applyKit (rig.p().currentValues(), parts, "DUSTY");
     e.timerCallback();
-    EXPECT_TRUE (e.kitKey.getToggleState());
-    EXPECT_FALSE (e.seqKey.getToggleState());
-    EXPECT_EQ (e.presetBox.getTooltip(), "PRESET  INIT  + KIT DUSTY. A preset is the whole bench: every build, its parts "
-                                         "and THE PATTERN. One undo step");
+    EXPECT_TRUE (e.header.kitKey.getToggleState());
+    EXPECT_FALSE (e.header.seqKey.getToggleState());
+    EXPECT_EQ (e.header.presetBox.getTooltip(), "PRESET  INIT  + KIT DUSTY. A preset is the whole bench: every build, its "
+                                                "parts and THE PATTERN. One undo step");
 
     rig.p().applySequence (rig.p().currentValues(), rig.p().getHeld().pattern, "ROLLING");
     e.timerCallback();
-    EXPECT_TRUE (e.seqKey.getToggleState());
-    EXPECT_TRUE (e.presetBox.getTooltip().startsWith ("PRESET  INIT  + KIT DUSTY  + SEQ ROLLING. "));
+    EXPECT_TRUE (e.header.seqKey.getToggleState());
+    EXPECT_TRUE (e.header.presetBox.getTooltip().startsWith ("PRESET  INIT  + KIT DUSTY  + SEQ ROLLING. "));
 
     // A preset clears kit and sequence; the tooltip names the new preset.
     rig.p().loadFactoryPreset (3);
     e.timerCallback();
     const auto name = getFactoryPresets()[3].name;
-    EXPECT_EQ (e.presetBox.getButtonText(), name);
-    EXPECT_FALSE (e.kitKey.getToggleState());
-    EXPECT_FALSE (e.seqKey.getToggleState());
-    EXPECT_TRUE (e.presetBox.getTooltip().startsWith ("PRESET  " + name + ". A preset is")) << e.presetBox.getTooltip();
+    EXPECT_EQ (e.header.presetBox.getButtonText(), name);
+    EXPECT_FALSE (e.header.kitKey.getToggleState());
+    EXPECT_FALSE (e.header.seqKey.getToggleState());
+    EXPECT_TRUE (e.header.presetBox.getTooltip().startsWith ("PRESET  " + name + ". A preset is"))
+        << e.header.presetBox.getTooltip();
 
     // A preset name that changes alone rebuilds it too.
     inside (rig.p()).held.presetName = "MINE";
     e.timerCallback();
-    EXPECT_TRUE (e.presetBox.getTooltip().startsWith ("PRESET  MINE. ")) << e.presetBox.getTooltip();
+    EXPECT_TRUE (e.header.presetBox.getTooltip().startsWith ("PRESET  MINE. ")) << e.header.presetBox.getTooltip();
 }
 
 TEST (EditorTimer, PlayVaivenAndMidiLamps)
@@ -154,29 +155,29 @@ TEST (EditorTimer, PlayVaivenAndMidiLamps)
     EditorRig rig;
     auto& e = rig.e();
     e.timerCallback();
-    EXPECT_EQ (e.playKey.getButtonText(), "PLAY");
+    EXPECT_EQ (e.header.playKey.getButtonText(), "PLAY");
     rig.p().setPlaying (true);
     e.timerCallback();
-    EXPECT_EQ (e.playKey.getButtonText(), "STOP");
-    EXPECT_TRUE (e.playKey.getToggleState());
+    EXPECT_EQ (e.header.playKey.getButtonText(), "STOP");
+    EXPECT_TRUE (e.header.playKey.getToggleState());
     rig.p().setPlaying (false);
     e.timerCallback();
-    EXPECT_EQ (e.playKey.getButtonText(), "PLAY");
-    EXPECT_FALSE (e.playKey.getToggleState());
+    EXPECT_EQ (e.header.playKey.getButtonText(), "PLAY");
+    EXPECT_FALSE (e.header.playKey.getToggleState());
 
     // The PLAY key runs and stops the standalone's own clock.
-    e.playKey.triggerClick();
+    e.header.playKey.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (rig.p().isPlaying());
 
-    EXPECT_FALSE (e.vaivenKey.getToggleState());
+    EXPECT_FALSE (e.header.vaivenKey.getToggleState());
     setPlain (rig.p(), GlobalParam::vaivenOn, 1.0f);
     e.timerCallback();
-    EXPECT_TRUE (e.vaivenKey.getToggleState());
+    EXPECT_TRUE (e.header.vaivenKey.getToggleState());
 
     ASSERT_TRUE (rig.p().getMidiMap().armLearn (GlobalParam::output));
     e.timerCallback();
-    EXPECT_TRUE (e.midiKey.getToggleState());
+    EXPECT_TRUE (e.header.midiKey.getToggleState());
 }
 
 // On screen the window's tick and the processor's poll ride the display's frames; once the window goes,
@@ -190,7 +191,7 @@ TEST (EditorTimer, TickAndPollRideTheFramesAndThePollOutlivesTheWindow)
         GTEST_SKIP() << "needs a display";
 
     rig.p().setPlaying (true);
-    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.e().playKey.getToggleState(); }, 5000));
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.e().header.playKey.getToggleState(); }, 5000));
     velk::test::midiBlock (rig.p(), { juce::MidiMessage::programChange (1, 3) });
     EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.p().getHeld().currentProgram == 3; }, 5000));
 

@@ -77,10 +77,10 @@ TEST (EditorUndo, UndoThenRedoKeys)
     ASSERT_NE (start, end);
     const int count = steps (p);
 
-    pointer.click (rig.e().undoKey);
+    pointer.click (rig.e().header.undoKey);
     EXPECT_NEAR (rig.plain (GlobalParam::swing), start, 1e-6f);
     EXPECT_TRUE (p.getUndoManager().canRedo());
-    pointer.click (rig.e().redoKey);
+    pointer.click (rig.e().header.redoKey);
     EXPECT_NEAR (rig.plain (GlobalParam::swing), end, 1e-6f);
     EXPECT_EQ (steps (p), count);
 }
@@ -305,7 +305,7 @@ TEST (EditorUndo, WheelTurnIsOneNamedStep)
     };
     const Case cases[] = {
         { "body a size", padIndex (0, PadParam::aSize), [] (EditorRig& r) -> juce::Component& { return *r.control ("BODY A", 1); } },
-        { "tempo", GlobalParam::tempo, [] (EditorRig& r) -> juce::Component& { return r.e().tempoKnob; } },
+        { "tempo", GlobalParam::tempo, [] (EditorRig& r) -> juce::Component& { return r.e().header.tempoKnob; } },
     };
     for (const auto& c : cases)
         for (bool pause : { true, false })

@@ -85,9 +85,9 @@ TEST (EditorVaiven, ToggleClosesWxyzKeepsHistoryPlacesAndFocuses)
     EXPECT_EQ (rig.p().getUndoManager().getNumActionsInCurrentTransaction(), 0);
 
     // The header key opens and closes it.
-    e.vaivenKey.triggerClick();
+    e.header.vaivenKey.triggerClick();
     EXPECT_TRUE (pumpUntil ([&] { return e.vaivenDock != nullptr; }));
-    e.vaivenKey.triggerClick();
+    e.header.vaivenKey.triggerClick();
     EXPECT_TRUE (pumpUntil ([&] { return e.vaivenDock == nullptr; }));
 }
 

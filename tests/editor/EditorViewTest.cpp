@@ -34,17 +34,17 @@ void pick (VelkMorvastEditor& e, int id)
 // The header follows the logo: every key after the one before it.
 void expectHeaderChain (VelkMorvastEditor& e, const char* when)
 {
-    const int L = e.logoWidth();
-    EXPECT_EQ (e.nameSpot.getBounds(), R (20, 12, L + 8, 32)) << when;
-    EXPECT_EQ (e.prevKey.getBounds(), R (L + 38, 16, 24, 26)) << when;
-    EXPECT_EQ (e.presetBox.getBounds(), R (e.prevKey.getRight() + 26, 14, 210, 30)) << when;
-    EXPECT_EQ (e.nextKey.getBounds(), R (e.presetBox.getRight() + 2, 16, 24, 26)) << when;
-    EXPECT_EQ (e.saveKey.getBounds(), R (e.nextKey.getRight() + 8, 17, 46, 24)) << when;
-    EXPECT_EQ (e.kitKey.getBounds(), R (e.saveKey.getRight() + 6, 17, 38, 24)) << when;
-    EXPECT_EQ (e.seqKey.getBounds(), R (e.kitKey.getRight() + 4, 17, 38, 24)) << when;
-    EXPECT_EQ (e.vaivenKey.getBounds(), R (e.seqKey.getRight() + 6, 17, 62, 24)) << when;
-    EXPECT_EQ (e.playKey.getBounds(), R (e.vaivenKey.getRight() + 14, 17, 48, 24)) << when;
-    EXPECT_EQ (e.tempoKnob.getBounds(), R (e.playKey.getRight() + 8, 14, 30, 30)) << when;
+    const int L = e.header.logoWidth();
+    EXPECT_EQ (e.header.nameSpot.getBounds(), R (20, 12, L + 8, 32)) << when;
+    EXPECT_EQ (e.header.prevKey.getBounds(), R (L + 38, 16, 24, 26)) << when;
+    EXPECT_EQ (e.header.presetBox.getBounds(), R (e.header.prevKey.getRight() + 26, 14, 210, 30)) << when;
+    EXPECT_EQ (e.header.nextKey.getBounds(), R (e.header.presetBox.getRight() + 2, 16, 24, 26)) << when;
+    EXPECT_EQ (e.header.saveKey.getBounds(), R (e.header.nextKey.getRight() + 8, 17, 46, 24)) << when;
+    EXPECT_EQ (e.header.kitKey.getBounds(), R (e.header.saveKey.getRight() + 6, 17, 38, 24)) << when;
+    EXPECT_EQ (e.header.seqKey.getBounds(), R (e.header.kitKey.getRight() + 4, 17, 38, 24)) << when;
+    EXPECT_EQ (e.header.vaivenKey.getBounds(), R (e.header.seqKey.getRight() + 6, 17, 62, 24)) << when;
+    EXPECT_EQ (e.header.playKey.getBounds(), R (e.header.vaivenKey.getRight() + 14, 17, 48, 24)) << when;
+    EXPECT_EQ (e.header.tempoKnob.getBounds(), R (e.header.playKey.getRight() + 8, 14, 30, 30)) << when;
 }
 
 // The rightmost column left of "<" where the logo's second word is drawn in the skin's text colour.
@@ -158,20 +158,20 @@ TEST (EditorView, SkinKeyShowsTheMenuAndALateAnswerDoesNothing)
     SkinReset reset;
     velk::test::MenuCatcher menus;
     auto rig = std::make_unique<EditorRig>();
-    EXPECT_TRUE (rig->e().skinKey.isEnabled());
+    EXPECT_TRUE (rig->e().header.skinKey.isEnabled());
     {
         velk::test::Pointer pointer (rig->e());
-        pointer.click (rig->e().skinKey);
+        pointer.click (rig->e().header.skinKey);
     }
     ASSERT_EQ (menus.shown.size(), 1u);
-    EXPECT_EQ (menus.shown[0].anchor, &rig->e().skinKey);
+    EXPECT_EQ (menus.shown[0].anchor, &rig->e().header.skinKey);
     EXPECT_EQ (velk::test::rowsOf (menus.shown[0].menu).size(), 11u);
     menus.shown[0].answer (14);
     EXPECT_EQ (rig->e().getWidth(), 1534);
 
     {
         velk::test::Pointer pointer (rig->e());
-        pointer.click (rig->e().skinKey);
+        pointer.click (rig->e().header.skinKey);
     }
     ASSERT_EQ (menus.shown.size(), 2u);
     auto late = menus.shown[1].answer;
@@ -308,13 +308,13 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
         ASSERT_EQ (currentSkin(), (int) from);
         pick (e, to == Skin::bench ? 1 : 2);
         const char* name = to == Skin::bench ? "to BENCH" : "to VELK";
-        widths[to == Skin::bench ? 0 : 1] = e.logoWidth();
+        widths[to == Skin::bench ? 0 : 1] = e.header.logoWidth();
         expectHeaderChain (e, name);
 
         const auto image = rig.render();
-        const int ink = logoInkRight (image, e.prevKey.getX());
-        EXPECT_LT (ink, e.prevKey.getX() - 4) << name << ": the logo runs into \"<\"";
-        EXPECT_GT (ink, e.prevKey.getX() - 30) << name << ": a hole between the logo and \"<\"";
+        const int ink = logoInkRight (image, e.header.prevKey.getX());
+        EXPECT_LT (ink, e.header.prevKey.getX() - 4) << name << ": the logo runs into \"<\"";
+        EXPECT_GT (ink, e.header.prevKey.getX() - 30) << name << ": a hole between the logo and \"<\"";
         velk::test::saveScreenshot (image, juce::String ("view-") + (to == Skin::bench ? "bench" : "velk") + ".png");
     }
     EXPECT_NE (widths[0], widths[1]) << "the two skins' logos should differ for this test to mean anything";
@@ -335,10 +335,10 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
     EXPECT_EQ (e.padPanel->style.background, getPalette (Skin::velk).background);
     EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
     EXPECT_EQ (e.padPanel->getBounds(), R (240, 436, 700, 300));
-    EXPECT_TRUE (e.wxyzKey.getToggleState());
+    EXPECT_TRUE (e.header.wxyzKey.getToggleState());
     EXPECT_EQ (rig.p().getPadEngine().isHold(), hold);
     EXPECT_EQ (e.historyPanel.get(), history);
-    EXPECT_TRUE (e.historyKey.getToggleState());
+    EXPECT_TRUE (e.header.historyKey.getToggleState());
     velk::test::saveScreenshot (rig.render(), "view-velk-docks.png");
     pick (e, 1);
     EXPECT_EQ (e.padPanel->style.background, getPalette (Skin::bench).background);

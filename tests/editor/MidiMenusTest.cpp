@@ -298,9 +298,9 @@ TEST (MidiMenus, MidiKeyOpensTheHeaderMenu)
     EditorRig rig;
     MenuCatcher menus;
     velk::test::Pointer pointer (rig.e());
-    pointer.click (rig.e().midiKey);
+    pointer.click (rig.e().header.midiKey);
     ASSERT_EQ (menus.shown.size(), 1u);
-    EXPECT_EQ (menus.shown[0].anchor, &rig.e().midiKey);
+    EXPECT_EQ (menus.shown[0].anchor, &rig.e().header.midiKey);
     EXPECT_EQ (menus.lastHeader(), "Right-click any knob or switch > MIDI LEARN");
     menus.shown[0].answer (1003);
     EXPECT_EQ (rig.p().getMidiChannel(), 3);

@@ -315,7 +315,7 @@ TEST (PadPanel, Escape)
     EXPECT_NE (rig.e().padPanel, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (rig.e().padPanel, nullptr);
-    EXPECT_FALSE (rig.e().wxyzKey.getToggleState());
+    EXPECT_FALSE (rig.e().header.wxyzKey.getToggleState());
 }
 
 // The window's ESC ladder: a pending MIDI learn first, then the dock, then HISTORY.
@@ -345,18 +345,18 @@ TEST (PadPanel, ToggleAndStaleClose)
     auto& e = rig.e();
     e.toggleWxyz();
     e.toggleHistory();
-    click (e.wxyzKey);
+    click (e.header.wxyzKey);
     ASSERT_NE (e.padPanel, nullptr);
     EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
     EXPECT_EQ (e.padPanel->getBounds(), r (240, 436, 700, 300));
-    EXPECT_TRUE (e.wxyzKey.getToggleState());
+    EXPECT_TRUE (e.header.wxyzKey.getToggleState());
     EXPECT_NE (e.historyPanel, nullptr);
 
     click (e.padPanel->closeKey);
     EXPECT_NE (e.padPanel, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (e.padPanel, nullptr);
-    EXPECT_FALSE (e.wxyzKey.getToggleState());
+    EXPECT_FALSE (e.header.wxyzKey.getToggleState());
     EXPECT_NE (e.historyPanel, nullptr);
 
     // A close from the old dock arrives after a new one opened.
