@@ -33,22 +33,7 @@ int dominantCorner (const CornerWeights& weights) noexcept
 
 void blendSegment (const BlendSides& sides, const float* lower, const float* upper, float fraction) noexcept
 {
-    for (size_t j = 0; j < (size_t) numParams; ++j)
-    {
-        switch (sides.kinds[j])
-        {
-            case stepped:
-                sides.sideA[j] = sides.steppedA[j];
-                sides.sideB[j] = sides.steppedB[j];
-                break;
-            case blended:
-                sides.sideA[j] = sides.sideB[j] = lower[j] + (upper[j] - lower[j]) * fraction;
-                break;
-            default:
-                sides.sideA[j] = sides.sideB[j] = sides.knobs[j];
-                break;
-        }
-    }
+    blendEach (sides, [&] (size_t j) noexcept { return lower[j] + (upper[j] - lower[j]) * fraction; });
 }
 
 } // namespace velk::vaiven

@@ -48,13 +48,10 @@ struct BlendSides
     float* sideB = nullptr;
 };
 
-// Blended parameters lie `fraction` of the way from `lower` to `upper`.
-void blendSegment (const BlendSides& sides, const float* lower, const float* upper, float fraction) noexcept;
-
-// Blended parameters are the corners weighted by `weights`, summed in corner order. Defined here so that
-// the morph, which runs it every block on the pad, builds it into its own loop.
-inline void blendCorners (const BlendSides& sides, const std::array<const float*, 4>& corners,
-                          const CornerWeights& weights) noexcept
+// Every parameter of the sides by its kind: stepped ones from `steppedA` and `steppedB`, not morphed
+// ones from the knobs, blended ones as `mix (j)` makes them, the same on both sides.
+template <typename Mix>
+inline void blendEach (const BlendSides& sides, Mix&& mix) noexcept
 {
     for (size_t j = 0; j < (size_t) morvast::numParams; ++j)
     {
@@ -65,14 +62,27 @@ inline void blendCorners (const BlendSides& sides, const std::array<const float*
                 sides.sideB[j] = sides.steppedB[j];
                 break;
             case blended:
-                sides.sideA[j] = sides.sideB[j] = weights[0] * corners[0][j] + weights[1] * corners[1][j]
-                                                  + weights[2] * corners[2][j] + weights[3] * corners[3][j];
+                sides.sideA[j] = sides.sideB[j] = mix (j);
                 break;
             default:
                 sides.sideA[j] = sides.sideB[j] = sides.knobs[j];
                 break;
         }
     }
+}
+
+// Blended parameters lie `fraction` of the way from `lower` to `upper`.
+void blendSegment (const BlendSides& sides, const float* lower, const float* upper, float fraction) noexcept;
+
+// Blended parameters are the corners weighted by `weights`, summed in corner order. Defined here so that
+// the morph, which runs it every block on the pad, builds it into its own loop.
+inline void blendCorners (const BlendSides& sides, const std::array<const float*, 4>& corners,
+                          const CornerWeights& weights) noexcept
+{
+    blendEach (sides, [&] (size_t j) noexcept {
+        return weights[0] * corners[0][j] + weights[1] * corners[1][j] + weights[2] * corners[2][j]
+               + weights[3] * corners[3][j];
+    });
 }
 
 } // namespace velk::vaiven
