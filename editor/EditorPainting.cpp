@@ -66,10 +66,15 @@ void VelkMorvastEditor::paintBackdrop (juce::Graphics& g, juce::Rectangle<int> c
         }
     }
 
-    // At one pixel per point only the repainted rectangles are copied.
+    // At one pixel per point: a whole repaint (opening, a new size or skin) is one rectangle, which the
+    // renderer copies fastest as an image; scattered areas (a tick's) are copied rectangle by rectangle,
+    // which spares cutting the image's whole area against them line by line.
     if (scale == 1.0f)
     {
-        velk::morvast::drawUnscaledImage (g, backdrop);
+        if (clip.contains (backdrop.getBounds()))
+            g.drawImageAt (backdrop, 0, 0);
+        else
+            velk::morvast::drawUnscaledImage (g, backdrop);
         return;
     }
     juce::Graphics::ScopedSaveState save (g);
