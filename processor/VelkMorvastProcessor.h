@@ -102,7 +102,8 @@ public:
     // one whose queue is full drops it, the other still plays it. Pads outside 0..7 do nothing.
     void hit (int pad, float velocity, bool on);
     void strike (int pad, float velocity) { hit (pad, velocity, true); }
-    // Plays the part once on the pad's body in engine A alone, as the parts drawer auditions it.
+    // Plays the part once on the pad's body, as the parts drawer auditions it: in both engines, so that it
+    // is heard whole wherever VAIVÉN stands.
     void audition (const velk::morvast::Part& part, int body, int pad, float velocity);
     // The pad the window edits and the keys play, as the editor's own pad choice makes it.
     void selectPad (int pad);

@@ -93,13 +93,17 @@ public:
     View readView() const;
 
     // What the processor asks of an engine, named so it never reaches into the members below ---------
-    // Audio thread: forgets the strikes queued for this engine, if the inbox can be had at once. An
-    // engine that is not being run drains nothing, and its queue must not all fire when it runs again.
+    // Audio thread: forgets the strikes and the audition queued for this engine, if the inbox can be had
+    // at once. An engine that is not being run drains nothing, and its queue must not all fire when it
+    // runs again.
     void dropQueuedHits() noexcept
     {
         const juce::SpinLock::ScopedTryLockType lock (inboxLock);
         if (lock.isLocked())
+        {
             hitCount = 0;
+            auditionPad = -1;
+        }
     }
 
     // Audio thread: the standalone pattern clock's position (quarter notes) and whether it runs.

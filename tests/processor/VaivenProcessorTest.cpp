@@ -154,3 +154,106 @@ TEST (VaivenProcessor, TheDrawnTidePathIsThePathPlayed)
         p->setPlayHead (nullptr);
     }
 }
+
+// A part auditioned from the drawer is heard whole wherever VAIVÉN stands: off, at either end of a
+// two-station route or between, and with the tide sweeping it. The shore differs from the knobs only on
+// another pad, so every place on the route plays the auditioned pad alike, and the audition's level and
+// envelope must be the same at each (within 1 dB).
+TEST (VaivenProcessor, AnAuditionIsHeardWholeWhereverVaivenStands)
+{
+    constexpr int blockSize = 256, blocks = 160;
+    constexpr int window = 2048;
+
+    struct Place { const char* name; bool on; float position; bool tide; };
+    const Place places[] = { { "off", false, 0.0f, false }, { "position 0", true, 0.0f, false },
+                             { "position 0.5", true, 0.5f, false }, { "position 1", true, 1.0f, false },
+                             { "tide", true, 0.0f, true } };
+
+    const auto renderAudition = [&] (const Place& place, float& mixSeen)
+    {
+        auto p = makeProcessor();
+        p->prepareToPlay (48000.0, blockSize);
+        velk::test::loadDefaultBench (*p);
+
+        VelkMorvastProcessor::Shores shores;
+        VelkMorvastProcessor::Shore shore;
+        shore.name = "OTHER PAD";
+        for (int i = 0; i < numParams; ++i)
+            shore.values[(size_t) i] = p->rawValue (i);
+        shore.values[(size_t) padIndex (5, level)] = p->parameter (padIndex (5, level)).convertFrom0to1 (0.1f);
+        shores[1] = shore;
+        p->changeShores (shores, "SHORE");
+
+        setPlain (*p, vaivenRoute, 0.0f);   // two stations: the knobs and the shore
+        setPlain (*p, vaivenPos, place.position);
+        velk::test::render (*p, 1, blockSize);   // switched off, the morph takes the position as it is
+        setPlain (*p, vaivenOn, place.on ? 1.0f : 0.0f);
+        if (place.tide)
+        {
+            setPlain (*p, vaivenTide, 1.0f);
+            setPlain (*p, vaivenTideRate, 0.0f);   // one beat a cycle: the mix sweeps during the audition
+            p->setPlaying (true);                  // the tide follows the standalone clock (the pattern is empty)
+        }
+        velk::test::render (*p, 8, blockSize);   // the morph settles where it stands
+
+        p->audition (getFactoryParts()[9].part, 0, 0, 0.8f);
+        auto out = velk::test::render (*p, blocks, blockSize);
+        mixSeen = inside (*p).lastMix;
+        return out;
+    };
+
+    const auto windowRms = [&] (const juce::AudioBuffer<float>& b, int w)
+    {
+        return b.getRMSLevel (0, w * window, window);
+    };
+
+    float mix = 0.0f;
+    const auto reference = renderAudition (places[0], mix);
+    const float referenceRms = reference.getRMSLevel (0, 0, reference.getNumSamples());
+    ASSERT_GT (referenceRms, 0.001f);
+
+    for (const auto& place : places)
+    {
+        const auto out = renderAudition (place, mix);
+        if (place.on && ! place.tide)
+        {
+            EXPECT_NEAR (mix, place.position, 0.05f) << place.name;   // the crossfade really stands there
+        }
+
+        const float rms = out.getRMSLevel (0, 0, out.getNumSamples());
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (rms, -200.0f),
+                     juce::Decibels::gainToDecibels (referenceRms, -200.0f), 1.0f) << place.name;
+
+        // The same envelope: every window that carries the reference's sound holds it within 1 dB.
+        for (int w = 0; w < out.getNumSamples() / window; ++w)
+        {
+            const float expected = windowRms (reference, w);
+            if (expected < referenceRms * 0.01f)
+                continue;
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (windowRms (out, w), -200.0f),
+                         juce::Decibels::gainToDecibels (expected, -200.0f), 1.0f) << place.name << " window " << w;
+        }
+    }
+}
+
+// Engine B runs only while VAIVÉN is on; an audition made while it is off is not kept for it, or the
+// part would sound again, on its own, when VAIVÉN is next switched on.
+TEST (VaivenProcessor, AnAuditionWhileVaivenIsOffIsNotReplayedWhenItComesOn)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+    velk::test::loadDefaultBench (*p);
+    VelkMorvastProcessor::Shores shores;
+    shores[1] = VelkMorvastProcessor::Shore { "KNOBS", p->currentValues() };
+    p->changeShores (shores, "SHORE");
+    setPlain (*p, vaivenPos, 1.0f);
+    velk::test::render (*p, 1, 256);
+
+    p->audition (getFactoryParts()[9].part, 0, 0, 0.8f);
+    const auto heard = velk::test::render (*p, 4, 256);
+    ASSERT_GT (velk::test::peak (heard), 0.01f);
+
+    setPlain (*p, vaivenOn, 1.0f);   // engine B's share is all of the output from here
+    const auto after = velk::test::render (*p, 40, 256);
+    EXPECT_LT (velk::test::peak (after), velk::test::peak (heard) * 0.01f);
+}
