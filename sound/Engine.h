@@ -119,8 +119,15 @@ public:
         clockRunning.store (other.clockRuns(), std::memory_order_relaxed);
     }
 
-    // Any thread: starts or stops the standalone pattern clock, and chooses the pad the keys play.
-    void toggleClock() noexcept { clockRunning.store (! clockRunning.load()); }
+    // Any thread: starts or stops the standalone pattern clock (one atomic flip, so two toggles at once
+    // never both land on the same state), and chooses the pad the keys play.
+    void toggleClock() noexcept
+    {
+        bool was = clockRunning.load();
+        while (! clockRunning.compare_exchange_weak (was, ! was))
+        {
+        }
+    }
     void selectPad (int pad) noexcept { selectedPad.store (pad); }
 
     // Members, in the order the rest of the system relies on ------------------------------------------
