@@ -260,7 +260,10 @@ void VelkMorvastProcessor::hit (int pad, float velocity, bool on)
 
 void VelkMorvastProcessor::audition (const Part& part, int body, int pad, float velocity)
 {
+    // Staged on both engines as a hit is: VAIVÉN's crossfade then hands each its share, and the shares
+    // add up to the one audition wherever VAIVÉN stands. Engine A first, as the bench lights from it.
     engineA.stageAudition (part, body, pad, velocity);
+    engineB.stageAudition (part, body, pad, velocity);
 }
 
 void VelkMorvastProcessor::selectPad (int pad)

@@ -1,5 +1,6 @@
 #include "processor/VelkMorvastProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace velk::morvast;
@@ -72,8 +73,58 @@ Transport VelkMorvastProcessor::readTransport (int numSamples)
     return t;
 }
 
+void VelkMorvastProcessor::processInPieces (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+    const int pieceSize = scratch.getNumSamples();
+    const int channels = std::min (buffer.getNumChannels(), scratch.getNumChannels());
+    for (int c = channels; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, n);   // channels past the prepared ones stay silent, as the engines leave them
+
+    // The host's clock is read once for its whole block (a clock that carries the host's position moves
+    // on by all of it); each piece starts where that clock stands at the piece's first sample.
+    const Transport whole = readTransport (n);
+    const double beatsPerSample = whole.bpm / 60.0 / engineA.sampleRate;   // the rate the engines were prepared at
+
+    auto event = midi.cbegin();
+    for (int start = 0; start < n; start += pieceSize)
+    {
+        const int len = std::min (pieceSize, n - start);
+        const bool last = start + len >= n;
+
+        // The piece's MIDI, moved to its own time; the storage was reserved by prepareToPlay.
+        midiPiece.clear();
+        for (; event != midi.cend(); ++event)
+        {
+            const auto message = *event;
+            if (message.samplePosition >= start + len && ! last)
+                break;
+            midiPiece.addEvent (message.data, message.numBytes, message.samplePosition - start);
+        }
+
+        Transport piece = whole;
+        if (whole.hostSync && whole.playing)
+            piece.ppqPosition = whole.ppqPosition + (double) start * beatsPerSample;
+
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, start, len);
+        pieceTransport = &piece;
+        processBlock (view, midiPiece);
+        pieceTransport = nullptr;
+    }
+    midi.clear();
+}
+
 void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // A host block longer or wider than prepared is played as the same audio in prepared-size blocks
+    // would be, so that both engines render all of it.
+    const bool prepared = scratch.getNumSamples() > 0;
+    if (prepared && (buffer.getNumSamples() > scratch.getNumSamples() || buffer.getNumChannels() > scratch.getNumChannels()))
+    {
+        processInPieces (buffer, midi);
+        return;
+    }
+
     juce::ScopedNoDenormals noDenormals;
 
     for (int i = 0; i < numParams; ++i)
@@ -83,7 +134,7 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     filterMidi (midi);
     midiMap->handleMidi (midi);   // controllers act on the parameters from the next block
 
-    const auto transport = readTransport (buffer.getNumSamples());
+    const auto transport = pieceTransport != nullptr ? *pieceTransport : readTransport (buffer.getNumSamples());
 
     // VAIVÉN: with it off the morph only follows POSITION, PAD X and PAD Y; with it on, `values`
     // becomes side A, `valuesB` side B, and the mix is engine B's share.

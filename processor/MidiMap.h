@@ -9,6 +9,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "sound/ParamTable.h"
+
 namespace velk
 {
 
@@ -33,10 +35,12 @@ public:
     static constexpr int numControllers = 128;
     static constexpr int numSlots = numChannels * numControllers;
 
-    // Targets 0..293 index the target list (290 table parameters, then the pad axes X, Y, Z, W);
-    // actions are the targets actionBase + a.
-    static constexpr int numParameterTargets = 294;
-    static constexpr int firstPadAxisTarget = 290;
+    // Targets 0..293 index the target list (the 290 table parameters, then the pad axes X, Y, Z, W);
+    // actions are the targets actionBase + a. Taken from the table, so that a parameter added to it
+    // moves the pad axes along instead of learning a controller onto the wrong target.
+    static constexpr int firstPadAxisTarget = morvast::numParams;
+    static constexpr int numPadAxes = 4;
+    static constexpr int numParameterTargets = firstPadAxisTarget + numPadAxes;
     static constexpr int actionBase = 100000;
 
     enum Action : int

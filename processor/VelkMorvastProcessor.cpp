@@ -82,6 +82,7 @@ void VelkMorvastProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     engineA.prepare (sampleRate, samplesPerBlock);
     midiScratch.ensureSize (8192);
+    midiPiece.ensureSize (32768);
     engineB.prepare (sampleRate, samplesPerBlock);
 
     const int channels = std::max (2, getTotalNumOutputChannels());

@@ -102,7 +102,8 @@ public:
     // one whose queue is full drops it, the other still plays it. Pads outside 0..7 do nothing.
     void hit (int pad, float velocity, bool on);
     void strike (int pad, float velocity) { hit (pad, velocity, true); }
-    // Plays the part once on the pad's body in engine A alone, as the parts drawer auditions it.
+    // Plays the part once on the pad's body, as the parts drawer auditions it: in both engines, so that it
+    // is heard whole wherever VAIVÉN stands.
     void audition (const velk::morvast::Part& part, int body, int pad, float velocity);
     // The pad the window edits and the keys play, as the editor's own pad choice makes it.
     void selectPad (int pad);
@@ -217,6 +218,9 @@ private:
     std::atomic<bool> midiThru { false };
     juce::MidiBuffer midiScratch;
     velk::morvast::HostClock hostClock;   // the LV2 host's clock between its positions (audio thread)
+    // A host block cut into pieces: each piece's MIDI, and its clock while it plays (audio thread).
+    juce::MidiBuffer midiPiece;
+    const velk::morvast::Transport* pieceTransport = nullptr;
     std::unique_ptr<velk::pad::Engine> padEngine;
     bool randomRequested = false;
     juce::ThreadPool pool { 1 };
@@ -361,6 +365,8 @@ private:
     // The host's clock at the start of a block of `numSamples` samples (which a clock that moves on by
     // itself between the host's positions needs; 0 reads without moving it).
     velk::morvast::Transport readTransport (int numSamples = 0);
+    // A host block longer or wider than prepared, cut into prepared-size blocks with their MIDI and clock.
+    void processInPieces (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
     // The message-thread side of MIDI: learn results, program changes and actions, every 100 ms.
     void runMidi();

@@ -433,7 +433,9 @@ void Engine::runPatternClock (const ParamValues& values, const ClockSource& cloc
         if (! (start <= judged && judged < end))
             continue;
 
-        const double into = (t - start) / beatsPerSample;
+        // Its sample is judged the same way: a step on a sub-block boundary starts in the sub-block that
+        // begins there, not one sub-block early when its position rounded a hair below the boundary.
+        const double into = (judged - start) / beatsPerSample;
         const int offset = into >= (double) (numSamples - 1) ? numSamples - 1 : (into > 0.0 ? (int) into : 0);
 
         for (int row = 0; row < Pattern::numRows; ++row)

@@ -93,13 +93,17 @@ public:
     View readView() const;
 
     // What the processor asks of an engine, named so it never reaches into the members below ---------
-    // Audio thread: forgets the strikes queued for this engine, if the inbox can be had at once. An
-    // engine that is not being run drains nothing, and its queue must not all fire when it runs again.
+    // Audio thread: forgets the strikes and the audition queued for this engine, if the inbox can be had
+    // at once. An engine that is not being run drains nothing, and its queue must not all fire when it
+    // runs again.
     void dropQueuedHits() noexcept
     {
         const juce::SpinLock::ScopedTryLockType lock (inboxLock);
         if (lock.isLocked())
+        {
             hitCount = 0;
+            auditionPad = -1;
+        }
     }
 
     // Audio thread: the standalone pattern clock's position (quarter notes) and whether it runs.
@@ -115,8 +119,15 @@ public:
         clockRunning.store (other.clockRuns(), std::memory_order_relaxed);
     }
 
-    // Any thread: starts or stops the standalone pattern clock, and chooses the pad the keys play.
-    void toggleClock() noexcept { clockRunning.store (! clockRunning.load()); }
+    // Any thread: starts or stops the standalone pattern clock (one atomic flip, so two toggles at once
+    // never both land on the same state), and chooses the pad the keys play.
+    void toggleClock() noexcept
+    {
+        bool was = clockRunning.load();
+        while (! clockRunning.compare_exchange_weak (was, ! was))
+        {
+        }
+    }
     void selectPad (int pad) noexcept { selectedPad.store (pad); }
 
     // Members, in the order the rest of the system relies on ------------------------------------------

@@ -7,8 +7,8 @@ using namespace velk::morvast;
 
 // The audio callback must never allocate: a MIDI storm with a learned controller moving its parameter
 // and program changes, every pad striking, the pattern running, VAIVÉN's second engine on and the MIDI
-// filter at work, block after block. Before the storm the processor has only seen small blocks, so no
-// storage the storm needs was grown by an earlier one.
+// filter at work, block after block, some of them longer than prepared. Before the storm the processor
+// has only seen small blocks, so no storage the storm needs was grown by an earlier one.
 TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
 {
     ASSERT_TRUE (velk::test::countsPlainMalloc());
@@ -56,10 +56,21 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
         }
     }
 
+    // Every fourth block is four times as long as prepared, its storm spread over it in the same order:
+    // the processor plays it in prepared-size pieces.
+    juce::AudioBuffer<float> longBuffer (2, 4 * 512);
+    std::vector<juce::MidiBuffer> longStorms (4);
+    for (size_t b = 0; b < storms.size(); ++b)
+    {
+        longStorms[b].ensureSize (64 * 1024);
+        for (const auto event : storms[b])
+            longStorms[b].addEvent (event.data, event.numBytes, event.samplePosition * 4);
+    }
+
     // The filter drops other channels in half the blocks and program changes in a third of them.
     std::vector<juce::MidiBuffer> copies (40);
     for (size_t b = 0; b < copies.size(); ++b)
-        copies[b] = storms[b % 4];
+        copies[b] = b % 4 == 3 ? longStorms[b % 4] : storms[b % 4];
 
     long long allocations = 0;
     for (size_t b = 0; b < copies.size(); ++b)
@@ -69,14 +80,18 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
         for (int pad = 0; pad < numPads; ++pad)
             p->strike (pad, 0.9f);
         velk::test::NoAllocationScope scope;
-        p->processBlock (buffer, copies[b]);
+        p->processBlock (b % 4 == 3 ? longBuffer : buffer, copies[b]);
         allocations += scope.allocations();
     }
     EXPECT_EQ (allocations, 0);
 
     for (int c = 0; c < 2; ++c)
+    {
         for (int i = 0; i < 512; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+        for (int i = 0; i < longBuffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (longBuffer.getSample (c, i)));
+    }
 
     // The storm really played the learned controller and sent programs: the engines play the learned
     // controller's last value, and a program change waits for the message thread.

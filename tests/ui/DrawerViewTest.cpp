@@ -199,10 +199,10 @@ TEST (DrawerView, AWindowOverThreeThousandParts)
     folder.deleteRecursively();
 }
 
-// A click on a part row auditions it on engine A alone: the audition request of the selected pad and
-// the drawer's body at 0.8, no undo step, no part changed, engine B untouched. Headers and rows out
-// of range do nothing.
-TEST (DrawerView, APickAuditionsOnEngineAOnly)
+// A click on a part row auditions it on both engines, so that VAIVÉN's crossfade cannot swallow it: the
+// audition request of the selected pad and the drawer's body at 0.8, no undo step, no part changed.
+// Headers and rows out of range do nothing.
+TEST (DrawerView, APickAuditionsOnBothEngines)
 {
     EditorRig rig;
     auto& e = rig.e();
@@ -232,8 +232,11 @@ TEST (DrawerView, APickAuditionsOnEngineAOnly)
     EXPECT_FLOAT_EQ (inside (p).engineA.auditionVelocity, 0.8f);
     EXPECT_EQ (inside (p).engineA.pendingAudition.numModes, factory[9].part.numModes);
     EXPECT_EQ (inside (p).engineA.pendingAudition.fundamental, factory[9].part.fundamental);
-    EXPECT_EQ (inside (p).engineB.auditionPad, -1);
-    EXPECT_EQ (inside (p).engineB.auditionVelocity, 0.0f);
+    EXPECT_EQ (inside (p).engineB.auditionPad, 3);
+    EXPECT_EQ (inside (p).engineB.auditionBody, 1);
+    EXPECT_FLOAT_EQ (inside (p).engineB.auditionVelocity, 0.8f);
+    EXPECT_EQ (inside (p).engineB.pendingAudition.numModes, factory[9].part.numModes);
+    EXPECT_EQ (inside (p).engineB.pendingAudition.fundamental, factory[9].part.fundamental);
     EXPECT_EQ (undoSteps (p), steps);
     EXPECT_EQ (p.getHeld().parts[3][1].name, partsBefore);
 
