@@ -8,7 +8,10 @@
 
 #include "processor/VelkMorvastProcessor.h"
 #include "processor/HistoryNames.h"
+#include "processor/RandomRolls.h"
 
+using velk::morvast::Scope;
+using velk::morvast::Scopes;
 using velk::morvast::ui::HistoryPanel;
 using velk::morvast::ui::RandomDock;
 
@@ -25,6 +28,30 @@ std::vector<RandomDock::Chip> chipsOf (const juce::StringArray& ids)
 juce::String whereText (bool everyPad, int selectedPad)
 {
     return everyPad ? juce::String ("  (EVERY PAD)") : "  (PAD " + juce::String (selectedPad + 1) + ")";
+}
+
+// The scopes the chips' words stand for, EVERY PAD when it is the place chosen, and the words the
+// step is named by: the chips in the dock's order, then EVERY PAD.
+std::pair<Scopes, juce::String> scopesOf (const juce::StringArray& chips, bool everyPad)
+{
+    static const std::pair<const char*, Scope> words[] = {
+        { "STRIKER", Scope::striker }, { "BODY", Scope::body }, { "WIRE", Scope::wire }, { "DAMPER", Scope::damper },
+        { "PAD", Scope::pad }, { "CASE", Scope::caseEffects }, { "PLAY", Scope::play }, { "PARTS", Scope::parts },
+        { "PATTERN", Scope::pattern }, { "VAIVEN", Scope::vaiven }, { "SHORES", Scope::shores },
+    };
+    Scopes scopes;
+    for (const auto& chip : chips)
+        for (const auto& [word, scope] : words)
+            if (chip == word)
+                scopes.add (scope);
+
+    auto named = chips;
+    if (everyPad)
+    {
+        scopes.add (Scope::everyPad);
+        named.add ("EVERY PAD");
+    }
+    return { scopes, named.joinIntoString (" ") };
 }
 } // namespace
 
@@ -146,7 +173,7 @@ void VelkMorvastEditor::toggleRandomDock()
         dock.onAmountDrag = [this] (float v) { randomAmountDrag (v); };
         dock.onAmountEnd = [this] (float v) { randomAmountEnd (v); };
         dock.onOriginal = [this] { randomOriginal(); };
-        dock.setOriginal (proc.hasRandomOriginal(), proc.isShowingOriginal());
+        dock.setOriginal (proc.getRandom().hasOriginal(), proc.getRandom().isShowingOriginal());
     });
 }
 
@@ -164,10 +191,8 @@ void VelkMorvastEditor::toggleResetPanel()
 void VelkMorvastEditor::randomRolled (const juce::StringArray& chips, float amount)
 {
     const bool everyPad = randomDock->whereIndex == 1;
-    auto scopes = chips;
-    if (everyPad)
-        scopes.add ("EVERY PAD");
-    proc.roll (scopes, amount);
+    const auto [scopes, named] = scopesOf (chips, everyPad);
+    proc.getRandom().roll (scopes, amount, named);
 
     randomDock->note = "RANDOM  " + chips.joinIntoString (" ") + whereText (everyPad, proc.getHeld().selectedPad)
                        + "   AMOUNT IS LIVE: DRAG IT, ALL THE WAY LEFT IS YOURS BACK";
@@ -178,21 +203,21 @@ void VelkMorvastEditor::randomRolled (const juce::StringArray& chips, float amou
 
 void VelkMorvastEditor::randomAmountStart()
 {
-    proc.beginAmountDrag();
+    proc.getRandom().beginAmountDrag();
 }
 
 void VelkMorvastEditor::randomAmountDrag (float amount)
 {
-    if (! proc.hasLiveRoll())
+    if (! proc.getRandom().hasLiveRoll())
         return;
-    proc.dragAmount (amount);
+    proc.getRandom().dragAmount (amount);
     parts.drawerView.repaint();
 }
 
 void VelkMorvastEditor::randomAmountEnd (float amount)
 {
-    const bool live = proc.hasLiveRoll();
-    proc.endAmountDrag (amount);
+    const bool live = proc.getRandom().hasLiveRoll();
+    proc.getRandom().endAmountDrag (amount);
     if (! live || randomDock == nullptr)
         return;
     randomDock->note = "RANDOM  AMOUNT " + juce::String (juce::roundToInt (amount * 100.0f)) + "%"
@@ -202,13 +227,14 @@ void VelkMorvastEditor::randomAmountEnd (float amount)
 
 void VelkMorvastEditor::randomOriginal()
 {
-    if (proc.hasRandomOriginal())
-        proc.swapRandomSide (::velk::morvast::HistoryNames::name (proc.isShowingOriginal() ? "BACK TO RANDOM" : "ORIGINAL"));
+    auto& random = proc.getRandom();
+    if (random.hasOriginal())
+        random.swapSides (::velk::morvast::HistoryNames::name (random.isShowingOriginal() ? "BACK TO RANDOM" : "ORIGINAL"));
 
     if (randomDock == nullptr)
         return;
-    randomDock->setOriginal (proc.hasRandomOriginal(), proc.isShowingOriginal());
-    randomDock->note = proc.isShowingOriginal() ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
+    randomDock->setOriginal (random.hasOriginal(), random.isShowingOriginal());
+    randomDock->note = random.isShowingOriginal() ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
     randomDock->repaint();
     parts.drawerView.repaint();
 }
@@ -222,10 +248,8 @@ void VelkMorvastEditor::resetRolled (const juce::StringArray& chips)
         return;
     }
     const bool everyPad = resetDock->whereIndex == 1;
-    auto scopes = chips;
-    if (everyPad)
-        scopes.add ("EVERY PAD");
-    proc.resetScopes (scopes);
+    const auto [scopes, named] = scopesOf (chips, everyPad);
+    proc.getRandom().reset (scopes, named);
 
     resetDock->note = "RESET  " + chips.joinIntoString (" ") + whereText (everyPad, proc.getHeld().selectedPad)
                       + "  (UNDO takes it back)";

@@ -1,5 +1,6 @@
 #include "editor/VelkMorvastEditor.h"
 
+#include "processor/RandomRolls.h"
 #include "processor/VelkMorvastProcessor.h"
 
 #include <utility>
@@ -59,9 +60,9 @@ void VelkMorvastEditor::timerCallback()
 void VelkMorvastEditor::followRandomRequests()
 {
     if (randomDock != nullptr)
-        randomDock->setOriginal (proc.hasRandomOriginal(), proc.isShowingOriginal());
+        randomDock->setOriginal (proc.getRandom().hasOriginal(), proc.getRandom().isShowingOriginal());
 
-    if (proc.takeRandomRequest())
+    if (proc.getRandom().takeRequest())
     {
         if (randomDock == nullptr)
             toggleRandomDock();

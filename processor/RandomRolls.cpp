@@ -1,4 +1,4 @@
-#include "processor/VelkMorvastProcessor.h"
+#include "processor/RandomRolls.h"
 
 #include <cmath>
 
@@ -112,17 +112,20 @@ float finiteAmount (float amount)
 }
 } // namespace
 
-void VelkMorvastProcessor::roll (const juce::StringArray& scopes, float amount)
+namespace velk::morvast
 {
-    if (amountDragStart.has_value())
-        closeAmountDrag();   // a roll landing mid-drag (a MIDI request) leaves the drag its own step
-    amount = finiteAmount (amount);
-    const ParamValues current = currentValues();
 
-    if (! randomOriginalValues.has_value() || randomShowingOriginal)
+void RandomRolls::roll (const Scopes& scopes, float amount, const juce::String& words)
+{
+    closeOpenDrag();   // a roll landing mid-drag (a MIDI request) leaves the drag its own step
+    amount = finiteAmount (amount);
+    const ParamValues current = processor.currentValues();
+    const Held& held = processor.held;
+
+    if (! originalValues.has_value() || showingOriginal)
     {
-        randomOriginalValues = current;
-        randomOriginalHeld = held;
+        originalValues = current;
+        originalHeld = held;
     }
 
     // Built in place: a roll holds three whole benches, too much for the stack.
@@ -131,21 +134,21 @@ void VelkMorvastProcessor::roll (const juce::StringArray& scopes, float amount)
     next.fromHeld = next.toHeld = next.appliedHeld = held;
     next.heldLive = true;
 
-    const bool everyPad = scopes.contains ("EVERY PAD");
+    const bool everyPad = scopes.has (Scope::everyPad);
     for (int i = 0; i < numParams; ++i)
     {
         const bool inReach = i >= playMode || everyPad || i / paramsPerPad == held.selectedPad;
-        if (isRollable (i) && inReach && scopes.contains (partOf (i)))
+        if (isRollable (i) && inReach && scopes.has (groupOf (i)))
             next.to[(size_t) i] = drawValue (i, current[(size_t) i], random);
     }
 
-    if (scopes.contains ("PARTS") || scopes.contains ("PATTERN"))
-        rollHeld (next.toHeld, next.to, scopes, amount);
+    if (scopes.has (Scope::parts) || scopes.has (Scope::pattern))
+        drawBench (next.toHeld, next.to, scopes);
 
     for (auto& t : next.threshold)
         t = drawThreshold (random);
 
-    const bool vaiven = scopes.contains ("VAIVEN");
+    const bool vaiven = scopes.has (Scope::vaiven);
     int route = 0;
     if (vaiven)
     {
@@ -170,8 +173,7 @@ void VelkMorvastProcessor::roll (const juce::StringArray& scopes, float amount)
     for (auto& t : next.partThreshold)
         t = drawThreshold (random);
 
-    beginStep (HistoryNames::name ("RANDOM  " + scopes.joinIntoString (" ")
-                                                         + "  (" + amountWord (amount) + ")"));
+    processor.beginStep (HistoryNames::name ("RANDOM  " + words + "  (" + amountWord (amount) + ")"));
     const Held before = held;
 
     if (vaiven)
@@ -179,31 +181,31 @@ void VelkMorvastProcessor::roll (const juce::StringArray& scopes, float amount)
         // The route's stations beyond the knobs get factory sounds; INIT would only repeat the knobs' start.
         const auto& presets = getFactoryPresets();
         const int count = std::max (2, (int) presets.size());
-        Shores rolled;
+        VelkMorvastProcessor::Shores rolled;
         for (int k = 1; k <= std::min (route, 6) + 1; ++k)
         {
             const int pick = 1 + random.nextInt (count - 1);
             if (pick < (int) presets.size())
-                rolled[(size_t) k] = Shore { presets[(size_t) pick].name, presets[(size_t) pick].values };
+                rolled[(size_t) k] = VelkMorvastProcessor::Shore { presets[(size_t) pick].name, presets[(size_t) pick].values };
         }
-        changeShores (rolled, {});
+        processor.changeShores (rolled, {});
     }
 
     blendLive (amount);
 
-    if (! sameHeld (held, before))
-        addHeldStep (before);
+    if (! VelkMorvastProcessor::sameHeld (held, before))
+        processor.addHeldStep (before);
 
-    randomResultValues = currentValues();
-    randomResultHeld = held;
-    randomShowingOriginal = false;
+    resultValues = processor.currentValues();
+    resultHeld = held;
+    showingOriginal = false;
 }
 
-void VelkMorvastProcessor::rollHeld (Held& target, const ParamValues& rolled, const juce::StringArray& scopes, float)
+void RandomRolls::drawBench (Held& target, const ParamValues& rolled, const Scopes& scopes)
 {
-    const bool parts = scopes.contains ("PARTS");
-    const bool pattern = scopes.contains ("PATTERN");
-    const bool everyPad = scopes.contains ("EVERY PAD");
+    const bool parts = scopes.has (Scope::parts);
+    const bool pattern = scopes.has (Scope::pattern);
+    const bool everyPad = scopes.has (Scope::everyPad);
     const auto& factory = getFactoryParts();
     auto& p = target.pattern;
 
@@ -234,14 +236,14 @@ void VelkMorvastProcessor::rollHeld (Held& target, const ParamValues& rolled, co
     }
 }
 
-void VelkMorvastProcessor::blendLive (float amount)
+void RandomRolls::blendLive (float amount)
 {
     if (! liveRoll.has_value())
         return;
     auto& r = *liveRoll;
 
     // A parameter the user moved since the last blend keeps the user's value from now on.
-    const ParamValues current = currentValues();
+    const ParamValues current = processor.currentValues();
     for (size_t i = 0; i < (size_t) numParams; ++i)
         if (std::abs (current[i] - r.applied[i]) > tolerance)
             r.from[i] = r.to[i] = current[i];
@@ -253,20 +255,21 @@ void VelkMorvastProcessor::blendLive (float amount)
         const float value = blendValue (i, r.from[k], r.to[k], r.threshold[k], a);
         if (std::abs (value - current[k]) > tolerance)
         {
-            auto* p = params[k];
-            p->beginChangeGesture();
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-            p->endChangeGesture();
+            auto& p = processor.parameter (i);
+            p.beginChangeGesture();
+            p.setValueNotifyingHost (p.convertTo0to1 (value));
+            p.endChangeGesture();
         }
     }
 
     // The blend's own changes join the transaction open at this moment.
-    addValuesStep (current);
-    r.applied = currentValues();
+    processor.addValuesStep (current);
+    r.applied = processor.currentValues();
 
     if (! r.heldLive)
         return;
-    if (! sameHeld (held, r.appliedHeld))
+    auto& held = processor.held;
+    if (! VelkMorvastProcessor::sameHeld (held, r.appliedHeld))
     {
         r.heldLive = false;   // someone else changed the bench: it is theirs now
         return;
@@ -291,105 +294,105 @@ void VelkMorvastProcessor::blendLive (float amount)
             blended.parts[pad][body] = (a > r.partThreshold[(size_t) (pad * 2 + body)] ? r.toHeld : r.fromHeld)
                                            .parts[pad][body];
 
-    if (! sameHeld (blended, held))
+    if (! VelkMorvastProcessor::sameHeld (blended, held))
     {
         held = blended;
-        heldChanged();
+        processor.heldChanged();
     }
     r.appliedHeld = held;
 }
 
-void VelkMorvastProcessor::swapRandomSide (const juce::String& transactionName)
+void RandomRolls::swapSides (const juce::String& transactionName)
 {
-    if (! randomOriginalValues.has_value() || ! randomOriginalHeld.has_value())
+    if (! originalValues.has_value() || ! originalHeld.has_value())
         return;
 
-    if (amountDragStart.has_value())
-        closeAmountDrag();   // while the roll it blends is still there
+    closeOpenDrag();   // while the roll it blends is still there
     liveRoll.reset();
+    auto& held = processor.held;
     const Held before = held;
     const int pad = held.selectedPad;
 
-    if (randomShowingOriginal)
+    if (showingOriginal)
     {
-        setValues (randomResultValues, transactionName);
-        held = randomResultHeld;
+        processor.setValues (resultValues, transactionName);
+        held = resultHeld;
     }
     else
     {
-        randomResultValues = currentValues();
-        randomResultHeld = held;
-        setValues (*randomOriginalValues, transactionName);
-        held = *randomOriginalHeld;
+        resultValues = processor.currentValues();
+        resultHeld = held;
+        processor.setValues (*originalValues, transactionName);
+        held = *originalHeld;
     }
 
     held.selectedPad = pad;
-    heldChanged();
-    addHeldStep (before);
-    randomShowingOriginal = ! randomShowingOriginal;
+    processor.heldChanged();
+    processor.addHeldStep (before);
+    showingOriginal = ! showingOriginal;
 }
 
-void VelkMorvastProcessor::beginStep (const juce::String& transactionName)
-{
-    if (amountDragStart.has_value())
-        closeAmountDrag();
-    undoManager.beginNewTransaction (transactionName);
-}
-
-juce::String VelkMorvastProcessor::amountLabel (float amount)
+juce::String RandomRolls::amountLabel (float amount)
 {
     const float a = finiteAmount (amount);
     return "RANDOM AMOUNT  " + juce::String (juce::roundToInt (a * 100.0f)) + "%" + (a <= 0.001f ? "  (YOURS BACK)" : "");
 }
 
-void VelkMorvastProcessor::beginAmountDrag()
+void RandomRolls::beginAmountDrag()
 {
     if (! liveRoll.has_value())
         return;
-    beginStep ({});
-    amountDragStart = held;
+    processor.beginStep ({});
+    amountDragStart = processor.held;
     amountDragging = true;
 }
 
-void VelkMorvastProcessor::dragAmount (float amount)
+void RandomRolls::dragAmount (float amount)
 {
     if (! liveRoll.has_value())
         return;
     // Another step cut the drag's own short: what the drag does from here is a step of its own again.
     if (amountDragging && ! amountDragStart.has_value())
     {
-        undoManager.beginNewTransaction();
-        amountDragStart = held;
+        processor.getUndoManager().beginNewTransaction();
+        amountDragStart = processor.held;
     }
     amountDragValue = finiteAmount (amount);
     blendLive (amount);
 }
 
-void VelkMorvastProcessor::endAmountDrag (float amount)
+void RandomRolls::endAmountDrag (float amount)
 {
     amountDragValue = finiteAmount (amount);
     amountDragging = false;
+    closeOpenDrag();
+}
+
+void RandomRolls::closeOpenDrag()
+{
     if (amountDragStart.has_value())
         closeAmountDrag();
 }
 
-void VelkMorvastProcessor::closeAmountDrag()
+void RandomRolls::closeAmountDrag()
 {
     const Held start = *amountDragStart;
     amountDragStart.reset();
     // Without a live roll the drag blended nothing since it went; its transaction is no longer its own.
     if (! liveRoll.has_value())
         return;
-    if (! sameHeld (held, start))
-        addHeldStep (start);
-    undoManager.setCurrentTransactionName (HistoryNames::name (amountLabel (amountDragValue)));
-    randomResultValues = currentValues();
-    randomResultHeld = held;
+    if (! VelkMorvastProcessor::sameHeld (processor.held, start))
+        processor.addHeldStep (start);
+    processor.getUndoManager().setCurrentTransactionName (HistoryNames::name (amountLabel (amountDragValue)));
+    resultValues = processor.currentValues();
+    resultHeld = processor.held;
 }
 
-void VelkMorvastProcessor::dropRandomState()
+void RandomRolls::forget()
 {
-    randomOriginalValues.reset();
-    randomShowingOriginal = false;
+    originalValues.reset();
+    showingOriginal = false;
     liveRoll.reset();
 }
+
+} // namespace velk::morvast

@@ -1,42 +1,43 @@
 // RESET: chosen groups of the sound back to where a fresh instrument starts, as one undo step.
 
-#include "processor/VelkMorvastProcessor.h"
+#include "processor/RandomRolls.h"
 
 #include <algorithm>
 
 #include "sound/FactoryParts.h"
 #include "processor/HistoryNames.h"
 
-using namespace velk::morvast;
+namespace velk::morvast
+{
 
-void VelkMorvastProcessor::resetScopes (const juce::StringArray& scopes)
+void RandomRolls::reset (const Scopes& scopes, const juce::String& words)
 {
     // A drag of AMOUNT still open keeps its own step, taken while the roll it blends is still there.
-    if (amountDragStart.has_value())
-        closeAmountDrag();
+    closeOpenDrag();
     liveRoll.reset();
 
-    const bool everyPad = scopes.contains ("EVERY PAD");
+    auto& held = processor.held;
+    const bool everyPad = scopes.has (Scope::everyPad);
     const int pad = juce::jlimit (0, numPads - 1, held.selectedPad);
 
     // Parameters: through setValues, which begins the step and records only what moved.
-    ParamValues next = currentValues();
+    ParamValues next = processor.currentValues();
     for (int j = 0; j < numParams; ++j)
     {
         const bool inReach = j >= numPads * paramsPerPad || everyPad || j / paramsPerPad == pad;
-        const auto word = partOf (j);
-        if (inReach && word.isNotEmpty() && scopes.contains (word))
+        if (inReach && scopes.has (groupOf (j)))
             next[(size_t) j] = getParamSpec (j).defaultValue;
     }
-    setValues (next, HistoryNames::name ("RESET  " + scopes.joinIntoString (" ")));
+    processor.setValues (next, HistoryNames::name ("RESET  " + words));
 
     // Shores: all empty, in the same step (A is always the knobs and is never stored).
-    if (scopes.contains ("SHORES") && std::any_of (shores.begin(), shores.end(), [] (const auto& s) { return s.has_value(); }))
-        changeShores (Shores {}, {});
+    const auto& shores = processor.getShores();
+    if (scopes.has (Scope::shores) && std::any_of (shores.begin(), shores.end(), [] (const auto& s) { return s.has_value(); }))
+        processor.changeShores (VelkMorvastProcessor::Shores {}, {});
 
     // Parts and pattern: one bench step joining the same transaction.
-    const bool parts = scopes.contains ("PARTS");
-    const bool pattern = scopes.contains ("PATTERN");
+    const bool parts = scopes.has (Scope::parts);
+    const bool pattern = scopes.has (Scope::pattern);
     if (! parts && ! pattern)
         return;
 
@@ -61,11 +62,13 @@ void VelkMorvastProcessor::resetScopes (const juce::StringArray& scopes)
             held.pattern.rowLength[p] = empty.rowLength[p];
         }
     }
-    if (sameHeld (held, before))
+    if (VelkMorvastProcessor::sameHeld (held, before))
     {
         held = before;   // already at the start: no step
         return;
     }
-    heldChanged();
-    addHeldStep (before);
+    processor.heldChanged();
+    processor.addHeldStep (before);
 }
+
+} // namespace velk::morvast

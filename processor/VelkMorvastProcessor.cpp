@@ -3,6 +3,7 @@
 #include "pad/PadTemplates.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
+#include "processor/RandomRolls.h"
 #include "processor/StandaloneQuit.h"
 #include "sound/ProductFolder.h"
 
@@ -17,7 +18,8 @@ VelkMorvastProcessor::VelkMorvastProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       // No undo manager for the tree: it would record every flushed parameter change, including those of
       // controllers, automation and the pad, into whatever step is open. Values are recorded by addValuesStep.
-      valueTreeState (*this, nullptr, "VELK_MORVAST", createLayout())
+      valueTreeState (*this, nullptr, "VELK_MORVAST", createLayout()),
+      rolls (std::make_unique<RandomRolls> (*this))
 {
     for (int i = 0; i < numParams; ++i)
     {
@@ -181,7 +183,7 @@ void VelkMorvastProcessor::runMidi()
     switch (pending.action)
     {
         case MidiMap::randomRoll:
-            randomRequested = true;
+            rolls->request();
             break;
         case MidiMap::nextPreset:
         case MidiMap::previousPreset:
@@ -206,6 +208,17 @@ void VelkMorvastProcessor::runMidi()
         default:
             break;
     }
+}
+
+void VelkMorvastProcessor::beginStep (const juce::String& transactionName)
+{
+    rolls->closeOpenDrag();
+    undoManager.beginNewTransaction (transactionName);
+}
+
+void VelkMorvastProcessor::dropRandomState()
+{
+    rolls->forget();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

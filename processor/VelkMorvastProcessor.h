@@ -25,6 +25,7 @@
 class VelkMorvastProcessor;
 namespace velk::morvast
 {
+class RandomRolls;
 bool savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
 bool saveHalfFile (VelkMorvastProcessor& processor, const juce::File& file, bool sequence);
 }
@@ -137,12 +138,8 @@ public:
                  vaivenShownY.load (std::memory_order_relaxed) };
     }
     bool isAnalysing() const { return analysing.load(); }
-    // RANDOM's two sides: whether an ORIGINAL is kept, whether it is the one shown, whether a roll is live.
-    bool hasRandomOriginal() const { return randomOriginalValues.has_value(); }
-    bool isShowingOriginal() const { return randomShowingOriginal; }
-    bool hasLiveRoll() const { return liveRoll.has_value(); }
-    // True once after a MIDI action asked for a RANDOM roll.
-    bool takeRandomRequest() { return std::exchange (randomRequested, false); }
+    // RANDOM and RESET (processor/RandomRolls.h), as the window rolls, blends, swaps and resets.
+    velk::morvast::RandomRolls& getRandom() { return *rolls; }
 
     // The MIDI settings (any thread).
     int getMidiChannel() const { return midiChannel.load(); }
@@ -162,6 +159,9 @@ public:
     // Saving renames the bench outside the history; both savers write the state tree.
     friend bool velk::morvast::savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
     friend bool velk::morvast::saveHalfFile (VelkMorvastProcessor& processor, const juce::File& file, bool sequence);
+    // RANDOM and RESET write the bench through its steps (heldChanged, addHeldStep), as the bench's
+    // own operations do.
+    friend class velk::morvast::RandomRolls;
 
     // VAIVÉN shores: each change one undo step; an empty label joins the transaction already open.
     void changeShores (const Shores& newShores, const juce::String& label);
@@ -222,7 +222,6 @@ private:
     juce::MidiBuffer midiPiece;
     const velk::morvast::Transport* pieceTransport = nullptr;
     std::unique_ptr<velk::pad::Engine> padEngine;
-    bool randomRequested = false;
     juce::ThreadPool pool { 1 };
     // Turns a recording into a part on the pool's thread; empty means `velk::morvast::analyseFile`.
     // Tests put another in (before a request) to see how the processor copes with a failing one.
@@ -241,71 +240,14 @@ private:
     std::vector<int> padTargetIndices;
 
 public:
-    // RANDOM rolls and live blend (processor/RandomRolls.cpp) ------------------------------------------
-
-    // A roll that can still be blended: the side it started from, the side it drew, what the last blend
-    // left, and the amount above which each stepped thing switches from one side to the other.
-    struct LiveRoll
-    {
-        // Declared, not defaulted: clang only lets `liveRoll.emplace()` use the member initialisers of a
-        // nested struct before the enclosing class is complete when the constructor is the user's own.
-        LiveRoll() {}
-
-        velk::morvast::ParamValues from {};
-        velk::morvast::ParamValues to {};
-        velk::morvast::ParamValues applied {};
-        velk::morvast::ParamValues threshold {};
-        Held fromHeld;
-        Held toHeld;
-        Held appliedHeld;
-        std::array<float, velk::morvast::Pattern::numRows * velk::morvast::Pattern::numSteps> stepThreshold {};
-        std::array<float, velk::morvast::numPads * 2> partThreshold {};
-        bool heldLive = true;   // false for good once something else changed the bench
-    };
-
-    // One roll of the scope words at an amount 0..1, as one named undo step (when it changes something).
-    void roll (const juce::StringArray& scopes, float amount);
-    // The ORIGINAL / BACK TO RANDOM key: swaps the sound to the other side as one step of that name.
-    void swapRandomSide (const juce::String& transactionName);
-    // A drag of the AMOUNT control is one step of its own: an unnamed transaction at its start, the
-    // blends into it as the control moves, then its bench step and its name "RANDOM AMOUNT  n%" at its
-    // end. Another step that begins meanwhile (a part from a recording, a program change, a preset)
-    // first closes the drag's step, so neither takes the other along; moves after it open a new one.
-    void beginAmountDrag();
-    void dragAmount (float amount);
-    void endAmountDrag (float amount);
-    // Forgets the ORIGINAL side and the live roll (a new sound was loaded).
-    void dropRandomState();
-
     // Every undo step of the processor begins here (an empty name for one its maker names later): an
     // AMOUNT drag still open is closed first.
     void beginStep (const juce::String& transactionName);
-
-    // RESET: the scope words' parameters back to their defaults (the selected pad's, or every pad's
-    // with "EVERY PAD"; globals always), and with "SHORES", "PARTS" and "PATTERN" the shores emptied,
-    // the first factory part on both bodies and empty 16-step rows. One step named "RESET  " and the
-    // words; none when nothing changed. The live roll is dropped.
-    void resetScopes (const juce::StringArray& scopes);
+    // Forgets RANDOM's ORIGINAL side and its live roll (a new sound was loaded).
+    void dropRandomState();
 
 private:
-    // The sound at the amount between the live roll's two sides; joins the open transaction.
-    void blendLive (float amount);
-    // Draws parts and pattern rows into `target`; `rolled` gives the WIRE switches.
-    void rollHeld (Held& target, const velk::morvast::ParamValues& rolled, const juce::StringArray& scopes, float amount);
-    static juce::String amountLabel (float amount);
-
-    // RANDOM state
-    std::optional<velk::morvast::ParamValues> randomOriginalValues;
-    std::optional<Held> randomOriginalHeld;
-    velk::morvast::ParamValues randomResultValues {};
-    Held randomResultHeld;
-    bool randomShowingOriginal = false;
-    std::optional<LiveRoll> liveRoll;
-    // The bench when the AMOUNT drag's own step opened; present exactly while that step is the open one.
-    std::optional<Held> amountDragStart;
-    bool amountDragging = false;   // between beginAmountDrag and endAmountDrag
-    float amountDragValue = 0.0f;  // the drag's last amount, which names a step cut short
-    juce::Random random;   // default construction seeds it from the system; tests may reseed it
+    std::unique_ptr<velk::morvast::RandomRolls> rolls;   // RANDOM and RESET
 
 public:
     // State tree, plug-in state and preset, kit and sequence files (processor/StateTree.cpp, PresetFiles.cpp)
@@ -380,8 +322,6 @@ private:
 
     void timerCallback() override;
     void poll();
-    // Ends the open AMOUNT drag's step: its bench step (while the roll is live) and its name.
-    void closeAmountDrag();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkMorvastProcessor)
 };

@@ -161,23 +161,39 @@ const ParamSpec& getParamSpec (int index)
     return table[(size_t) juce::jlimit (0, numParams - 1, index)];
 }
 
-juce::String partOf (int index)
+ParamGroup groupOf (int index)
 {
     if (index < 0 || index >= numPads * paramsPerPad)
     {
-        if (index >= playMode && index <= swing)      return "PLAY";
-        if (index >= spaceOn && index <= echoLevel)   return "CASE";
-        return {};
+        if (index >= playMode && index <= swing)      return ParamGroup::play;
+        if (index >= spaceOn && index <= echoLevel)   return ParamGroup::caseEffects;
+        return ParamGroup::none;
     }
 
     const int slot = index % paramsPerPad;
-    if (slot <= echo)       return "PAD";
-    if (slot <= grit)       return "STRIKER";
-    if (slot <= aModes)     return "BODY";
-    if (slot <= wireBack)   return "WIRE";
-    if (slot <= bLevel)     return "BODY";
-    if (slot <= velocity)   return "DAMPER";
-    return "STRIKER";
+    if (slot <= echo)       return ParamGroup::pad;
+    if (slot <= grit)       return ParamGroup::striker;
+    if (slot <= aModes)     return ParamGroup::body;
+    if (slot <= wireBack)   return ParamGroup::wire;
+    if (slot <= bLevel)     return ParamGroup::body;
+    if (slot <= velocity)   return ParamGroup::damper;
+    return ParamGroup::striker;
+}
+
+juce::String partOf (int index)
+{
+    switch (groupOf (index))
+    {
+        case ParamGroup::pad:           return "PAD";
+        case ParamGroup::striker:       return "STRIKER";
+        case ParamGroup::body:          return "BODY";
+        case ParamGroup::wire:          return "WIRE";
+        case ParamGroup::damper:        return "DAMPER";
+        case ParamGroup::play:          return "PLAY";
+        case ParamGroup::caseEffects:   return "CASE";
+        case ParamGroup::none:          break;
+    }
+    return {};
 }
 
 juce::String valueText (const ParamSpec& spec, float value)

@@ -58,6 +58,10 @@ using ParamValues = std::array<float, numParams>;
 // The table entry at the index clamped into 0..289. Built once on first call, thread-safe.
 const ParamSpec& getParamSpec (int index);
 
+// The module a parameter belongs to (what a knob's zone groups and RANDOM and RESET pick by), or none.
+enum class ParamGroup : int { none, pad, striker, body, wire, damper, play, caseEffects };
+ParamGroup groupOf (int index);
+
 // Module word of an index ("PAD", "STRIKER", "BODY", "WIRE", "DAMPER", "PLAY", "CASE"), or empty.
 juce::String partOf (int index);
 

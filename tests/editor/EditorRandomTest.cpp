@@ -4,6 +4,7 @@
 
 #include "EditorRig.h"
 #include "ui/docks/PadPanel.h"
+#include "processor/RandomRolls.h"
 #include "sound/FactoryParts.h"
 #include "support/MessagePump.h"
 #include "ui/docks/HistoryPanel.h"
@@ -86,7 +87,7 @@ struct BeforeDrag
 BeforeDrag holdAmountAfterARoll (EditorRig& rig)
 {
     auto& p = rig.p();
-    inside (p).random.setSeed (777);
+    p.getRandom().getGenerator().setSeed (777);
     rig.e().toggleRandomDock();
     auto& d = *rig.e().randomDock;
     d.setState ("0|BODY PATTERN PARTS|0");
@@ -315,7 +316,7 @@ TEST (EditorRandom, AmountDrags)
     EditorRig rig;
     auto& e = rig.e();
     auto& p = rig.p();
-    inside (p).random.setSeed (4242);
+    p.getRandom().getGenerator().setSeed (4242);
     e.toggleRandomDock();
     auto& d = *e.randomDock;
     d.setState ("100|STRIKER BODY PATTERN|0");
@@ -342,7 +343,7 @@ TEST (EditorRandom, AmountDrags)
         EXPECT_EQ (steps (p), before + 1) << row.to;
         EXPECT_EQ (lastLabel (p), row.label);
         EXPECT_EQ (d.note, row.note);
-        EXPECT_TRUE (sameValues (inside (p).randomResultValues, p.currentValues())) << row.to;
+        EXPECT_TRUE (sameValues (p.getRandom().getResultValues(), p.currentValues())) << row.to;
         EXPECT_FALSE (sameValues (p.currentValues(), rolled)) << row.to;
     }
     EXPECT_TRUE (sameValues (p.currentValues(), original)) << "all the way left: yours back";
@@ -369,7 +370,7 @@ TEST (EditorRandom, AmountWithoutLiveRollDoesNothing)
     EXPECT_EQ (d.note, "");
 
     d.roll();
-    rig.p().resetScopes ({ "PLAY" });
+    rig.p().getRandom().reset ({ velk::morvast::Scope::play }, "PLAY");
     const int before = steps (rig.p());
     const auto now = rig.p().currentValues();
     dragAmount (d, 10.0);
@@ -495,7 +496,7 @@ TEST (EditorRandom, ClosedMidDrag)
         EXPECT_TRUE (rig.editor == nullptr || rig.e().randomDock == nullptr) << row.name;
         EXPECT_EQ (steps (p), before + 1) << row.name;
         EXPECT_EQ (lastLabel (p), "RANDOM AMOUNT  40%") << row.name;
-        EXPECT_FALSE (inside (p).amountDragStart.has_value()) << row.name;
+        EXPECT_FALSE (p.getRandom().isAmountStepOpen()) << row.name;
         p.getUndoManager().undo();
         EXPECT_TRUE (sameValues (p.currentValues(), start)) << row.name;
         EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench)) << row.name;
@@ -514,18 +515,18 @@ TEST (EditorRandom, MidiRequestAndTimer)
     }
     EditorRig rig;
     auto& e = rig.e();
-    inside (rig.p()).randomRequested = true;
+    rig.p().getRandom().request();
     e.timerCallback();
-    EXPECT_FALSE (inside (rig.p()).randomRequested);
+    EXPECT_FALSE (rig.p().getRandom().takeRequest());
     ASSERT_NE (e.randomDock, nullptr);
     EXPECT_EQ (lastLabel (rig.p()), "RANDOM  CASE  (WILD)");
     EXPECT_TRUE (e.randomDock->originalKey.isVisible());
 
-    inside (rig.p()).randomRequested = true;
+    rig.p().getRandom().request();
     e.timerCallback();
     EXPECT_EQ (steps (rig.p()), 2) << "an open dock rolls again";
 
-    rig.p().swapRandomSide (::velk::morvast::HistoryNames::name ("ORIGINAL"));
+    rig.p().getRandom().swapSides (::velk::morvast::HistoryNames::name ("ORIGINAL"));
     e.timerCallback();
     EXPECT_EQ (e.randomDock->originalKey.getButtonText(), "BACK TO RANDOM");
     rig.p().loadFactoryPreset (2);

@@ -5,6 +5,8 @@
 
 #include "ui/docks/PadPanel.h"
 #include "ui/docks/HistoryPanel.h"
+#include "processor/HistoryNames.h"
+#include "processor/RandomRolls.h"
 #include "support/ProcessorAccess.h"
 
 using namespace velk::morvast;
@@ -240,9 +242,8 @@ TEST (EditorVaiven, KeepWritesTheBlendBeingHeard)
         v.play();
 
         const auto before = v.p().currentValues();
-        inside (v.p()).randomOriginalValues = knobs;
-        inside (v.p()).randomShowingOriginal = true;
-        inside (v.p()).liveRoll.emplace();
+        v.p().getRandom().roll ({ Scope::body }, 0.0f, "BODY");   // at no amount: the ORIGINAL kept, nothing moved
+        ASSERT_TRUE (v.p().getRandom().hasOriginal() && v.p().getRandom().hasLiveRoll()) << c.name;
         v.p().getUndoManager().clearUndoHistory();
         v.dock().keepKey.triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return v.steps() > 0; })) << c.name;
@@ -268,9 +269,9 @@ TEST (EditorVaiven, KeepWritesTheBlendBeingHeard)
         EXPECT_EQ (v.steps(), 1);
         EXPECT_EQ (v.lastStep(), vaivenWord + "  KEEP");
         EXPECT_EQ (v.e().getStatusText(), vaivenWord + "  |  KEPT: THE KNOBS ARE THE BLEND NOW  |  UNDO TAKES IT BACK");
-        EXPECT_FALSE (v.p().hasRandomOriginal());
-        EXPECT_FALSE (v.p().isShowingOriginal());
-        EXPECT_FALSE (v.p().hasLiveRoll());
+        EXPECT_FALSE (v.p().getRandom().hasOriginal());
+        EXPECT_FALSE (v.p().getRandom().isShowingOriginal());
+        EXPECT_FALSE (v.p().getRandom().hasLiveRoll());
         EXPECT_EQ (v.p().getShores()[1]->name, "B");
 
         v.p().getUndoManager().undo();
@@ -285,18 +286,20 @@ TEST (EditorVaiven, KeepWithVaivenOff)
     v.fillShore (1, 5);
     v.set (GlobalParam::vaivenPos, 1.0f);
     v.play();
+    v.p().getRandom().roll ({ Scope::body }, 0.0f, "BODY");   // at no amount: nothing moves
+    v.p().getRandom().swapSides (HistoryNames::name ("ORIGINAL"));
+    ASSERT_TRUE (v.p().getRandom().isShowingOriginal());
     v.p().getUndoManager().beginNewTransaction ("EARLIER");
     v.set (levelIdx, 0.3f);
     v.p().addValuesStep ([&] { auto b = v.p().currentValues(); b[(size_t) levelIdx] = 0.75f; return b; }());
     const auto before = v.p().currentValues();
     const int steps = v.steps();
-    inside (v.p()).randomShowingOriginal = true;
 
     v.dock().keep();
     EXPECT_EQ (v.p().currentValues(), before);
     EXPECT_EQ (v.steps(), steps);
     EXPECT_EQ (v.p().getUndoManager().getUndoDescription(), "EARLIER");
-    EXPECT_TRUE (v.p().isShowingOriginal());
+    EXPECT_TRUE (v.p().getRandom().isShowingOriginal());
     EXPECT_EQ (v.e().getStatusText(), vaivenWord + "  |  OFF: NOTHING TO KEEP");
 }
 

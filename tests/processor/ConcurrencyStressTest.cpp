@@ -11,6 +11,7 @@
 #include <cmath>
 #include <thread>
 
+#include "processor/RandomRolls.h"
 #include "sound/FactoryParts.h"
 #include "sound/RecordingFixtures.h"
 #include "support/ProcessorFixture.h"
@@ -98,7 +99,7 @@ TEST (ConcurrencyStress, EveryThreadAtOnceKeepsTheOutputFinite)
         hostDone = true;
     });
 
-    const juce::StringArray scopes { "PAD", "STRIKER", "BODY", "WIRE", "PARTS", "PATTERN" };
+    const Scopes scopes { Scope::pad, Scope::striker, Scope::body, Scope::wire, Scope::parts, Scope::pattern };
     for (int round = 0; round < 400 || ! hostDone.load(); ++round)
     {
         switch (round % 11)
@@ -114,8 +115,8 @@ TEST (ConcurrencyStress, EveryThreadAtOnceKeepsTheOutputFinite)
                 p->parameter (vaivenOn).setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
                 break;
             }
-            case 4: p->roll (scopes, 0.5f); break;
-            case 5: inside (*p).blendLive ((float) (round % 10) / 10.0f); break;
+            case 4: p->getRandom().roll (scopes, 0.5f, "PAD STRIKER BODY WIRE PARTS PATTERN"); break;
+            case 5: p->getRandom().dragAmount ((float) (round % 10) / 10.0f); break;
             case 6: p->getUndoManager().undo(); break;
             case 7: p->getUndoManager().redo(); break;
             case 8: p->getPadEngine().setDrive (round % 2 == 0); break;

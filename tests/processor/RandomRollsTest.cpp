@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "processor/FactoryPresets.h"
+#include "processor/PresetFiles.h"
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
 #include "support/ProcessorFixture.h"
 #include "processor/HistoryNames.h"
+#include "processor/RandomRolls.h"
 
 using namespace velk::morvast;
 using velk::test::makeProcessor;
@@ -13,7 +15,9 @@ using Held = VelkMorvastProcessor::Held;
 
 namespace
 {
-const juce::StringArray everyScope { "PAD", "STRIKER", "BODY", "WIRE", "DAMPER", "CASE", "PARTS", "PATTERN", "EVERY PAD" };
+const Scopes everyScope { Scope::pad, Scope::striker, Scope::body, Scope::wire, Scope::damper, Scope::caseEffects,
+                          Scope::parts, Scope::pattern, Scope::everyPad };
+const juce::String everyWord = "PAD STRIKER BODY WIRE DAMPER CASE PARTS PATTERN EVERY PAD";
 
 ParamValues valuesOf (VelkMorvastProcessor& p)
 {
@@ -83,23 +87,28 @@ bool isFactoryPart (const NamedPart& part)
     return false;
 }
 
-// A bench that differs from the default everywhere a roll could look.
+// A bench that differs from the default everywhere a roll could look, dressed as the user would: a kit
+// of parts, a sequence and a save under a name of its own, none of it left in the history.
 void dressBench (VelkMorvastProcessor& p)
 {
-    inside (p).held.presetName = "DRESSED";
-    inside (p).held.kitName = "KIT";
+    NamedPart parts[numPads][2];
+    Pattern pattern = p.getHeld().pattern;
     for (int pad = 0; pad < numPads; ++pad)
     {
-        inside (p).held.parts[pad][1] = getFactoryParts()[(size_t) (pad + 3)];
-        inside (p).held.pattern.rowLength[pad] = 3 + pad;
+        parts[pad][0] = p.getHeld().parts[pad][0];
+        parts[pad][1] = getFactoryParts()[(size_t) (pad + 3)];
+        pattern.rowLength[pad] = 3 + pad;
         for (int s = 0; s < 16; s += 3)
         {
-            inside (p).held.pattern.velocity[pad][s] = 0.7f;
-            inside (p).held.pattern.position[pad][s] = 0.25f;
-            inside (p).held.pattern.chance[pad][s] = 0.5f;
+            pattern.velocity[pad][s] = 0.7f;
+            pattern.position[pad][s] = 0.25f;
+            pattern.chance[pad][s] = 0.5f;
         }
     }
-    inside (p).heldChanged();
+    p.applyKit (p.currentValues(), parts, "KIT");
+    p.applySequence (p.currentValues(), pattern, p.getHeld().sequenceName);
+    EXPECT_TRUE (savePresetFile (p, VelkMorvastProcessor::getUserPresetFolder().getChildFile ("DRESSED")));
+    p.getUndoManager().clearUndoHistory();
 }
 
 // Checks every value and the bench against the ranges a roll may give.
@@ -137,29 +146,30 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
 {
     struct Case
     {
-        juce::StringArray words;
+        Scopes scopes;
+        const char* label;
         std::set<juce::String> groups;   // parameter groups that may change
         bool everyPad, parts, pattern;
     };
     const Case cases[] = {
-        { { "PAD" }, { "PAD" }, false, false, false },
-        { { "STRIKER" }, { "STRIKER" }, false, false, false },
-        { { "BODY" }, { "BODY" }, false, false, false },
-        { { "WIRE", "DAMPER" }, { "WIRE", "DAMPER" }, false, false, false },
-        { { "CASE" }, { "CASE" }, false, false, false },
-        { { "BODY", "EVERY PAD" }, { "BODY" }, true, false, false },
-        { { "PLAY", "NONSENSE" }, {}, false, false, false },
-        { { "PARTS" }, {}, false, true, false },
-        { { "PATTERN", "EVERY PAD" }, {}, true, false, true },
-        { { "CASE", "PARTS", "PATTERN" }, { "CASE" }, false, true, true },
+        { { Scope::pad }, "PAD", { "PAD" }, false, false, false },
+        { { Scope::striker }, "STRIKER", { "STRIKER" }, false, false, false },
+        { { Scope::body }, "BODY", { "BODY" }, false, false, false },
+        { { Scope::wire, Scope::damper }, "WIRE DAMPER", { "WIRE", "DAMPER" }, false, false, false },
+        { { Scope::caseEffects }, "CASE", { "CASE" }, false, false, false },
+        { { Scope::body, Scope::everyPad }, "BODY EVERY PAD", { "BODY" }, true, false, false },
+        { { Scope::play, Scope::shores }, "PLAY SHORES", {}, false, false, false },
+        { { Scope::parts }, "PARTS", {}, false, true, false },
+        { { Scope::pattern, Scope::everyPad }, "PATTERN EVERY PAD", {}, true, false, true },
+        { { Scope::caseEffects, Scope::parts, Scope::pattern }, "CASE PARTS PATTERN", { "CASE" }, false, true, true },
     };
 
     const int selected = 2;
     for (const auto& c : cases)
     {
-        const auto label = c.words.joinIntoString (" ");
+        const juce::String label = c.label;
         auto p = makeProcessor();
-        inside (*p).random.setSeed (seedFor (7));
+        p->getRandom().getGenerator().setSeed (seedFor (7));
         setPlain (*p, padIndex (selected, wireOn), 1.0f);
         setPlain (*p, padIndex (5, wireOn), 1.0f);
         dressBench (*p);
@@ -168,7 +178,7 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
         const Held start = p->getHeld();
         const auto shores = p->getShores();
 
-        p->roll (c.words, 1.0f);
+        p->getRandom().roll (c.scopes, 1.0f, label);
 
         const auto after = valuesOf (*p);
         int changed = 0, allowed = 0;
@@ -176,7 +186,7 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
         {
             const bool reach = i >= playMode || c.everyPad || i / paramsPerPad == selected;
             const bool named = reach && c.groups.count (partOf (i)) == 1;
-            const bool mayChange = named && isRollable (i) && inside (*p).liveRoll->to[(size_t) i] != before[(size_t) i];
+            const bool mayChange = named && isRollable (i) && p->getRandom().getLiveRoll()->to[(size_t) i] != before[(size_t) i];
             allowed += named && isRollable (i);
             if (std::abs (after[(size_t) i] - before[(size_t) i]) > 1e-6f * std::max (1.0f, std::abs (before[(size_t) i])))
             {
@@ -224,23 +234,23 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
 TEST (RandomRolls, AmountZeroChangesNothingAndAmountOneTakesTheRoll)
 {
     auto p = makeProcessor();
-    inside (*p).random.setSeed (seedFor (11));
+    p->getRandom().getGenerator().setSeed (seedFor (11));
     dressBench (*p);
     const auto before = valuesOf (*p);
     const Held start = p->getHeld();
 
-    p->roll (everyScope, 0.0f);
+    p->getRandom().roll (everyScope, 0.0f, everyWord);
     expectSameValues (valuesOf (*p), before, "amount 0");
     expectSameBench (p->getHeld(), start, "amount 0");
     EXPECT_FALSE (p->getUndoManager().canUndo()) << "a roll that changes nothing makes no step";
-    ASSERT_TRUE (p->hasRandomOriginal());
-    expectSameValues (*inside (*p).randomOriginalValues, before, "original side");
-    ASSERT_TRUE (p->hasLiveRoll());
-    EXPECT_TRUE (inside (*p).liveRoll->heldLive);
+    ASSERT_TRUE (p->getRandom().hasOriginal());
+    expectSameValues (*p->getRandom().getOriginalValues(), before, "original side");
+    ASSERT_TRUE (p->getRandom().hasLiveRoll());
+    EXPECT_TRUE (p->getRandom().getLiveRoll()->heldLive);
 
     // The AMOUNT control taken to the top: everything takes its drawn side.
-    inside (*p).blendLive (1.0f);
-    const auto& r = *inside (*p).liveRoll;
+    p->getRandom().dragAmount (1.0f);
+    const auto& r = *p->getRandom().getLiveRoll();
     expectSameValues (valuesOf (*p), r.to, "amount 1");
     EXPECT_TRUE (p->getHeld().pattern == r.toHeld.pattern);
     for (int pad = 0; pad < numPads; ++pad)
@@ -250,7 +260,7 @@ TEST (RandomRolls, AmountZeroChangesNothingAndAmountOneTakesTheRoll)
 TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
 {
     auto p = makeProcessor();
-    inside (*p).random.setSeed (seedFor (3));
+    p->getRandom().getGenerator().setSeed (seedFor (3));
     dressBench (*p);
     for (int pad = 0; pad < numPads; ++pad)
         setPlain (*p, padIndex (pad, wireOn), 1.0f);
@@ -263,7 +273,7 @@ TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
 
     for (int n = 0; n < 80; ++n)
     {
-        p->roll (everyScope, 1.0f);
+        p->getRandom().roll (everyScope, 1.0f, everyWord);
         expectInRange (*p, "after a roll");
         const auto v = valuesOf (*p);
         for (int i = 0; i < numParams; ++i)
@@ -302,16 +312,16 @@ TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
 TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
 {
     auto p = makeProcessor();
-    inside (*p).random.setSeed (seedFor (21));
+    p->getRandom().getGenerator().setSeed (seedFor (21));
     dressBench (*p);
     for (int pad = 0; pad < numPads; ++pad)
         setPlain (*p, padIndex (pad, wireOn), 1.0f);
-    p->roll (everyScope, 0.0f);
-    const auto r = *inside (*p).liveRoll;   // a copy: the blends below do not touch the sides
+    p->getRandom().roll (everyScope, 0.0f, everyWord);
+    const auto r = *p->getRandom().getLiveRoll();   // a copy: the blends below do not touch the sides
 
     for (float a : { 0.3f, 0.7f })
     {
-        inside (*p).blendLive (a);
+        p->getRandom().dragAmount (a);
         const auto v = valuesOf (*p);
         for (int i = 0; i < numParams; ++i)
         {
@@ -360,29 +370,29 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
         if (getParamSpec (i).kind == ParamSpec::Float || r.from[k] == r.to[k])
             continue;
         ++checked;
-        inside (*p).blendLive (r.threshold[k]);
+        p->getRandom().dragAmount (r.threshold[k]);
         EXPECT_EQ (valuesOf (*p)[k], r.from[k]) << getParamSpec (i).id;
-        inside (*p).blendLive (std::nextafter (r.threshold[k], 1.0f));
+        p->getRandom().dragAmount (std::nextafter (r.threshold[k], 1.0f));
         EXPECT_EQ (valuesOf (*p)[k], r.to[k]) << getParamSpec (i).id;
     }
     EXPECT_EQ (checked, 3);
 
     // The same for a pattern step and a part.
-    inside (*p).blendLive (r.stepThreshold[0]);
+    p->getRandom().dragAmount (r.stepThreshold[0]);
     EXPECT_EQ (p->getHeld().pattern.velocity[0][0], r.fromHeld.pattern.velocity[0][0]);
-    inside (*p).blendLive (std::nextafter (r.stepThreshold[0], 1.0f));
+    p->getRandom().dragAmount (std::nextafter (r.stepThreshold[0], 1.0f));
     EXPECT_EQ (p->getHeld().pattern.velocity[0][0], r.toHeld.pattern.velocity[0][0]);
-    inside (*p).blendLive (r.partThreshold[3]);
+    p->getRandom().dragAmount (r.partThreshold[3]);
     EXPECT_EQ (p->getHeld().parts[1][1].name, r.fromHeld.parts[1][1].name);
-    inside (*p).blendLive (std::nextafter (r.partThreshold[3], 1.0f));
+    p->getRandom().dragAmount (std::nextafter (r.partThreshold[3], 1.0f));
     EXPECT_EQ (p->getHeld().parts[1][1].name, r.toHeld.parts[1][1].name);
 
     // Out and back gives the first sound again.
-    inside (*p).blendLive (0.3f);
+    p->getRandom().dragAmount (0.3f);
     const auto first = valuesOf (*p);
     const Held firstBench = p->getHeld();
-    inside (*p).blendLive (0.9f);
-    inside (*p).blendLive (0.3f);
+    p->getRandom().dragAmount (0.9f);
+    p->getRandom().dragAmount (0.3f);
     expectSameValues (valuesOf (*p), first, "0.3 again");
     expectSameBench (p->getHeld(), firstBench, "0.3 again");
 }
@@ -390,41 +400,41 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
 TEST (RandomRolls, UserEditsLeaveTheBlend)
 {
     auto p = makeProcessor();
-    inside (*p).random.setSeed (seedFor (5));
-    p->roll ({ "BODY", "PATTERN" }, 0.5f);
+    p->getRandom().getGenerator().setSeed (seedFor (5));
+    p->getRandom().roll ({ Scope::body, Scope::pattern }, 0.5f, "BODY PATTERN");
     const int size = padIndex (0, aSize);
     const int material = padIndex (0, aMaterial);
-    ASSERT_NE (inside (*p).liveRoll->from[(size_t) material], inside (*p).liveRoll->to[(size_t) material]);
+    ASSERT_NE (p->getRandom().getLiveRoll()->from[(size_t) material], p->getRandom().getLiveRoll()->to[(size_t) material]);
 
     setPlain (*p, size, 2.5f);   // the user turns a rolled knob
-    inside (*p).blendLive (0.9f);
+    p->getRandom().dragAmount (0.9f);
     EXPECT_NEAR (valuesOf (*p)[(size_t) size], 2.5f, 1e-5f);
-    inside (*p).blendLive (0.1f);
+    p->getRandom().dragAmount (0.1f);
     EXPECT_NEAR (valuesOf (*p)[(size_t) size], 2.5f, 1e-5f);
 
     // A bench edit by hand ends the bench's part of the roll; the knobs still follow.
     p->setStep (0, 1, 1.0f);
     const Pattern edited = p->getHeld().pattern;
-    inside (*p).blendLive (1.0f);
-    EXPECT_FALSE (inside (*p).liveRoll->heldLive);
+    p->getRandom().dragAmount (1.0f);
+    EXPECT_FALSE (p->getRandom().getLiveRoll()->heldLive);
     EXPECT_TRUE (p->getHeld().pattern == edited);
-    EXPECT_NEAR (valuesOf (*p)[(size_t) material], inside (*p).liveRoll->to[(size_t) material], 1e-5f);
+    EXPECT_NEAR (valuesOf (*p)[(size_t) material], p->getRandom().getLiveRoll()->to[(size_t) material], 1e-5f);
 }
 
 TEST (RandomRolls, EachRollIsOneNamedStepThatUndoGivesBack)
 {
-    struct Case { juce::StringArray words; float amount; const char* label; };
+    struct Case { Scopes scopes; const char* words; float amount; const char* label; };
     const Case cases[] = {
-        { { "BODY", "PATTERN", "EVERY PAD" }, 0.8f, "RANDOM  BODY PATTERN EVERY PAD  (WILD)" },
-        { { "STRIKER", "PARTS" }, 0.79f, "RANDOM  STRIKER PARTS  (BOLD)" },
-        { { "CASE", "VAIVEN" }, 0.25f, "RANDOM  CASE VAIVEN  (MILD)" },
-        { { "PAD", "WIRE", "EVERY PAD" }, 0.2499f, "RANDOM  PAD WIRE EVERY PAD  (SUBTLE)" },
-        { { "VAIVEN" }, 0.0f, "RANDOM  VAIVEN  (SUBTLE)" },
+        { { Scope::body, Scope::pattern, Scope::everyPad }, "BODY PATTERN EVERY PAD", 0.8f, "RANDOM  BODY PATTERN EVERY PAD  (WILD)" },
+        { { Scope::striker, Scope::parts }, "STRIKER PARTS", 0.79f, "RANDOM  STRIKER PARTS  (BOLD)" },
+        { { Scope::caseEffects, Scope::vaiven }, "CASE VAIVEN", 0.25f, "RANDOM  CASE VAIVEN  (MILD)" },
+        { { Scope::pad, Scope::wire, Scope::everyPad }, "PAD WIRE EVERY PAD", 0.2499f, "RANDOM  PAD WIRE EVERY PAD  (SUBTLE)" },
+        { { Scope::vaiven }, "VAIVEN", 0.0f, "RANDOM  VAIVEN  (SUBTLE)" },
     };
     for (const auto& c : cases)
     {
         auto p = makeProcessor();
-        inside (*p).random.setSeed (seedFor (99));
+        p->getRandom().getGenerator().setSeed (seedFor (99));
         dressBench (*p);
         p->selectPad (4);
         VelkMorvastProcessor::Shore mine { "MINE", valuesOf (*p) };
@@ -433,7 +443,7 @@ TEST (RandomRolls, EachRollIsOneNamedStepThatUndoGivesBack)
         const Held start = p->getHeld();
         const int steps = p->getUndoManager().getUndoDescriptions().size();
 
-        p->roll (c.words, c.amount);
+        p->getRandom().roll (c.scopes, c.amount, c.words);
         const auto rolled = valuesOf (*p);
         const Held rolledBench = p->getHeld();
         EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps + 1) << c.label;
@@ -461,14 +471,14 @@ TEST (RandomRolls, VaivenRollSetsARouteOfFactoryShores)
     for (int seed = 0; seed < 30; ++seed)
     {
         auto p = makeProcessor();
-        inside (*p).random.setSeed (seedFor (seed));
+        p->getRandom().getGenerator().setSeed (seedFor (seed));
         setPlain (*p, vaivenPos, 0.6f);
         setPlain (*p, vaivenTideRate, 8.0f);
         p->getValueTreeState().copyState();   // as the parameter tree's timer would, before the roll's step opens
         VelkMorvastProcessor::Shore mine { "MINE", valuesOf (*p) };
         p->changeShores ({ std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, mine, std::nullopt, mine }, "SHORE");
 
-        p->roll ({ "VAIVEN" }, 0.5f);
+        p->getRandom().roll ({ Scope::vaiven }, 0.5f, "VAIVEN");
         const auto v = valuesOf (*p);
         EXPECT_EQ (v[vaivenOn], 1.0f);
         EXPECT_EQ (v[vaivenPos], 0.0f);
@@ -515,7 +525,7 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
     ASSERT_TRUE (savePartFile (userPartFileFor ("MY OWN"), "MY OWN", getFactoryParts()[4].part));
 
     auto p = makeProcessor();
-    inside (*p).random.setSeed (seedFor (17));
+    p->getRandom().getGenerator().setSeed (seedFor (17));
     auto bench = std::make_unique<Held> (p->getHeld());
     bench->selectedPad = 6;
     ParamValues rolled = valuesOf (*p);
@@ -527,7 +537,7 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
         const bool wired = n % 2 == 1;
         rolled[(size_t) padIndex (6, wireOn)] = wired ? 1.0f : 0.0f;
         auto next = std::make_unique<Held> (*bench);
-        inside (*p).rollHeld (*next, rolled, { "PARTS" }, 0.5f);
+        p->getRandom().drawBench (*next, rolled, { Scope::parts });
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
             {
@@ -554,7 +564,7 @@ TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
 {
     auto p = makeProcessor();
     velk::test::loadDefaultBench (*p);
-    inside (*p).random.setSeed (seedFor (23));
+    p->getRandom().getGenerator().setSeed (seedFor (23));
     auto bench = std::make_unique<Held> (p->getHeld());
     bench->selectedPad = 3;
     for (int row = 0; row < 8; ++row)
@@ -570,7 +580,7 @@ TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
     for (int n = 0; n < 200; ++n)
     {
         auto next = std::make_unique<Held> (*bench);
-        inside (*p).rollHeld (*next, rolled, { "PATTERN" }, 0.0f);
+        p->getRandom().drawBench (*next, rolled, { Scope::pattern });
         const auto& t = next->pattern;
         for (int row = 0; row < 8; ++row)
         {
@@ -607,30 +617,30 @@ TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
 TEST (RandomRolls, OriginalAndBackRestoreEachSideExactly)
 {
     auto p = makeProcessor();
-    inside (*p).random.setSeed (seedFor (31));
+    p->getRandom().getGenerator().setSeed (seedFor (31));
     dressBench (*p);
     p->selectPad (5);
     const auto original = valuesOf (*p);
     const Held originalBench = p->getHeld();
 
-    p->roll (everyScope, 0.7f);
-    p->roll ({ "CASE", "STRIKER" }, 0.6f);   // a run of rolls keeps the first ORIGINAL side
-    expectSameValues (*inside (*p).randomOriginalValues, original, "kept original");
+    p->getRandom().roll (everyScope, 0.7f, everyWord);
+    p->getRandom().roll ({ Scope::caseEffects, Scope::striker }, 0.6f, "CASE STRIKER");   // a run of rolls keeps the first ORIGINAL side
+    expectSameValues (*p->getRandom().getOriginalValues(), original, "kept original");
     const auto result = valuesOf (*p);
     const Held resultBench = p->getHeld();
-    expectSameValues (inside (*p).randomResultValues, result, "result side");
+    expectSameValues (p->getRandom().getResultValues(), result, "result side");
 
     p->selectPad (2);
-    p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
-    EXPECT_TRUE (p->isShowingOriginal());
-    EXPECT_FALSE (p->hasLiveRoll());
+    p->getRandom().swapSides (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
+    EXPECT_TRUE (p->getRandom().isShowingOriginal());
+    EXPECT_FALSE (p->getRandom().hasLiveRoll());
     expectSameValues (valuesOf (*p), original, "original");
     expectSameBench (p->getHeld(), originalBench, "original");
     EXPECT_EQ (p->getHeld().selectedPad, 2);
     EXPECT_EQ (lastLabel (*p), "SHOW ORIGINAL");
 
-    p->swapRandomSide (::velk::morvast::HistoryNames::name ("BACK TO RANDOM"));
-    EXPECT_FALSE (p->isShowingOriginal());
+    p->getRandom().swapSides (::velk::morvast::HistoryNames::name ("BACK TO RANDOM"));
+    EXPECT_FALSE (p->getRandom().isShowingOriginal());
     expectSameValues (valuesOf (*p), result, "back to random");
     expectSameBench (p->getHeld(), resultBench, "back to random");
     EXPECT_EQ (p->getHeld().selectedPad, 2);
@@ -641,33 +651,33 @@ TEST (RandomRolls, OriginalAndBackRestoreEachSideExactly)
     expectSameBench (p->getHeld(), originalBench, "undo of back");
 
     // A roll made while the ORIGINAL side is in use makes the sound of that moment the new ORIGINAL.
-    p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
-    ASSERT_TRUE (p->isShowingOriginal());
+    p->getRandom().swapSides (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
+    ASSERT_TRUE (p->getRandom().isShowingOriginal());
     setPlain (*p, padIndex (0, level), 0.2f);
     const auto edited = valuesOf (*p);
-    p->roll ({ "BODY" }, 1.0f);
-    expectSameValues (*inside (*p).randomOriginalValues, edited, "new original");
-    EXPECT_FALSE (p->isShowingOriginal());
+    p->getRandom().roll ({ Scope::body }, 1.0f, "BODY");
+    expectSameValues (*p->getRandom().getOriginalValues(), edited, "new original");
+    EXPECT_FALSE (p->getRandom().isShowingOriginal());
 }
 
 TEST (RandomRolls, AmountDragIsOneStepAndUpdatesTheRandomSide)
 {
     auto p = makeProcessor();
-    inside (*p).random.setSeed (seedFor (41));
-    p->roll ({ "BODY", "PATTERN" }, 0.0f);
+    p->getRandom().getGenerator().setSeed (seedFor (41));
+    p->getRandom().roll ({ Scope::body, Scope::pattern }, 0.0f, "BODY PATTERN");
     const Held start = p->getHeld();
     const auto startValues = valuesOf (*p);
     const int steps = p->getUndoManager().getUndoDescriptions().size();
 
-    p->beginAmountDrag();
+    p->getRandom().beginAmountDrag();
     for (float a : { 0.2f, 0.5f, 0.95f })
-        p->dragAmount (a);
-    p->endAmountDrag (0.95f);
+        p->getRandom().dragAmount (a);
+    p->getRandom().endAmountDrag (0.95f);
     EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps + 1);
     EXPECT_EQ (lastLabel (*p), "RANDOM AMOUNT  95%");
-    EXPECT_FALSE (inside (*p).amountDragStart.has_value());
-    expectSameValues (inside (*p).randomResultValues, valuesOf (*p), "result after drag");
-    EXPECT_TRUE (inside (*p).randomResultHeld.pattern == p->getHeld().pattern);
+    EXPECT_FALSE (p->getRandom().isAmountStepOpen());
+    expectSameValues (p->getRandom().getResultValues(), valuesOf (*p), "result after drag");
+    EXPECT_TRUE (p->getRandom().getResultHeld().pattern == p->getHeld().pattern);
 
     p->getUndoManager().undo();
     expectSameValues (valuesOf (*p), startValues, "drag undone");
@@ -677,18 +687,18 @@ TEST (RandomRolls, AmountDragIsOneStepAndUpdatesTheRandomSide)
 TEST (RandomRolls, LoadingAFactoryPresetDropsTheRandomState)
 {
     auto p = makeProcessor();
-    inside (*p).random.setSeed (seedFor (2));
-    p->roll ({ "BODY" }, 0.5f);
-    p->swapRandomSide (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
-    p->roll ({ "BODY" }, 0.5f);
-    ASSERT_TRUE (p->hasRandomOriginal() && p->hasLiveRoll());
+    p->getRandom().getGenerator().setSeed (seedFor (2));
+    p->getRandom().roll ({ Scope::body }, 0.5f, "BODY");
+    p->getRandom().swapSides (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
+    p->getRandom().roll ({ Scope::body }, 0.5f, "BODY");
+    ASSERT_TRUE (p->getRandom().hasOriginal() && p->getRandom().hasLiveRoll());
 
     p->loadFactoryPreset (3);
-    EXPECT_FALSE (p->hasRandomOriginal());
-    EXPECT_FALSE (p->hasLiveRoll());
-    EXPECT_FALSE (p->isShowingOriginal());
+    EXPECT_FALSE (p->getRandom().hasOriginal());
+    EXPECT_FALSE (p->getRandom().hasLiveRoll());
+    EXPECT_FALSE (p->getRandom().isShowingOriginal());
     const auto v = valuesOf (*p);
-    inside (*p).blendLive (1.0f);   // no live roll: nothing happens
+    p->getRandom().dragAmount (1.0f);   // no live roll: nothing happens
     expectSameValues (valuesOf (*p), v, "after preset");
 }
 
@@ -696,5 +706,5 @@ TEST (RandomRolls, GeneratorsOfTwoProcessorsDiffer)
 {
     auto a = makeProcessor();
     auto b = makeProcessor();
-    EXPECT_NE (inside (*a).random.nextInt64(), inside (*b).random.nextInt64());
+    EXPECT_NE (a->getRandom().getGenerator().nextInt64(), b->getRandom().getGenerator().nextInt64());
 }

@@ -9,6 +9,7 @@
 #include "sound/FactoryParts.h"
 #include "support/ProcessorFixture.h"
 #include "processor/HistoryNames.h"
+#include "processor/RandomRolls.h"
 
 using namespace velk::morvast;
 using velk::test::makeProcessor;
@@ -50,23 +51,26 @@ void dress (VelkMorvastProcessor& p)
         const float off = spec.defaultValue == spec.max ? spec.min : spec.max;
         setPlain (p, i, spec.kind == ParamSpec::Float ? spec.defaultValue + 0.5f * (off - spec.defaultValue) : off);
     }
+    NamedPart parts[numPads][2];
+    Pattern pattern = p.getHeld().pattern;
     for (int pad = 0; pad < numPads; ++pad)
     {
-        inside (p).held.parts[pad][0] = getFactoryParts()[(size_t) (pad + 3)];
-        inside (p).held.parts[pad][1] = getFactoryParts()[(size_t) (pad + 12)];
-        inside (p).held.pattern.rowLength[pad] = 5 + pad;
+        parts[pad][0] = getFactoryParts()[(size_t) (pad + 3)];
+        parts[pad][1] = getFactoryParts()[(size_t) (pad + 12)];
+        pattern.rowLength[pad] = 5 + pad;
         for (int s = 0; s < 16; s += 3)
         {
-            inside (p).held.pattern.velocity[pad][s] = 0.7f;
-            inside (p).held.pattern.position[pad][s] = 0.25f;
-            inside (p).held.pattern.chance[pad][s] = 0.5f;
-            inside (p).held.pattern.pitch[pad][s] = 5.0f;
+            pattern.velocity[pad][s] = 0.7f;
+            pattern.position[pad][s] = 0.25f;
+            pattern.chance[pad][s] = 0.5f;
+            pattern.pitch[pad][s] = 5.0f;
         }
     }
+    p.applyKit (p.currentValues(), parts, p.getHeld().kitName);
+    p.applySequence (p.currentValues(), pattern, p.getHeld().sequenceName);
     p.selectPad (selected);
-    inside (p).heldChanged();
-    inside (p).putShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() }, std::nullopt,
-                   VelkMorvastProcessor::Shore { "THREE", p.currentValues() } });
+    p.changeShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() }, std::nullopt,
+                      VelkMorvastProcessor::Shore { "THREE", p.currentValues() } }, "SHORES");
 }
 
 bool freshRow (const Pattern& t, int pad)
@@ -94,37 +98,41 @@ TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
 {
     struct Case
     {
-        juce::StringArray scopes;
+        Scopes scopes;
+        const char* named;
         std::set<juce::String> words;   // parameter groups that go back
         bool everyPad, parts, pattern, shores;
     };
     const Case cases[] = {
-        { { "STRIKER" }, { "STRIKER" }, false, false, false, false },
-        { { "STRIKER", "EVERY PAD" }, { "STRIKER" }, true, false, false, false },
-        { { "BODY", "WIRE", "DAMPER", "PAD" }, { "BODY", "WIRE", "DAMPER", "PAD" }, false, false, false, false },
-        { { "CASE" }, { "CASE" }, false, false, false, false },
-        { { "CASE", "EVERY PAD" }, { "CASE" }, true, false, false, false },
-        { { "PLAY" }, { "PLAY" }, false, false, false, false },
-        { { "PARTS" }, {}, false, true, false, false },
-        { { "PATTERN", "EVERY PAD" }, {}, true, false, true, false },
-        { { "SHORES" }, {}, false, false, false, true },
-        { { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "CASE", "PLAY", "PARTS", "PATTERN", "SHORES", "EVERY PAD" },
+        { { Scope::striker }, "STRIKER", { "STRIKER" }, false, false, false, false },
+        { { Scope::striker, Scope::everyPad }, "STRIKER EVERY PAD", { "STRIKER" }, true, false, false, false },
+        { { Scope::body, Scope::wire, Scope::damper, Scope::pad }, "BODY WIRE DAMPER PAD", { "BODY", "WIRE", "DAMPER", "PAD" },
+          false, false, false, false },
+        { { Scope::caseEffects }, "CASE", { "CASE" }, false, false, false, false },
+        { { Scope::caseEffects, Scope::everyPad }, "CASE EVERY PAD", { "CASE" }, true, false, false, false },
+        { { Scope::play }, "PLAY", { "PLAY" }, false, false, false, false },
+        { { Scope::parts }, "PARTS", {}, false, true, false, false },
+        { { Scope::pattern, Scope::everyPad }, "PATTERN EVERY PAD", {}, true, false, true, false },
+        { { Scope::shores }, "SHORES", {}, false, false, false, true },
+        { { Scope::striker, Scope::body, Scope::wire, Scope::damper, Scope::pad, Scope::caseEffects, Scope::play,
+            Scope::parts, Scope::pattern, Scope::shores, Scope::everyPad },
+          "STRIKER BODY WIRE DAMPER PAD CASE PLAY PARTS PATTERN SHORES EVERY PAD",
           { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "CASE", "PLAY" }, true, true, true, true },
     };
     for (const auto& c : cases)
     {
-        const auto label = c.scopes.joinIntoString (" ");
+        const juce::String label = c.named;
         auto p = makeProcessor();
         dress (*p);
-        p->roll ({ "BODY" }, 0.5f);
+        p->getRandom().roll ({ Scope::body }, 0.5f, "BODY");
         const auto before = p->currentValues();
         const Held bench = p->getHeld();
         const auto shores = p->getShores();
         const int steps = p->getUndoManager().getUndoDescriptions().size();
 
-        p->resetScopes (c.scopes);
+        p->getRandom().reset (c.scopes, label);
 
-        EXPECT_FALSE (p->hasLiveRoll()) << label;
+        EXPECT_FALSE (p->getRandom().hasLiveRoll()) << label;
         const auto after = p->currentValues();
         for (int j = 0; j < numParams; ++j)
         {
@@ -163,17 +171,20 @@ TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
 // empty row, no shore.
 TEST (ResetScopes, NothingToResetMakesNoStep)
 {
-    const juce::StringArray cases[] = { { "STRIKER", "CASE", "EVERY PAD" }, { "PARTS", "PATTERN" }, { "SHORES" },
-                                        { "NONSENSE" } };
-    for (const auto& scopes : cases)
+    const std::pair<Scopes, const char*> cases[] = { { { Scope::striker, Scope::caseEffects, Scope::everyPad }, "STRIKER CASE EVERY PAD" },
+                                                     { { Scope::parts, Scope::pattern }, "PARTS PATTERN" },
+                                                     { { Scope::shores }, "SHORES" },
+                                                     { {}, "" } };
+    for (const auto& [scopes, named] : cases)
     {
         auto p = makeProcessor();
         velk::test::loadDefaultBench (*p);
         for (int body = 0; body < 2; ++body)
-            inside (*p).held.parts[selected][body] = getFactoryParts().front();
+            p->setPart (selected, body, getFactoryParts().front());
         p->selectPad (selected);
-        p->resetScopes (scopes);
-        EXPECT_FALSE (p->getUndoManager().canUndo()) << scopes.joinIntoString (" ");
+        p->getUndoManager().clearUndoHistory();
+        p->getRandom().reset (scopes, named);
+        EXPECT_FALSE (p->getUndoManager().canUndo()) << named;
     }
 }
 
@@ -193,20 +204,20 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
         { "a part from a recording", [] (VelkMorvastProcessor& p) { p.setPart (selected, 0, getFactoryParts()[20]); },
           "PART  ", true },
         { "a program change", [] (VelkMorvastProcessor& p) { p.loadFactoryPreset (5); }, "PRESET  ", false },
-        { "a reset", [] (VelkMorvastProcessor& p) { p.resetScopes ({ "PARTS" }); }, "RESET  PARTS", false },
+        { "a reset", [] (VelkMorvastProcessor& p) { p.getRandom().reset ({ Scope::parts }, "PARTS"); }, "RESET  PARTS", false },
     };
     for (const auto& c : cases)
     {
         auto p = makeProcessor();
-        inside (*p).random.setSeed (1000003LL * 5 + 17);
+        p->getRandom().getGenerator().setSeed (1000003LL * 5 + 17);
         p->selectPad (selected);
-        p->roll ({ "BODY", "PATTERN", "PARTS" }, 0.0f);
+        p->getRandom().roll ({ Scope::body, Scope::pattern, Scope::parts }, 0.0f, "BODY PATTERN PARTS");
         const auto startValues = p->currentValues();
         const Held start = p->getHeld();
 
-        p->beginAmountDrag();
-        p->dragAmount (0.3f);
-        p->dragAmount (0.8f);
+        p->getRandom().beginAmountDrag();
+        p->getRandom().dragAmount (0.3f);
+        p->getRandom().dragAmount (0.8f);
         const auto midValues = p->currentValues();
         const Held mid = p->getHeld();
         ASSERT_FALSE (VelkMorvastProcessor::sameHeld (mid, start)) << c.name << ": the drag moved the bench";
@@ -214,9 +225,9 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
         c.land (*p);
         const auto landedValues = p->currentValues();
         const Held landed = p->getHeld();
-        p->dragAmount (1.0f);
-        p->dragAmount (0.9f);
-        p->endAmountDrag (0.9f);
+        p->getRandom().dragAmount (1.0f);
+        p->getRandom().dragAmount (0.9f);
+        p->getRandom().endAmountDrag (0.9f);
 
         auto l = labels (*p);
         ASSERT_GE (l.size(), 2) << c.name;
@@ -229,7 +240,7 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
         }
         else
         {
-            EXPECT_FALSE (inside (*p).amountDragStart.has_value()) << c.name;
+            EXPECT_FALSE (p->getRandom().isAmountStepOpen()) << c.name;
         }
 
         auto expectValues = [&] (const ParamValues& want, const char* when) {

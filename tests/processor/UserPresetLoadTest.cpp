@@ -2,6 +2,8 @@
 
 #include "editor/BenchFiles.h"
 #include "pad/PadEngine.h"
+#include "processor/RandomRolls.h"
+#include "processor/HistoryNames.h"
 #include "support/ProcessorAccess.h"
 
 using namespace velk::morvast;
@@ -22,17 +24,16 @@ TEST (UserPresetLoad, ForgetsRandomKeepsThePadAndRedoes)
     }
 
     auto p = makeProcessor();
-    inside (*p).random.setSeed (11);
-    p->roll ({ "BODY", "PATTERN" }, 0.5f);
-    inside (*p).randomShowingOriginal = true;
-    ASSERT_TRUE (p->hasRandomOriginal());
-    ASSERT_TRUE (p->hasLiveRoll());
+    p->getRandom().getGenerator().setSeed (11);
+    p->getRandom().roll ({ Scope::body, Scope::pattern }, 0.5f, "BODY PATTERN");
+    ASSERT_TRUE (p->getRandom().hasOriginal());
+    ASSERT_TRUE (p->getRandom().hasLiveRoll());
     const auto pad = p->getPadEngine().padTree().createCopy();
 
     ASSERT_TRUE (p->loadUserPreset (file));
-    EXPECT_FALSE (p->hasRandomOriginal());
-    EXPECT_FALSE (p->isShowingOriginal());
-    EXPECT_FALSE (p->hasLiveRoll());
+    EXPECT_FALSE (p->getRandom().hasOriginal());
+    EXPECT_FALSE (p->getRandom().isShowingOriginal());
+    EXPECT_FALSE (p->getRandom().hasLiveRoll());
     EXPECT_TRUE (p->getPadEngine().padTree().isEquivalentTo (pad));
 
     const Snapshot loaded (*p);
@@ -40,4 +41,13 @@ TEST (UserPresetLoad, ForgetsRandomKeepsThePadAndRedoes)
     EXPECT_FALSE (VelkMorvastProcessor::sameHeld (p->getHeld(), loaded.held));
     ASSERT_TRUE (p->getUndoManager().redo());
     expectUnchanged (*p, loaded);
+
+    // The ORIGINAL side in use is forgotten too.
+    auto shown = makeProcessor();
+    shown->getRandom().roll ({ Scope::body, Scope::pattern }, 0.5f, "BODY PATTERN");
+    shown->getRandom().swapSides (HistoryNames::name ("ORIGINAL"));
+    ASSERT_TRUE (shown->getRandom().isShowingOriginal());
+    ASSERT_TRUE (shown->loadUserPreset (file));
+    EXPECT_FALSE (shown->getRandom().hasOriginal());
+    EXPECT_FALSE (shown->getRandom().isShowingOriginal());
 }

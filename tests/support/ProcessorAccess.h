@@ -3,7 +3,7 @@
 #include "processor/VelkMorvastProcessor.h"
 
 // The one way tests look inside the processor or set up what no user operation reaches (a bench written
-// directly, a reseeded RANDOM, a failing recording analyser, the engines' queues): `inside (p).held.pattern
+// directly, a failing recording analyser, the engines' queues): `inside (p).held.pattern
 // = ...`, and the internal steps a test drives on its own (`inside (p).runMidi()`). Whatever a named
 // operation of the processor reads or does, a test does through that operation instead, as the window does.
 struct VelkMorvastProcessor::TestAccess
@@ -13,23 +13,15 @@ struct VelkMorvastProcessor::TestAccess
           held (p.held), stepDragStart (p.stepDragStart), ferry (p.ferry),
           vaivenShownPosition (p.vaivenShownPosition), engineB (p.engineB), scratch (p.scratch),
           lastMix (p.lastMix), lastMixValid (p.lastMixValid), midiOutChannel (p.midiOutChannel),
-          midiThru (p.midiThru), padEngine (p.padEngine), randomRequested (p.randomRequested), pool (p.pool),
+          midiThru (p.midiThru), padEngine (p.padEngine), pool (p.pool),
           analyseRecording (p.analyseRecording), alive (p.alive), analysing (p.analysing),
-          recordingsPending (p.recordingsPending), stateCourier (p.stateCourier),
-          randomOriginalValues (p.randomOriginalValues), randomResultValues (p.randomResultValues),
-          randomResultHeld (p.randomResultHeld), randomShowingOriginal (p.randomShowingOriginal),
-          liveRoll (p.liveRoll), amountDragStart (p.amountDragStart), random (p.random)
+          recordingsPending (p.recordingsPending), stateCourier (p.stateCourier)
     {
     }
 
     // The internal steps, each on its own.
     void heldChanged() { processor.heldChanged(); }
     void putShores (const Shores& newShores) { processor.putShores (newShores); }
-    void rollHeld (Held& target, const velk::morvast::ParamValues& rolled, const juce::StringArray& scopes, float amount)
-    {
-        processor.rollHeld (target, rolled, scopes, amount);
-    }
-    void blendLive (float amount) { processor.blendLive (amount); }
     juce::ValueTree makeStateTree() { return processor.makeStateTree(); }
     void readHeldTree (const juce::ValueTree& tree) { processor.readHeldTree (tree); }
     void readState (const void* data, int sizeInBytes) { processor.readState (data, sizeInBytes); }
@@ -53,7 +45,6 @@ struct VelkMorvastProcessor::TestAccess
     std::atomic<int>& midiOutChannel;
     std::atomic<bool>& midiThru;
     std::unique_ptr<velk::pad::Engine>& padEngine;
-    bool& randomRequested;
     juce::ThreadPool& pool;
     std::function<bool (const juce::File&, velk::morvast::Part&, juce::String&, const std::function<bool()>&)>&
         analyseRecording;
@@ -61,13 +52,6 @@ struct VelkMorvastProcessor::TestAccess
     std::atomic<bool>& analysing;
     int& recordingsPending;
     std::shared_ptr<velk::StateCourier>& stateCourier;
-    std::optional<velk::morvast::ParamValues>& randomOriginalValues;
-    velk::morvast::ParamValues& randomResultValues;
-    Held& randomResultHeld;
-    bool& randomShowingOriginal;
-    std::optional<LiveRoll>& liveRoll;
-    std::optional<Held>& amountDragStart;
-    juce::Random& random;
 };
 
 inline VelkMorvastProcessor::TestAccess inside (VelkMorvastProcessor& p) { return VelkMorvastProcessor::TestAccess { p }; }
