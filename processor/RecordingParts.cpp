@@ -117,7 +117,9 @@ public:
         {
             analyseAndPost();
         }
-        catch (...)
+        // Only exceptions are caught, never everything: a thread the pool ends by force unwinds through
+        // here too, and stopping that unwinding makes the C library abort the whole process.
+        catch (const std::exception&)
         {
             // Every request must come back, or the processor would count it as pending for good and
             // stay busy: a failure that threw comes back as a part that could not be made.
@@ -127,7 +129,7 @@ public:
                 outcome->error = failedText;
                 post();
             }
-            catch (...)
+            catch (const std::exception&)
             {
                 // Not even the message could be made: nothing is left to report it with.
             }

@@ -34,8 +34,8 @@ void quitFromMessageThread (int fd)
     char drained[64];
     while (::read (fd, drained, sizeof drained) > 0) {}
 
-    // The same request a desktop's close makes: the standalone wrapper saves its plug-in state
-    // ("filterState") and then quits the message loop, and its shutdown writes the settings file.
+    // The same request a desktop's close makes: the application stores the plug-in state ("filterState")
+    // and writes its session file while the window still shows, then quits the message loop.
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
 }

@@ -149,6 +149,12 @@ public:
 
     // The status line's listener: the processor's own messages (MIDI learn, program changes, parts).
     void setStatusListener (std::function<void (const juce::String&)> listener) { onStatus = std::move (listener); }
+    // Shows a message of the application around the processor (the standalone's) on that status line.
+    void showStatus (const juce::String& text) const
+    {
+        if (onStatus)
+            onStatus (text);
+    }
 
     // Tests look inside through this one type (tests/support/ProcessorAccess.h).
     struct TestAccess;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -484,6 +485,35 @@ bool analyseUnguarded (const float* x, int64_t n, double sampleRate, Part& part,
 
 // ---- reading the file -------------------------------------------------------------------------------------
 
+// A recording's bytes for as long as the job still wants them. Once the job is asked to stop, every read
+// gives nothing and every seek fails, so whichever reader is at work (a header walk, a decoder's loop, the
+// count of a compressed file's frames) comes to its end at its next read instead of reading on.
+class StoppableStream final : public juce::InputStream
+{
+public:
+    StoppableStream (std::unique_ptr<juce::InputStream> from, const StopRequest& stop)
+        : source (std::move (from)), shouldStop (stop)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return stopped() || source->isExhausted(); }
+    int read (void* destination, int bytes) override { return stopped() ? 0 : source->read (destination, bytes); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 position) override { return ! stopped() && source->setPosition (position); }
+
+private:
+    bool stopped()
+    {
+        isStopped = isStopped || stopRequested (shouldStop);
+        return isStopped;
+    }
+
+    std::unique_ptr<juce::InputStream> source;
+    const StopRequest& shouldStop;   // the job's, which outlives every reader it opens
+    bool isStopped = false;
+};
+
 // Opens the first reader that claims the file's extension and can read it.
 struct OpenedRecording
 {
@@ -491,18 +521,21 @@ struct OpenedRecording
     bool compressed = true;
 };
 
-OpenedRecording openRecording (const juce::File& file, juce::AudioFormatManager& formats)
+OpenedRecording openRecording (const juce::File& file, juce::AudioFormatManager& formats, const StopRequest& shouldStop)
 {
-    if (! chunksFitFile (file))
+    if (! chunksFitFile (file, shouldStop))
         return {};
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
+        if (stopRequested (shouldStop))
+            return {};
         auto* format = formats.getKnownFormat (i);
         if (! format->canHandleFile (file))
             continue;
-        auto stream = file.createInputStream();
-        if (stream == nullptr)
+        auto opened = file.createInputStream();
+        if (opened == nullptr)
             continue;
+        auto stream = std::make_unique<StoppableStream> (std::move (opened), shouldStop);
         // The format deletes the stream when it cannot read it, and owns it through its reader otherwise.
         if (auto* reader = format->createReaderFor (stream.release(), true))
             return { std::unique_ptr<juce::AudioFormatReader> (reader), format->isCompressed() };
@@ -512,12 +545,20 @@ OpenedRecording openRecording (const juce::File& file, juce::AudioFormatManager&
 
 bool analyseFileUnguarded (const juce::File& file, Part& part, juce::String& error, const StopRequest& shouldStop)
 {
+    // Only a regular file is opened: opening a FIFO or a device may wait for good (a FIFO waits for a
+    // writer), and neither holds a recording.
+    std::error_code notThere;
+    if (file == juce::File() || ! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), notThere))
+        return fail (error, analysisText::notReadable);
+
     std::vector<float> mono;
     double sampleRate = 0.0;
     {
         juce::AudioFormatManager formats;
         registerRecordingFormats (formats);
-        auto [reader, compressed] = openRecording (file, formats);
+        auto [reader, compressed] = openRecording (file, formats, shouldStop);
+        if (stopRequested (shouldStop))
+            return fail (error, analysisText::stopped);
 
         // Nothing the header says may size an allocation before it has been checked.
         if (reader == nullptr || reader->numChannels == 0 || ! std::isfinite (reader->sampleRate)
@@ -583,7 +624,8 @@ bool analyse (const float* signal, int64_t numSamples, double sampleRate, Part& 
             numSamples = 0;
         return analyseUnguarded (signal, numSamples, sampleRate, part, error, shouldStop);
     }
-    catch (...)
+    // Not a catch-all: a thread ended by force unwinds through here, and that unwinding must go on.
+    catch (const std::exception&)
     {
         // Only a failed allocation can get here: the signal was too large to be a recording.
         return fail (error, analysisText::notReadable);
@@ -596,7 +638,8 @@ bool analyseFile (const juce::File& file, Part& part, juce::String& error, const
     {
         return analyseFileUnguarded (file, part, error, shouldStop);
     }
-    catch (...)
+    // Not a catch-all: a thread ended by force unwinds through here, and that unwinding must go on.
+    catch (const std::exception&)
     {
         // A reader that throws, or a buffer that cannot be had: either way the file cannot be read.
         return fail (error, analysisText::notReadable);

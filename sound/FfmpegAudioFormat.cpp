@@ -258,7 +258,7 @@ public:
                 dropBefore (startSampleInFile);
             dropBefore (startSampleInFile);
         }
-        catch (...)
+        catch (const std::exception&)   // never a catch-all: a thread ended by force must unwind
         {
             pending.assign (numChannels, {});   // whatever was kept counts as undeliverable
         }
@@ -351,7 +351,7 @@ juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* 
         if (reader->open())
             return reader.release();
     }
-    catch (...)
+    catch (const std::exception&)   // never a catch-all: a thread ended by force must unwind
     {
     }
 

@@ -23,7 +23,7 @@ uint32_t bigEndian32 (const unsigned char* p)
 bool is (const unsigned char* p, const char* id) { return std::memcmp (p, id, 4) == 0; }
 } // namespace
 
-bool chunksFitFile (const juce::File& file)
+bool chunksFitFile (const juce::File& file, const std::function<bool()>& shouldStop)
 {
     juce::FileInputStream in (file);
     if (! in.openedOk())
@@ -58,7 +58,7 @@ bool chunksFitFile (const juce::File& file)
     juce::int64 at = 12;
     for (int count = 0; at < end && at + 8 <= size; ++count)
     {
-        if (count == maxChunks)
+        if (count == maxChunks || (shouldStop && shouldStop()))
             return false;
         unsigned char header[8];
         if (! in.setPosition (at) || in.read (header, (int) sizeof (header)) != (int) sizeof (header))

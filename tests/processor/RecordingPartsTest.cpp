@@ -10,6 +10,10 @@
 #include <chrono>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace velk::morvast;
 using velk::test::makeProcessor;
 
@@ -63,6 +67,24 @@ struct Listener
         p.setStatusListener ([this] (const juce::String& text) { statuses.add (text); });
     }
 };
+
+// A FIFO where a recording is looked for: its open() waits for a writer that never comes, as a read from
+// a stuck network drive would.
+juce::File makeFifo (const juce::String& fileName)
+{
+    const auto file = fixtures::folder().getChildFile (fileName);
+    file.deleteFile();
+    EXPECT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0) << fileName;
+    return file;
+}
+
+// Lets go of a thread still waiting to open the FIFO, so that a failing test ends instead of hanging.
+void releaseFifo (const juce::File& fifo)
+{
+    const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close (fd);
+}
 
 int undoSteps (VelkMorvastProcessor& p)
 {
@@ -328,6 +350,41 @@ TEST_F (RecordingParts, ClosingWhileAnAnalysisRunsStopsIt)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_TRUE (listener.results.empty());
     EXPECT_FALSE (getUserPartFolder().exists());
+}
+
+// Closing (a host removing the plug-in, the standalone quitting) while a recording is looked for in a FIFO
+// (a stuck network drive behaves alike) ends at once, and the processor's state can still be saved.
+TEST_F (RecordingParts, ClosingWhileARecordingWaitsInAFifoEndsAtOnce)
+{
+    const auto fifo = makeFifo ("take.wav");
+    Listener listener;
+    auto p = makeProcessor();
+    p->makePartFromFile (0, 0, fifo, listener.callback (*p));
+    juce::Thread::sleep (300);   // the job has long reached the file
+
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 0u);
+    const auto closing = std::chrono::steady_clock::now();
+    p.reset();
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - closing);
+    releaseFifo (fifo);
+    EXPECT_LT (waited.count(), 1000);
+}
+
+// A FIFO in a recording's place is refused before it is opened: the request comes back at once as a file
+// that cannot be read, and nothing waits for a writer.
+TEST_F (RecordingParts, FifoIsRefusedWithoutWaiting)
+{
+    const auto fifo = makeFifo ("take.wav");
+    Listener listener;
+    auto p = makeProcessor();
+    p->makePartFromFile (0, 0, fifo, listener.callback (*p));
+    const bool back = velk::test::pumpUntil ([&] { return ! listener.results.empty(); }, 3000);
+    releaseFifo (fifo);
+    ASSERT_TRUE (back);
+    EXPECT_FALSE (listener.results[0].ok);
+    EXPECT_EQ (listener.results[0].text, analysisText::notReadable);
 }
 
 TEST_F (RecordingParts, UserPartFilesListsOnlyPartFilesSorted)

@@ -6,6 +6,11 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velk::morvast;
 using fixtures::ModeSpec;
@@ -329,4 +334,44 @@ TEST (AnalysisFormats, ChunksLargerThanTheFileAreRefusedBeforeAnyReader)
         }
         EXPECT_LT (largest, (size_t) 64 << 20) << c.name;
     }
+}
+
+// Only a regular file is opened: a FIFO named like a recording (a stuck network drive behaves alike) is
+// refused at once, where opening it would wait for a writer for good. A link to a recording still reads.
+TEST (AnalysisFormats, FifoIsRefusedBeforeItIsOpened)
+{
+    const auto fifo = fixtures::folder().getChildFile ("take.wav");
+    fifo.deleteFile();
+    ASSERT_TRUE (fixtures::folder().createDirectory());
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto reading = std::async (std::launch::async, [&fifo] {
+        velk::morvast::Part part;
+        juce::String error;
+        const bool ok = velk::morvast::analyseFile (fifo, part, error);
+        return std::make_pair (ok, error);
+    });
+    const bool back = reading.wait_for (std::chrono::seconds (2)) == std::future_status::ready;
+    if (! back)
+    {
+        const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);   // lets it go
+        if (fd >= 0)
+            ::close (fd);
+    }
+    const auto [ok, error] = reading.get();
+    fifo.deleteFile();
+    EXPECT_TRUE (back) << "the analysis waited in the FIFO's open";
+    EXPECT_FALSE (ok);
+    EXPECT_EQ (error, velk::morvast::analysisText::notReadable);
+
+    const auto recording = fixtures::folder().getChildFile ("linked source.wav");
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (fixtures::writeWithJuce (wav, recording,
+                                          fixtures::mono (fixtures::strike ({ { 440.0, 0.8, 1.0 } }, 1.0, 48000.0), 48000.0), 16));
+    const auto link = fixtures::folder().getChildFile ("linked.wav");
+    link.deleteFile();
+    ASSERT_TRUE (recording.createSymbolicLink (link, true));
+    velk::morvast::Part part;
+    juce::String linkError;
+    EXPECT_TRUE (velk::morvast::analyseFile (link, part, linkError)) << linkError;
 }
