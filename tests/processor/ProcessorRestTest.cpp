@@ -46,15 +46,15 @@ bool rests (VelkMorvastProcessor& p, bool spaceCounts = true)
     return true;
 }
 
-// INIT on the standalone, SPACE and ECHO on; the first pad sends to ECHO as well and strikes without
-// GRIT, whose noise runs on from strike to strike; its first step plays when PLAY starts.
-std::unique_ptr<VelkMorvastProcessor> makeScene (bool mayRest, bool vaiven = false)
+// INIT on the standalone, SPACE and ECHO on; the first pad sends to ECHO as well (unless told) and
+// strikes without GRIT, whose noise runs on from strike to strike; its first step plays when PLAY starts.
+std::unique_ptr<VelkMorvastProcessor> makeScene (bool mayRest, bool vaiven = false, float echoSend = 0.3f)
 {
     auto p = velk::test::makeProcessor();
     p->prepareToPlay (rate, blockSize);
     velk::test::loadDefaultBench (*p);
     p->parameter (padIndex (0, PadParam::grit)).setValueNotifyingHost (0.0f);
-    p->parameter (padIndex (0, PadParam::echo)).setValueNotifyingHost (0.3f);
+    p->parameter (padIndex (0, PadParam::echo)).setValueNotifyingHost (echoSend);
     p->parameter (vaivenOn).setValueNotifyingHost (vaiven ? 1.0f : 0.0f);
     p->setStep (0, 0, 0.8f);
     if (! mayRest)
@@ -112,15 +112,23 @@ bool renderUntilRest (VelkMorvastProcessor& resting, std::vector<std::pair<VelkM
 }
 } // namespace
 
-// A strike rings whole until it lies below hearing, in one engine and in both; from there the output is
-// exact silence where the processor kept awake still plays no more than −120 dBFS.
+// A strike rings whole until it lies below hearing, in one engine and in both, into both effects and
+// into SPACE alone (ECHO rests throughout); from there the output is exact silence where the processor
+// kept awake still plays no more than −120 dBFS.
 TEST (ProcessorRest, RestCutsOnlyWhatLiesBelowHearing)
 {
-    for (const bool vaiven : { false, true })
+    struct Scene
     {
-        SCOPED_TRACE (vaiven ? "VAIVEN on" : "VAIVEN off");
-        auto resting = makeScene (true, vaiven);
-        auto awake = makeScene (false, vaiven);
+        const char* name;
+        bool vaiven;
+        float echoSend;
+    };
+    for (const auto& scene : { Scene { "SPACE and ECHO", false, 0.3f }, Scene { "VAIVEN on", true, 0.3f },
+                               Scene { "SPACE alone", false, 0.0f } })
+    {
+        SCOPED_TRACE (scene.name);
+        auto resting = makeScene (true, scene.vaiven, scene.echoSend);
+        auto awake = makeScene (false, scene.vaiven, scene.echoSend);
         EXPECT_TRUE (rests (*resting)) << "nothing has sounded yet";
         Heard r, a;
         resting->strike (0, 1.0f);
