@@ -37,7 +37,7 @@ public:
     void process (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params);
 
     // −140 dBFS: a tail held below this adds less than −120 dBFS to the output even at full SPACE LEVEL
-    // and OUTPUT, below what any converter plays; letting go of it is not heard.
+    // and OUTPUT, far below a converter's own noise; letting go of it is not heard.
     static constexpr float restLevel = 1.0e-7f;
     bool isResting() const noexcept { return resting; }
     // n samples of silent send while it rests: the room size's glide, the modulation and the write
