@@ -40,7 +40,7 @@ struct Scene
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer noMidi;
 
-    // The voices alone: SPACE and ECHO have their own benchmark (a silent block still runs their tails).
+    // The voices alone: SPACE and ECHO have their own benchmark (a silent block runs their tails until they rest).
     Scene()
     {
         engine->prepare (rate, blockSize);

@@ -254,6 +254,9 @@ void Echo::clearMemory() noexcept
     std::fill (echoLineR.begin(), echoLineR.end(), 0.0f);
     restartLines();
     echoStaleFrom = lineLength();
+    leftoversFrom = lineLength();
+    resting = restAllowed;
+    quietSamples = 0;
 }
 
 void Echo::restartLines() noexcept
@@ -281,20 +284,21 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
     if (! prepared || n <= 0 || outL == nullptr || outR == nullptr)
         return;
 
-    const double target = targetDelay (params);
-    const int type = std::clamp (params.type, 0, 3);
-    if (type != echoType)
+    const double target = begin (params, n);
+    if (resting)
     {
-        // A new character starts from silence: repeats in flight vanish at once, though the lines are
-        // cleared only a stretch per block (clearing 8 s of line in one block would overrun it).
-        echoType = type;
-        restartLines();
+        bool heard = false;
+        for (int i = 0; i < n; ++i)
+            heard |= sendInput (sendL, sendR, i) != 0.0f;
+        if (! heard)
+        {
+            advanceClocks (n, params, target);   // silence into silence: only the clocks move on
+            return;
+        }
+        resting = false;   // what was not let go of yet stays: it lies below restLevel
     }
-    clearStale (n);
 
-    if (running.delay <= 0.0)
-        running.delay = target;
-
+    const int type = echoType;
     const Block b = blockFor (params, type, target, echoSampleRate, lineLength(), echoStaleFrom);
     float* lineL = echoLineL.data();
     float* lineR = echoLineR.data();
@@ -362,6 +366,100 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
             run (character, std::false_type {});
     });
     running = r;
+    watchRepeats (n);
+}
+
+double Echo::begin (const Params& params, int n) noexcept
+{
+    const double target = targetDelay (params);
+    const int type = std::clamp (params.type, 0, 3);
+    if (type != echoType)
+    {
+        // A new character starts from silence: repeats in flight vanish at once, though the lines are
+        // cleared only a stretch per block (clearing 8 s of line in one block would overrun it).
+        echoType = type;
+        restartLines();
+    }
+    clearStale (n);
+
+    if (running.delay <= 0.0)
+        running.delay = target;
+    return target;
+}
+
+void Echo::idle (int n, const Params& params) noexcept
+{
+    if (! prepared || ! resting || n <= 0)
+        return;
+    advanceClocks (n, params, begin (params, n));
+}
+
+// What n samples of the loop do to the running state when the lines read as zeros, the filters hold
+// zeros and the send is silent: the same operations on the same values, so the numbers are the same.
+// The delay's glide stops at the first sample that leaves it unchanged, unless REVERSE's grains follow it.
+void Echo::advanceClocks (int n, const Params& params, double target) noexcept
+{
+    const int type = echoType;
+    const Block b = blockFor (params, type, target, echoSampleRate, lineLength(), echoStaleFrom);
+    Running r = running;
+    for (int i = 0; i < n; ++i)
+    {
+        const double delay = r.delay + (b.target - r.delay) * b.glide;
+        if (type == reverse)
+            r.reversePhase = wrapPhase (r.reversePhase + 1.0 / std::max (delay, 64.0));
+        else if (delay == r.delay)
+            break;
+        r.delay = delay;
+    }
+    if (hasWow (type))
+        for (int i = 0; i < n; ++i)
+            advanceWow (r.wow, b);
+    r.write = (r.write + n) % b.length;
+    running = r;
+    clearLeftovers (n);
+}
+
+// After a block: whether anything the block wrote lies above restLevel. Once nothing has for a whole
+// line's length, every stored sample was written since; with the filters as low, the repeats are let go.
+void Echo::watchRepeats (int n) noexcept
+{
+    if (! restAllowed)
+        return;
+
+    const int length = lineLength();
+    const int count = std::min (n, length);
+    bool loud = false;
+    for (int k = 0, at = running.write; k < count; ++k)
+    {
+        at = previousOnLine (at, length);
+        loud |= std::abs (echoLineL[(size_t) at]) > restLevel || std::abs (echoLineR[(size_t) at]) > restLevel;
+    }
+    if (loud)
+    {
+        quietSamples = 0;
+        return;
+    }
+    quietSamples = std::min (quietSamples + n, length);
+    const Running& r = running;
+    const float held = std::max ({ std::abs (r.lowL), std::abs (r.lowR), std::abs (r.highL), std::abs (r.highR),
+                                   std::abs (r.low2L), std::abs (r.low2R) });
+    if (quietSamples < length || held > restLevel)
+        return;
+
+    running.lowL = running.lowR = running.highL = running.highR = running.low2L = running.low2R = 0.0f;
+    leftoversFrom = 0;
+    resting = true;
+}
+
+void Echo::clearLeftovers (int n) noexcept
+{
+    const int length = lineLength();
+    if (leftoversFrom >= length)
+        return;
+    const int end = (int) std::min<long long> (length, (long long) leftoversFrom + (long long) n * clearedPerSample);
+    std::fill (echoLineL.begin() + leftoversFrom, echoLineL.begin() + end, 0.0f);
+    std::fill (echoLineR.begin() + leftoversFrom, echoLineR.begin() + end, 0.0f);
+    leftoversFrom = end;
 }
 
 } // namespace velk::morvast

@@ -9,6 +9,11 @@ namespace velk::morvast
 // side through the feedback filters and a saturation. Four characters: TAPE (wow and flutter, soft
 // drive), DIGITAL (clean, hard limit), BUCKET (dark, heard through its filters) and REVERSE (grains
 // that play the line backwards). Both lines are sized in prepare(); process() never allocates.
+//
+// Once its repeats have died away the echo rests, as SPACE does: a block of silent send then costs only
+// its clocks (see idle). It rests from prepare(), and again whenever nothing above restLevel has been
+// written for a whole line's length and its filters hold no more; what little is left is let go of.
+// The first send that is not silent wakes it in the same sample.
 class Echo
 {
 public:
@@ -26,6 +31,19 @@ public:
 
     // Adds n samples of echo of the stereo send into outL/outR.
     void process (const float* sendL, const float* sendR, float* outL, float* outR, int n, const Params& params);
+
+    // −140 dBFS, as SPACE's: what the lines hold below it adds less than −120 dBFS to the output.
+    static constexpr float restLevel = 1.0e-7f;
+    bool isResting() const noexcept { return resting; }
+    // n samples of silent send while it rests: the delay's glide, wow and flutter, the REVERSE grains
+    // and the write position move on exactly as rendering those samples would; no line is read.
+    void idle (int n, const Params& params) noexcept;
+    // Tests switch resting off to compare with an echo that renders every block.
+    void allowRest (bool allowed) noexcept
+    {
+        restAllowed = allowed;
+        resting = resting && allowed;
+    }
 
     // ECHO TIME index (0..8) to beats: 1/16, 1/8T, 1/16., 1/8, 1/4T, 1/8., 1/4, 1/4., 1/2.
     static double getEchoTimeBeats (int index) noexcept;
@@ -50,6 +68,14 @@ private:
     void clearMemory() noexcept;
     void restartLines() noexcept;
     void clearStale (int n) noexcept;
+    // The steps of a block before its loop: follow a change of character, clear a stretch of stale line,
+    // start the glide where it aims; returns the target delay.
+    double begin (const Params& params, int n) noexcept;
+    // Rest: the clocks of n silent samples, the watch over what the last n samples wrote, and the
+    // letting go of what is left, a bounded stretch per block as after a change of character.
+    void advanceClocks (int n, const Params& params, double target) noexcept;
+    void watchRepeats (int n) noexcept;
+    void clearLeftovers (int n) noexcept;
 
     bool prepared = false;
 
@@ -73,6 +99,10 @@ private:
     Running running;
     int echoType = 0;
     int echoStaleFrom = 0;   // line positions from here on hold old material (see staleFrom)
+    bool restAllowed = true;
+    bool resting = false;
+    int quietSamples = 0;    // samples for which nothing above restLevel was written
+    int leftoversFrom = 0;   // while resting, line positions from here on may still hold a dead tail
 };
 
 } // namespace velk::morvast

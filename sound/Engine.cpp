@@ -168,6 +168,13 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& buffe
     const float outputDb = values[(size_t) output];
     const float outputGain = outputDb > -100.0f ? std::pow (10.0f, outputDb * 0.05f) : 0.0f;
 
+    if (nothingSounds (midi, spaceRuns, echoRuns))
+    {
+        rest (values, midi, shownPad, keysMode, numSamples, spaceRuns, spaceParams, echoRuns, echoParams);
+        publishView (values, numSamples, startTicks);
+        return;
+    }
+
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
 

@@ -200,6 +200,12 @@ private:
     VoiceControls controlsFor (const Voice& voice, const ParamValues& values) const noexcept;
     void renderVoices (const ParamValues& values, float* outL, float* outR, int n, bool toSpace, bool toEcho) noexcept;
     void publishView (const ParamValues& values, int numSamples, double startTicks) noexcept;
+    // A block in which nothing sounds: no voice rings, no pattern step or note strikes, and SPACE and ECHO
+    // rest (sound/EngineRest.cpp). It then only moves the effects' clocks on; its output is silence.
+    bool nothingSounds (const juce::MidiBuffer& midi, bool spaceRuns, bool echoRuns) noexcept;
+    bool wetRests (bool spaceRuns, bool echoRuns) noexcept;
+    void rest (const ParamValues& values, const juce::MidiBuffer& midi, int shownPad, bool keysMode, int numSamples,
+               bool spaceRuns, const SpaceReverb::Params& spaceParams, bool echoRuns, const Echo::Params& echoParams) noexcept;
 
     // Scratch of one sub-block: each voice's controls and mono output before it is checked, and the
     // right mix when the output has a single channel.

@@ -74,32 +74,32 @@ void SpaceReverb::prepare (double newSampleRate)
 
 void SpaceReverb::reset()
 {
-    std::fill (predelay.begin(), predelay.end(), 0.0f);
+    clearContent();
     predelayWrite = 0;
-
-    for (int d = 0; d < 4; ++d)
-    {
-        std::fill (diffusers[(size_t) d].begin(), diffusers[(size_t) d].end(), 0.0f);
-        diffuserWrite[d] = 0;
-    }
-
-    for (int j = 0; j < 8; ++j)
-    {
-        std::fill (lines[(size_t) j].begin(), lines[(size_t) j].end(), 0.0f);
-        lineWrite[j] = 0;
-        lineDamp[j] = 0.0f;
-    }
-
+    std::fill (std::begin (diffuserWrite), std::end (diffuserWrite), 0);
+    std::fill (std::begin (lineWrite), std::end (lineWrite), 0);
     lfoPhase = 0.0;
     lfoPhase2 = 0.0;
+    shimmerWrite = 0;
+    shimmerPhase = 0.0;
+    resting = restAllowed;
+    quietSamples = 0;
+}
+
+// Everything that holds sound; the clocks and positions stay where they are.
+void SpaceReverb::clearContent() noexcept
+{
+    std::fill (predelay.begin(), predelay.end(), 0.0f);
+    for (auto& diffuser : diffusers)
+        std::fill (diffuser.begin(), diffuser.end(), 0.0f);
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    std::fill (std::begin (lineDamp), std::end (lineDamp), 0.0f);
     std::fill (std::begin (springX), std::end (springX), 0.0f);
     std::fill (std::begin (springY), std::end (springY), 0.0f);
     springLow = 0.0f;
     springBand = 0.0f;
-
     std::fill (shimmer.begin(), shimmer.end(), 0.0f);
-    shimmerWrite = 0;
-    shimmerPhase = 0.0;
     lastOut = 0.0f;
     shimmerHigh = 0.0f;
     shimmerOut = 0.0f;
@@ -194,6 +194,13 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
     followType (params.type);
     const Block block = blockFor (params);
+    if (resting && silent (inL, inR, n))
+    {
+        advanceClocks (n, block);   // silence into silence: only the clocks move on
+        return;
+    }
+    resting = false;
+
     Cursor cursor = takeCursor();
 #if VELK_WIDE_BUILD
     if (wideBuildRuns())
@@ -202,6 +209,106 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 #endif
         render<false> (inL, inR, outL, outR, n, block, cursor);
     keepCursor (cursor);
+    watchTail (n);
+}
+
+void SpaceReverb::idle (int n, const Params& params) noexcept
+{
+    if (! prepared || ! resting || n <= 0)
+        return;
+    followType (params.type);
+    advanceClocks (n, blockFor (params));
+}
+
+// Whether the send is silence as the loop hears it: its mid, with what is not finite taken as zero.
+bool SpaceReverb::silent (const float* inL, const float* inR, int n) noexcept
+{
+    bool heard = false;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = ((inL != nullptr ? inL[i] : 0.0f) + (inR != nullptr ? inR[i] : 0.0f)) * 0.5f;
+        heard |= x != 0.0f && std::isfinite (x);
+    }
+    return ! heard;
+}
+
+// What n samples of render do to the running state when every line, filter and chain holds zeros and
+// the send is silent: the same operations on the same values, so the numbers are the same. The size's
+// glide stops at the first sample that leaves it unchanged; every later one would too.
+void SpaceReverb::advanceClocks (int n, const Block& b) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float next = size + (b.sizeTarget - size) * b.sizeCoefficient;
+        if (next == size)
+            break;
+        size = next;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        lfoPhase = wrapPhase (lfoPhase + b.lfoStep);
+        lfoPhase2 = wrapPhase (lfoPhase2 + b.lfoStep * 1.53);
+    }
+    predelayWrite = (predelayWrite + n) % b.predelayLength;
+    for (int d = 0; d < 4; ++d)
+        diffuserWrite[d] = (diffuserWrite[d] + n) % diffuserLength[d];
+    for (int j = 0; j < 8; ++j)
+        lineWrite[j] = (lineWrite[j] + n) % b.lineLength[j];
+    if (type == shimmerType)
+    {
+        shimmerWrite = (shimmerWrite + n) % (int) shimmer.size();
+        for (int i = 0; i < n; ++i)
+            shimmerPhase = wrapPhase (shimmerPhase + 1.0 / b.grainLength);
+    }
+}
+
+// After a block: whether anything the block wrote lies above restLevel. Once nothing has for as long as
+// the longest buffer, every stored sample was written since; with the filters as low, the tail is let go.
+void SpaceReverb::watchTail (int n) noexcept
+{
+    if (! restAllowed)
+        return;
+
+    const auto above = [n] (const std::vector<float>& buffer, int write)
+    {
+        const int length = (int) buffer.size();
+        const int count = std::min (n, length);
+        bool loud = false;
+        for (int k = 0, at = write; k < count; ++k)
+        {
+            at = at == 0 ? length - 1 : at - 1;
+            loud |= std::abs (buffer[(size_t) at]) > restLevel;
+        }
+        return loud;
+    };
+    bool loud = false;
+    for (int j = 0; j < 8 && ! loud; ++j)
+        loud = above (lines[(size_t) j], lineWrite[j]);
+    for (int d = 0; d < 4 && ! loud; ++d)
+        loud = above (diffusers[(size_t) d], diffuserWrite[d]);
+    loud = loud || above (predelay, predelayWrite) || (type == shimmerType && above (shimmer, shimmerWrite));
+    if (loud)
+    {
+        quietSamples = 0;
+        return;
+    }
+
+    const int longest = (int) std::max ({ predelay.size(), shimmer.size(), lines[7].size() });
+    quietSamples = std::min (quietSamples + n, longest);
+    if (quietSamples < longest)
+        return;
+
+    float held = std::max ({ std::abs (springLow), std::abs (springBand), std::abs (lastOut), std::abs (shimmerHigh),
+                             std::abs (shimmerOut) });
+    for (const float v : lineDamp)
+        held = std::max (held, std::abs (v));
+    for (int s = 0; s < 12; ++s)
+        held = std::max ({ held, std::abs (springX[s]), std::abs (springY[s]) });
+    if (held > restLevel)
+        return;
+
+    clearContent();
+    resting = true;
 }
 
 VELK_WIDE_TARGET void SpaceReverb::renderWide (const float* inL, const float* inR, float* outL, float* outR, int n,

@@ -13,6 +13,11 @@ namespace velk
 // (HALL, ROOM, PLATE, SPRING, SHIMMER, CLOUD) differ in room scale, diffusion, modulation, damping
 // and the longest decay they allow; SPRING adds a dispersive chirp, SHIMMER feeds its own output
 // back an octave up. All lines are sized in prepare(); process() never allocates.
+//
+// Once a tail has died away the reverb rests: a block of silent send then costs only its clocks (see
+// idle), however long the room. It rests from prepare() and after every reset, and again whenever
+// everything it holds has stayed below restLevel for as long as its longest line; what little is left
+// then is let go of. The first send that is not silent wakes it in the same sample.
 class SpaceReverb
 {
 public:
@@ -30,6 +35,20 @@ public:
 
     // Adds the wet signal of n samples of the stereo send into outL/outR.
     void process (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params);
+
+    // −140 dBFS: a tail held below this adds less than −120 dBFS to the output even at full SPACE LEVEL
+    // and OUTPUT, far below a converter's own noise; letting go of it is not heard.
+    static constexpr float restLevel = 1.0e-7f;
+    bool isResting() const noexcept { return resting; }
+    // n samples of silent send while it rests: the room size's glide, the modulation and the write
+    // positions move on exactly as rendering those samples would, and no line is touched.
+    void idle (int n, const Params& params) noexcept;
+    // Tests switch resting off to compare with a reverb that renders every block.
+    void allowRest (bool allowed) noexcept
+    {
+        restAllowed = allowed;
+        resting = resting && allowed;
+    }
 
     // The smoothed room size the lines currently follow, and the type the state belongs to.
     float currentSize() const noexcept { return size; }
@@ -64,6 +83,13 @@ private:
                                                              float& left, float& right) noexcept;
     __attribute__ ((always_inline)) inline void finishOutput (const Block& block, float& left, float& right) noexcept;
 
+    // Rest: the send heard as silence, the clocks of n silent samples, and the watch over what the
+    // last n samples wrote, which lets go of the tail once all of it lies below restLevel.
+    static bool silent (const float* inL, const float* inR, int n) noexcept;
+    void advanceClocks (int n, const Block& block) noexcept;
+    void watchTail (int n) noexcept;
+    void clearContent() noexcept;
+
     void renderSpringChain (float& x) noexcept;
     float renderShimmer (float shimmerHighCoefficient, float grainLength) noexcept;
 
@@ -92,6 +118,9 @@ private:
     float shimmerHigh = 0.0f;
     float shimmerOut = 0.0f;
     int type = 0;
+    bool restAllowed = true;
+    bool resting = false;
+    int quietSamples = 0;   // samples for which nothing above restLevel was written
 };
 
 } // namespace velk

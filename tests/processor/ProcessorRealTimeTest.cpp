@@ -147,3 +147,49 @@ TEST (ProcessorRealTime, MidiFilterAllocatesNothingAfterASmallBlock)
     }
     EXPECT_EQ (kept, 150);
 }
+
+// Coming to rest and waking allocate nothing either: a strike rings out with SPACE and ECHO on in both
+// engines until everything rests (the effects let go of their tails on the way), rests, and is woken
+// by a note and by a strike from the window.
+TEST (ProcessorRealTime, RestingAndWakingDoNotAllocate)
+{
+    ASSERT_TRUE (velk::test::countsPlainMalloc());
+    auto p = velk::test::makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+    p->parameter (vaivenOn).setValueNotifyingHost (1.0f);
+    p->parameter (padIndex (0, PadParam::echo)).setValueNotifyingHost (0.3f);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer none, note;
+    note.ensureSize (256);
+    note.addEvent (juce::MidiMessage::noteOn (1, 36, 0.8f), 100);
+    note.addEvent (juce::MidiMessage::noteOff (1, 37), 120);
+    const auto rests = [&p]
+    {
+        const auto& a = inside (*p).engineA;
+        return a.space.isResting() && a.echo.isResting() && a.readView().sounding == 0;
+    };
+
+    long long allocations = 0;
+    for (int wake = 0; wake < 3; ++wake)
+    {
+        if (wake == 1)
+            p->strike (0, 1.0f);
+        bool rested = false;
+        for (int b = 0; b < 60 * 48000 / 256 && ! rested; ++b)
+        {
+            juce::MidiBuffer midi = wake == 2 && b == 0 ? note : none;
+            velk::test::NoAllocationScope scope;
+            p->processBlock (buffer, midi);
+            allocations += scope.allocations();
+            rested = b > 0 && rests();
+        }
+        EXPECT_TRUE (rested);
+        for (int b = 0; b < 100; ++b)
+        {
+            velk::test::NoAllocationScope scope;
+            p->processBlock (buffer, none);
+            allocations += scope.allocations();
+        }
+    }
+    EXPECT_EQ (allocations, 0);
+}

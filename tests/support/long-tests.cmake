@@ -7,6 +7,7 @@ set(_velk_long_tests
     DrawerView.AWindowOverThreeThousandParts 50
     StateTree.RandomMutationsOfARealBlockNeverBreakTheState 18
     FactoryPresetRender.EveryPresetSoundsFiniteAndUnclipped 17
+    ProcessorRest.EveryFactoryPresetPlaysAsBefore 15
     FactoryPartGenerator.CommittedTextsMatchTheGenerator 11
     EditorUndo.WheelTurnIsOneNamedStep 5
     PluginHosting.Lv2EditorOpensAndClosesWhilePlaying 5
