@@ -147,7 +147,10 @@ public:
     juce::PopupMenu midiLinksMenu() const;
     void midiLinksResult (int id);
     void showMidiLinks();
-    // The standalone application's audio and MIDI device dialog; empty inside a plug-in host.
+    // The standalone application's audio and MIDI device dialog, looked up when the menu is built: the
+    // editor is made before the standalone's window holds it. Empty inside a plug-in host.
+    std::function<void()> portsDialog() const;
+    // A stand-in for that dialog (a test's); while empty, the standalone's own is looked up.
     std::function<void()> openPorts;
 
     // Opens or closes the HISTORY panel.

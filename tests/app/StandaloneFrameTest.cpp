@@ -4,6 +4,7 @@
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "editor/MenuRig.h"
 #include "editor/VelkMorvastEditor.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "support/MessagePump.h"
@@ -37,6 +38,33 @@ void settle()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 } // namespace
+
+// The MIDI key's menu offers the way to the MIDI ports once the editor sits in the standalone's window,
+// which it does only after it was made; the entry opens the standalone's device dialog.
+TEST (StandaloneFrame, MidiMenuOffersThePorts)
+{
+    StandaloneFrame frame;
+    if (frame.window.getPeer() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    auto* editor = frame.editor();
+    ASSERT_NE (editor, nullptr);
+
+    const auto rows = velk::test::rowsOf (editor->midiLinksMenu());
+    const auto* ports = velk::test::rowWithId (rows, 1041);
+    ASSERT_NE (ports, nullptr) << "the menu offers no way to the ports";
+    EXPECT_TRUE (ports->enabled);
+    EXPECT_EQ (ports->text, "PORTS ...  (the standalone's audio and MIDI devices)");
+    EXPECT_EQ (velk::test::rowWithId (rows, 1063), nullptr);
+
+    editor->midiLinksResult (1041);
+    auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr) << "no device dialog";
+    EXPECT_EQ (dialog->getName(), "Audio/MIDI Settings");
+    EXPECT_EQ (editor->getStatusText(), "MIDI  |  PORTS");
+    juce::Component::SafePointer<juce::Component> shown (dialog);
+    dialog->exitModalState (0);
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return shown == nullptr; }));
+}
 
 // Under a window manager, which gives the keyboard to the window and not to the editor in it, the
 // window's keys work whenever the window is the active one, whatever was open before: at the first
