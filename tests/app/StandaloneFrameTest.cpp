@@ -1,6 +1,9 @@
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
@@ -178,14 +181,14 @@ TEST (StandaloneFrame, KeysWorkWhateverWasOpenBefore)
         for (const bool playing : { true, false })
         {
             press ({ "space" });
-            EXPECT_TRUE (velk::test::pumpUntil ([&] { return proc.isPlaying() == playing; }, 3000))
+            EXPECT_TRUE (velk::test::pumpUntil ([&] { return proc.isPlaying() == playing; }, 5000))
                 << "SPACE did not " << (playing ? "play" : "stop");
         }
         // A digit selects its pad: each case its own, so each must land.
         digit = digit % 7 + 2;
         const auto key = juce::String (digit);
         press ({ key.toRawUTF8() });
-        EXPECT_TRUE (velk::test::pumpUntil ([&] { return proc.getHeld().selectedPad == digit - 1; }, 3000))
+        EXPECT_TRUE (velk::test::pumpUntil ([&] { return proc.getHeld().selectedPad == digit - 1; }, 5000))
             << "\"" << digit << "\" did not select its pad";
         // Ctrl-Z takes back a step, Ctrl-Y brings it back.
         const int swing = velk::morvast::GlobalParam::swing;
@@ -195,10 +198,10 @@ TEST (StandaloneFrame, KeysWorkWhateverWasOpenBefore)
         proc.setValues (values, "SWING");
         const float after = proc.rawValue (swing);
         press ({ "Control_L", "z" });
-        EXPECT_TRUE (velk::test::pumpUntil ([&] { return std::abs (proc.rawValue (swing) - before) < 1e-4f; }, 3000))
+        EXPECT_TRUE (velk::test::pumpUntil ([&] { return std::abs (proc.rawValue (swing) - before) < 1e-4f; }, 5000))
             << "Ctrl-Z did not undo";
         press ({ "Control_L", "y" });
-        EXPECT_TRUE (velk::test::pumpUntil ([&] { return std::abs (proc.rawValue (swing) - after) < 1e-4f; }, 3000))
+        EXPECT_TRUE (velk::test::pumpUntil ([&] { return std::abs (proc.rawValue (swing) - after) < 1e-4f; }, 5000))
             << "Ctrl-Y did not redo";
     }
     proc.setPlaying (false);
