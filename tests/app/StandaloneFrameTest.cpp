@@ -36,9 +36,15 @@ struct StandaloneFrame
     juce::StandaloneFilterWindow window;
 };
 
-void settle()
+void settle (int ms = 50)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// A user reads a dialog before answering it: everything the window system sent about it has arrived.
+void readDialog()
+{
+    settle (400);
 }
 } // namespace
 
@@ -91,9 +97,13 @@ TEST (StandaloneFrame, KeysWorkWhateverWasOpenBefore)
     auto nothingInFront = [] { return juce::Component::getCurrentlyModalComponent() == nullptr; };
     // The window manager has made the window the active one: the X server sends it the keys.
     auto active = [&] { return nothingInFront() && peer->isFocused(); };
-    // A dialog in front has the keyboard: the framework's own or another program's (a desktop's file
-    // dialog), so the X server's focus is what tells.
-    auto dialogHasKeys = [&] { return ! peer->isFocused(); };
+    // A dialog in front has the keyboard: the window of the framework's own dialog has the X server's
+    // focus, or, for another program's (a desktop's file dialog), the focus has left the instrument's.
+    auto dialogHasKeys = [&] {
+        if (auto* front = juce::Component::getCurrentlyModalComponent(); front != nullptr && front->getPeer() != nullptr)
+            return front->getPeer()->isFocused();
+        return ! peer->isFocused();
+    };
     // A question may also come up inside the window, with the keyboard on it.
     auto questionHasKeys = [&] {
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -126,21 +136,21 @@ TEST (StandaloneFrame, KeysWorkWhateverWasOpenBefore)
           [&] {
               window.handleMenuResult (1);   // Options > Audio/MIDI Settings...
               ASSERT_TRUE (velk::test::pumpUntil (dialogHasKeys));
-              settle();
+              readDialog();
               press ({ "Escape" });
           } },
         { "the SAVE dialog cancelled",
           [&] {
               editor->savePreset();
               ASSERT_TRUE (velk::test::pumpUntil (dialogHasKeys));
-              settle();
+              readDialog();
               press ({ "Escape" });
           } },
         { "the SAVE dialog answered",
           [&] {
               editor->savePreset();
               ASSERT_TRUE (velk::test::pumpUntil (dialogHasKeys));
-              settle();
+              readDialog();
               press ({ "Return" });
               ASSERT_TRUE (velk::test::pumpUntil ([&] { return editor->getStatusText().startsWith ("SAVED"); }));
           } },
@@ -148,7 +158,7 @@ TEST (StandaloneFrame, KeysWorkWhateverWasOpenBefore)
           [&] {
               editor->askYesNo ("REPLACE INIT?", [] (bool) {});
               ASSERT_TRUE (velk::test::pumpUntil (questionHasKeys));
-              settle();
+              readDialog();
               press ({ "Return" });
           } },
         { "a drag on the window's corner",
