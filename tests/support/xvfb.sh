@@ -4,9 +4,16 @@
 # ends both. Used as a ctest fixture.
 set -u
 file="$2"
+stop() {
+    [ -f "$file.wm.pid" ] && kill "$(cat "$file.wm.pid")" 2>/dev/null
+    [ -f "$file.wm.home" ] && rm -rf "$(cat "$file.wm.home")"
+    [ -f "$file.pid" ] && kill "$(cat "$file.pid")" 2>/dev/null
+    rm -f "$file" "$file.pid" "$file.wm.pid" "$file.wm.home"
+}
 case "$1" in
 start)
-    rm -f "$file" "$file.pid" "$file.wm.pid" "$file.wm.home"
+    # A display an earlier start left ends first: `ctest --repeat` runs every start before any stop.
+    stop
     fd_file="$(mktemp)"
     setsid Xvfb -displayfd 3 -screen 0 2200x1400x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 </dev/null &
     echo $! > "$file.pid"
@@ -37,10 +44,7 @@ start)
     echo "virtual display $display"
     ;;
 stop)
-    [ -f "$file.wm.pid" ] && kill "$(cat "$file.wm.pid")" 2>/dev/null
-    [ -f "$file.wm.home" ] && rm -rf "$(cat "$file.wm.home")"
-    [ -f "$file.pid" ] && kill "$(cat "$file.pid")" 2>/dev/null
-    rm -f "$file" "$file.pid" "$file.wm.pid" "$file.wm.home"
+    stop
     ;;
 esac
 exit 0
