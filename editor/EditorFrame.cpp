@@ -102,6 +102,8 @@ VelkMorvastEditor::~VelkMorvastEditor()
     if (resetDock != nullptr)
         toggleResetPanel();
 
+    if (auto* frame = frameKeys.frame.getComponent())
+        frame->removeKeyListener (&frameKeys);
     proc.setStatusListener (nullptr);
     // The processor's poll goes back to its own timer.
     proc.windowFramesEnd();

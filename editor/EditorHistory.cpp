@@ -3,7 +3,6 @@
 
 #include "editor/VelkMorvastEditor.h"
 
-#include "editor/StandalonePorts.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "ui/docks/HistoryPanel.h"
 
@@ -14,7 +13,6 @@ void VelkMorvastEditor::installHistoryAndMidi()
     header.historyKey.onClick = [this] { toggleHistory(); };
     header.midiKey.setEnabled (true);
     header.midiKey.onClick = [this] { showMidiLinks(); };
-    openPorts = velk::morvast::standalonePortsDialog();
 }
 
 void VelkMorvastEditor::toggleHistory()

@@ -118,3 +118,26 @@ void VelkMorvastEditor::takeKeysBackAfterDialog()
                 safe->takeKeysBack();
         }));
 }
+
+bool VelkMorvastEditor::FrameKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // A key from inside the editor was offered to it on its way up; a dialog of the window's own in front
+    // keeps every key.
+    if (editor.hasKeyboardFocus (true) || ! editor.isShowing() || editor.isCurrentlyBlockedByAnotherModalComponent())
+        return false;
+    return editor.keyPressed (key);
+}
+
+void VelkMorvastEditor::listenToFrameKeys()
+{
+    auto* top = getTopLevelComponent();
+    if (top == this)
+        top = nullptr;
+    if (top == frameKeys.frame.getComponent())
+        return;
+    if (auto* old = frameKeys.frame.getComponent())
+        old->removeKeyListener (&frameKeys);
+    frameKeys.frame = top;
+    if (top != nullptr)
+        top->addKeyListener (&frameKeys);
+}

@@ -3,6 +3,7 @@
 
 #include "editor/VelkMorvastEditor.h"
 
+#include "editor/StandalonePorts.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "ui/widgets/MenuPopup.h"
 
@@ -50,7 +51,7 @@ juce::PopupMenu VelkMorvastEditor::midiLinksMenu() const
     menu.addSubMenu ("LISTENS ON:  " + (channel == 0 ? juce::String ("OMNI") : juce::String (channel)), channels);
     menu.addItem (1020, "PROGRAM CHANGE PICKS PRESETS", true, proc.programChangePicksPresets());
 
-    if (openPorts)
+    if (portsDialog())
         menu.addItem (1041, "PORTS ...  (the standalone's audio and MIDI devices)");
     else
         menu.addItem (1063, "PORTS: the host's (in a DAW the host routes MIDI)", false);
@@ -83,12 +84,22 @@ void VelkMorvastEditor::midiLinksResult (int id)
         proc.setProgramChangePicksPresets (! proc.programChangePicksPresets());
         settings();
     }
-    else if (id == 1041 && openPorts)
+    else if (id == 1041)
     {
-        openPorts();
-        takeKeysBackAfterDialog();
-        showStatus ("MIDI  |  PORTS");
+        if (const auto ports = portsDialog())
+        {
+            ports();
+            takeKeysBackAfterDialog();
+            showStatus ("MIDI  |  PORTS");
+        }
     }
+}
+
+std::function<void()> VelkMorvastEditor::portsDialog() const
+{
+    if (openPorts)
+        return openPorts;
+    return velk::morvast::standalonePortsDialog (*this);
 }
 
 void VelkMorvastEditor::showMidiLinks()

@@ -154,6 +154,7 @@ void VelkMorvastEditor::setSizeThatFits (float factor)
 void VelkMorvastEditor::parentHierarchyChanged()
 {
     AudioProcessorEditor::parentHierarchyChanged();
+    listenToFrameKeys();
     // Put into a window on screen (the standalone's, with its title bar), the editor learns only now how
     // much of the display the window around it takes; it shrinks once that window has settled.
     if (! getTopLevelComponent()->isOnDesktop())

@@ -8,13 +8,17 @@
 namespace velk::morvast
 {
 
-std::function<void()> standalonePortsDialog()
+std::function<void()> standalonePortsDialog (const juce::Component& inside)
 {
-    if (juce::StandalonePluginHolder::getInstance() == nullptr)
+    // The window itself, found from the editor: the framework's own look-up of the standalone's holder
+    // answers only where the plug-in wrapper's settings are compiled in, which this code's are not.
+    auto* window = inside.findParentComponentOfClass<juce::StandaloneFilterWindow>();
+    if (window == nullptr || window->getPluginHolder() == nullptr)
         return {};
-    return [] {
-        if (auto* holder = juce::StandalonePluginHolder::getInstance())
-            holder->showAudioSettingsDialog();
+    return [safe = juce::Component::SafePointer<juce::StandaloneFilterWindow> (window)] {
+        if (safe != nullptr)
+            if (auto* holder = safe->getPluginHolder())
+                holder->showAudioSettingsDialog();
     };
 }
 

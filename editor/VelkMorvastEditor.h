@@ -93,6 +93,20 @@ public:
     void takeKeysBack();
     // The same once the dialog now in front (the modal component, if there is one) has closed.
     void takeKeysBackAfterDialog();
+    // The window around the editor (the standalone's frame: its title bar, Options key and border) hands
+    // on to the editor every key that no component of its own used. A window manager gives the keyboard
+    // to that frame, not to the editor: at the first start, when a dialog closes, after a drag on the
+    // border. Keys the editor has seen already (it or something in it has the keyboard) and keys while a
+    // dialog of its own is in front are left alone.
+    struct FrameKeys : juce::KeyListener
+    {
+        explicit FrameKeys (VelkMorvastEditor& e) : editor (e) {}
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        VelkMorvastEditor& editor;
+        juce::Component::SafePointer<juce::Component> frame;   // the window listened to, if any
+    };
+    // Listens to the window the editor now sits in (none when the editor is a window of its own).
+    void listenToFrameKeys();
 
     // A gesture of the user's own records what it changed into the open gesture's step (the values
     // before it, as `VelkMorvastProcessor::addValuesStep` takes them); the release names the step after
@@ -133,7 +147,10 @@ public:
     juce::PopupMenu midiLinksMenu() const;
     void midiLinksResult (int id);
     void showMidiLinks();
-    // The standalone application's audio and MIDI device dialog; empty inside a plug-in host.
+    // The standalone application's audio and MIDI device dialog, looked up when the menu is built: the
+    // editor is made before the standalone's window holds it. Empty inside a plug-in host.
+    std::function<void()> portsDialog() const;
+    // A stand-in for that dialog (a test's); while empty, the standalone's own is looked up.
     std::function<void()> openPorts;
 
     // Opens or closes the HISTORY panel.
@@ -383,6 +400,8 @@ private:
     // The tick's steps (EditorTimer.cpp).
     void followRandomRequests();
     void showHintAndStatus();
+
+    FrameKeys frameKeys { *this };
 
     // The tick and the processor's poll ride the display's frames, so the open window adds no wake-up
     // of its own. Last of the members: it stops before anything its calls reach goes.

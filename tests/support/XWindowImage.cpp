@@ -6,6 +6,7 @@
 
 // Last: Xlib's macros would clash with the framework's names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -170,6 +171,72 @@ void fakeClick (juce::Point<int> at, juce::Point<int> rest)
     step (400);
     XTestFakeMotionEvent (c.display, screen, rest.x, rest.y, CurrentTime);
     step (50);
+}
+
+void fakeDrag (juce::Point<int> from, juce::Point<int> to)
+{
+    Connection c;
+    if (c.display == nullptr)
+        return;
+    const int screen = DefaultScreen (c.display);
+    auto moveTo = [&] (juce::Point<int> p, int pauseMs) {
+        XTestFakeMotionEvent (c.display, screen, p.x, p.y, CurrentTime);
+        XSync (c.display, False);
+        juce::Thread::sleep (pauseMs);
+    };
+    moveTo (from, 150);
+    XTestFakeButtonEvent (c.display, 1, True, CurrentTime);
+    XSync (c.display, False);
+    juce::Thread::sleep (60);
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        moveTo (from + (to - from) * i / steps, 30);
+    XTestFakeButtonEvent (c.display, 1, False, CurrentTime);
+    XSync (c.display, False);
+    juce::Thread::sleep (100);
+}
+
+void fakeKeys (std::initializer_list<const char*> keys)
+{
+    Connection c;
+    if (c.display == nullptr)
+        return;
+    std::vector<KeyCode> codes;
+    for (const char* name : keys)
+        if (const auto code = XKeysymToKeycode (c.display, XStringToKeysym (name)); code != 0)
+            codes.push_back (code);
+    for (const auto code : codes)
+    {
+        XTestFakeKeyEvent (c.display, code, True, CurrentTime);
+        XSync (c.display, False);
+        juce::Thread::sleep (20);
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+    {
+        XTestFakeKeyEvent (c.display, *code, False, CurrentTime);
+        XSync (c.display, False);
+        juce::Thread::sleep (20);
+    }
+}
+
+bool windowManagerRuns()
+{
+    Connection c;
+    if (c.display == nullptr)
+        return false;
+    const Atom check = XInternAtom (c.display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty (c.display, DefaultRootWindow (c.display), check, 0, 1, False, XA_WINDOW,
+                                           &type, &format, &count, &after, &data) == Success
+                       && type == XA_WINDOW && count == 1;
+    if (data != nullptr)
+        XFree (data);
+    return found;
 }
 
 unsigned long inputFocus()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include <juce_graphics/juce_graphics.h>
@@ -32,6 +33,17 @@ bool canFakeInput();
 // A left click at a screen point through XTEST, as a user's hand would give it, then the pointer
 // moves on to `rest`.
 void fakeClick (juce::Point<int> at, juce::Point<int> rest);
+
+// A drag with the left button through XTEST: pressed at `from`, moved in small steps, let go at `to`.
+void fakeDrag (juce::Point<int> from, juce::Point<int> to);
+
+// Keys through XTEST, as on the keyboard: each named by its X key symbol ("space", "3", "Escape",
+// "Control_L"), pressed in order and let go in reverse, so the first ones are held while the last is
+// struck ({ "Control_L", "z" } is Ctrl-Z).
+void fakeKeys (std::initializer_list<const char*> keys);
+
+// True when a window manager runs on the display (it names its check window on the root).
+bool windowManagerRuns();
 
 // The window that has the X server's keyboard focus (0 for none; the root window when the focus fell
 // back to it), or 0 without a display.
