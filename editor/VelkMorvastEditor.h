@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/widgets/BubbleLayer.h"
 #include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/DisplayTick.h"
 #include "sound/ParamTable.h"
@@ -305,6 +306,8 @@ public:
     velk::morvast::LookAndFeel lookAndFeel;
     ScreenConstrainer screenConstrainer { *this };
     Content content { *this };
+    // The knobs' value bubbles, over the content and inside the window (trackDrags gives each knob it).
+    velk::morvast::ui::BubbleLayer bubbleLayer;
     // The header strip's keys, their places and lamps; what they do is wired here.
     velk::morvast::ui::HeaderSection header { proc, lookAndFeel };
     // THE BENCH and PARTS, each with its views, keys and menus; the window wires the bench's asks for
