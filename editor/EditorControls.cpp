@@ -57,6 +57,9 @@ void VelkMorvastEditor::endOpenDrags()
 
 void VelkMorvastEditor::trackDrags (juce::Slider& s)
 {
+    // The value bubble shows while the knob is dragged and for two seconds under the pointer, inside
+    // the window.
+    s.setPopupDisplayEnabled (true, true, &bubbleLayer, 2000);
     s.onDragStart = [this, &s] { draggedKnobs.push_back (&s); };
     s.onDragEnd = [this, &s] { draggedKnobs.erase (std::remove (draggedKnobs.begin(), draggedKnobs.end(), &s), draggedKnobs.end()); };
     if (auto* learnable = dynamic_cast<velk::morvast::ui::Learnable<juce::Slider>*> (&s))

@@ -36,6 +36,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     setOpaque (true);
     content.setOpaque (true);
     addAndMakeVisible (content);
+    addAndMakeVisible (bubbleLayer);
     addAndMakeVisible (tooltipWindow);
 
     installDefaultSeams();
@@ -148,6 +149,7 @@ void VelkMorvastEditor::resized()
     content.setBounds (0, 0, designWidth, designHeight);
     const float s = (float) getWidth() / (float) designWidth;
     content.setTransform (juce::AffineTransform::scale (s));
+    bubbleLayer.setBounds (getLocalBounds());
 }
 
 void VelkMorvastEditor::selectPad (int pad)

@@ -139,9 +139,12 @@ void VelkMorvastEditor::saveHalf (bool sequence)
                        [this, sequence, &half] (const juce::File& file) {
                            // The bench is not touched: the key takes the name only when the file is chosen.
                            if (velk::morvast::saveHalfFile (proc, file, sequence))
+                           {
                                showStatus ("SAVED  |  " + file.getFileNameWithoutExtension().toUpperCase() + "  |  "
                                            + half.savedIn);
-                           else
-                               showStatus (juce::String (half.word) + "  |  NOT SAVED");
+                               return true;
+                           }
+                           showStatus (juce::String (half.word) + "  |  NOT SAVED");
+                           return false;
                        });
 }

@@ -27,13 +27,17 @@ void VelkMorvastEditor::layoutContent()
 
     if (historyPanel != nullptr)
         historyPanel->setBounds (836, 64, 320, 400);
+    // WXYZ's sides fall between the plates' controls (right of BODY A's second row, right of ECHO's LEVEL
+    // and left of OUTPUT), so it covers each whole or not at all.
     if (padPanel != nullptr)
-        padPanel->setBounds (240, 436, 700, 300);
+        padPanel->setBounds (372, 436, 700, 300);
     for (auto* dock : { randomDock.get(), resetDock.get() })
         if (dock != nullptr)
             dock->setBounds (randomDockBounds ((int) dock->chipKeys.size(), ! dock->whereKeys.empty()));
+    // VAIVÉN covers the plates' knobs whole, from just under their lamps and boxes: DAMPER's knobs stand
+    // between the other plates' two rows, so no edge lower down misses them all.
     if (vaivenDock != nullptr)
-        vaivenDock->setBounds (24, 468, 688, 268);
+        vaivenDock->setBounds (24, 400, 688, 336);
 
     // Zones and plates: each section and each plate lays out its own controls.
     bench.setBounds (24, 64, 688, 272);

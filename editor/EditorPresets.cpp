@@ -97,15 +97,42 @@ void VelkMorvastEditor::savePreset()
                        [this] (const juce::File& file) {
                            // The writer names the bench after the file, and keeps the old name when it fails.
                            if (velk::morvast::savePresetFile (proc, file))
+                           {
                                showStatus ("SAVED  |  " + file.getFileNameWithoutExtension().toUpperCase()
                                            + "  |  MY PRESETS");
-                           else
-                               showStatus ("PRESET  |  NOT SAVED");
+                               return true;
+                           }
+                           showStatus ("PRESET  |  NOT SAVED");
+                           return false;
                        });
 }
 
+juce::String VelkMorvastEditor::renamedNote (const juce::File& chosen, const juce::File& written,
+                                             const juce::String& extension)
+{
+    // What was typed, with the kind's extension in place of any other: the answer's path below the
+    // folder the file went to.
+    const auto typed = chosen.withFileExtension (extension)
+                           .getRelativePathFrom (written.getParentDirectory())
+                           .dropLastCharacters (extension.length());
+    const auto name = written.getFileNameWithoutExtension();
+    if (typed == name)
+        return {};
+
+    juce::String dropped;
+    for (auto c : typed)
+        if (! name.containsChar (c) && ! dropped.containsChar (c) && ! juce::CharacterFunctions::isWhitespace (c))
+            dropped << c;
+    if (dropped.isEmpty())
+        return "  |  NAME CHANGED TO FIT A FILE NAME";
+    juce::StringArray shown;
+    for (auto c : dropped)
+        shown.add (juce::String::charToString (c));
+    return "  |  NAME CHANGED: A FILE NAME CANNOT HOLD  " + shown.joinIntoString (" ");
+}
+
 void VelkMorvastEditor::saveThroughDialog (const juce::String& title, const juce::File& proposed,
-                                           const juce::String& extension, std::function<void (const juce::File&)> write)
+                                           const juce::String& extension, std::function<bool (const juce::File&)> write)
 {
     if (! chooseFile)
         return;
@@ -118,18 +145,22 @@ void VelkMorvastEditor::saveThroughDialog (const juce::String& title, const juce
         const auto file = velk::morvast::typedFileInFolder (chosen, extension, "INIT");
         if (file == juce::File())
             return;
-        // The dialog warned about the name it was given; a name the reduction or the extension turned
-        // into another file's name has not been asked about yet.
-        if (file == chosen || ! file.exists())
+        auto writeAndSay = [safe, file, write, note = renamedNote (chosen, file, extension)] {
+            if (write (file) && note.isNotEmpty() && safe != nullptr)
+                safe->showStatus (safe->getStatusText() + note);
+        };
+        // The dialog does not warn about an existing file: it is asked about here, in the window's own
+        // words, whether it was picked in the dialog or is what a typed name turned into.
+        if (! file.exists())
         {
-            write (file);
+            writeAndSay();
             return;
         }
         if (safe->askYesNo)
             safe->askYesNo ("REPLACE " + file.getFileNameWithoutExtension().toUpperCase() + "?",
-                           [safe, file, write] (bool yes) {
+                           [safe, writeAndSay] (bool yes) {
                                if (safe != nullptr && yes)
-                                   write (file);
+                                   writeAndSay();
                            });
     };
     chooseFile (title, proposed, "*" + extension, true, std::move (done));

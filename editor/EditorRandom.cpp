@@ -20,8 +20,10 @@ namespace
 std::vector<RandomDock::Chip> chipsOf (const juce::StringArray& ids)
 {
     std::vector<RandomDock::Chip> chips;
+    // A chip shows its part as the window spells it; its id stays what the settings and the rolls know.
+    const juce::String vaiven (juce::CharPointer_UTF8 ("VAIV\xc3\x89N"));
     for (const auto& id : ids)
-        chips.push_back ({ id, VelkMorvastEditor::partTip (id) });
+        chips.push_back ({ id, VelkMorvastEditor::partTip (id), id == "VAIVEN" ? vaiven : juce::String() });
     return chips;
 }
 
@@ -67,7 +69,7 @@ juce::String VelkMorvastEditor::partTip (const juce::String& id)
         { "PATTERN", "PATTERN: a new row of steps. RESET: an empty row, 16 long" },
         { "CASE", "CASE: SPACE and ECHO: types, size, decay, time, feedback (their levels stay)" },
         { "PLAY", "PLAY: KIT / KEYS, PATTERN on, rate and swing" },
-        { "VAIVEN", "VAIVEN: new shores from the factory presets and a route (wilder: the tide too); VAIV\xc3\x89N turns on" },
+        { "VAIVEN", "VAIV\xc3\x89N: new shores from the factory presets and a route (wilder: the tide too); VAIV\xc3\x89N turns on" },
         { "SHORES", "SHORES: VAIV\xc3\x89N's shores B .. H empty (A is always the knobs)" },
     };
     for (const auto& [key, tip] : tips)

@@ -32,16 +32,20 @@ void VelkMorvastEditor::wireBenchAndDrawer()
     bench.savePart = [this] (int pad, int body) { return parts.savePart (pad, body); };
 }
 
+int VelkMorvastEditor::fileDialogFlags (bool save)
+{
+    // A save dialog does not warn about an existing file itself: the save asks, in the window's words.
+    return (save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
+           | juce::FileBrowserComponent::canSelectFiles;
+}
+
 void VelkMorvastEditor::installDefaultSeams()
 {
     // The editor keeps one chooser: a new dialog replaces and deletes the one before it.
     chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns, bool save,
                          std::function<void (juce::File)> done) {
         fileChooser = std::make_unique<juce::FileChooser> (title, start, patterns);
-        const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                : juce::FileBrowserComponent::openMode)
-                          | juce::FileBrowserComponent::canSelectFiles;
-        fileChooser->launchAsync (flags, [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
+        fileChooser->launchAsync (fileDialogFlags (save), [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
                                           done = std::move (done)] (const juce::FileChooser& chooser) {
             if (safe == nullptr)
                 return;

@@ -94,6 +94,15 @@ std::optional<juce::Rectangle<int>> VelkMorvastEditor::roomOnScreen (bool fromWi
     const auto* top = getTopLevelComponent();
     auto window = top->getScreenBounds();
     int aroundW = top->getWidth() - getWidth(), aroundH = top->getHeight() - getHeight();
+    // A window of our own knows its title bar and border before it has grown around the editor: asked
+    // while the editor is being put into it, what it will add is what counts.
+    if (auto* own = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent()))
+        if (const auto* inner = own->getContentComponent(); inner != nullptr && (inner == this || inner->isParentOf (this)))
+        {
+            const auto border = own->getContentComponentBorder();
+            aroundW = border.getLeftAndRight() + inner->getWidth() - getWidth();
+            aroundH = border.getTopAndBottom() + inner->getHeight() - getHeight();
+        }
     if (auto* peer = top->getPeer())
         if (const auto frame = peer->getFrameSizeIfPresent())
         {
@@ -156,9 +165,16 @@ void VelkMorvastEditor::parentHierarchyChanged()
     AudioProcessorEditor::parentHierarchyChanged();
     listenToFrameKeys();
     // Put into a window on screen (the standalone's, with its title bar), the editor learns only now how
-    // much of the display the window around it takes; it shrinks once that window has settled.
-    if (! getTopLevelComponent()->isOnDesktop())
+    // much of the display the window around it takes. In a window of our own it takes the largest size
+    // that fits at once, while the window is not yet shown: the window is then placed (centred) at that
+    // size, where a window shown too large is squeezed into the display's corner by the window manager.
+    // It looks again once the window has settled.
+    auto* top = getTopLevelComponent();
+    if (! top->isOnDesktop())
         return;
+    if (const float factor = (float) getWidth() / (float) designWidth;
+        dynamic_cast<juce::ResizableWindow*> (top) != nullptr && ! sizeFits (factor))
+        setSizeThatFits (factor);
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] {
         if (safe == nullptr || ! safe->getTopLevelComponent()->isOnDesktop())
             return;

@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/widgets/BubbleLayer.h"
 #include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/DisplayTick.h"
 #include "sound/ParamTable.h"
@@ -179,10 +180,17 @@ public:
     void saveHalf (bool sequence);
     // The 39 factory presets under their category headers, ids 1 .. 39, ticked where `ticked` says.
     static void addFactoryPresets (juce::PopupMenu& menu, const std::function<bool (int)>& ticked);
-    // A save dialog that proposes a file, forces the extension onto the answer and asks before that
-    // forced name replaces another file; `write` hears the file to write.
+    // A save dialog that proposes a file, forces the extension onto the answer and asks before the
+    // answer replaces another file (the dialog itself never asks: one question, whichever way the name
+    // came); `write` hears the file to write, says how it went and answers whether it wrote. A name the
+    // reduction to a file name changed is said after the write's own words.
     void saveThroughDialog (const juce::String& title, const juce::File& proposed, const juce::String& extension,
-                            std::function<void (const juce::File&)> write);
+                            std::function<bool (const juce::File&)> write);
+    // The dialog's flags for opening or saving a file.
+    static int fileDialogFlags (bool save);
+    // What the status adds when the file's name is not the name typed ("" when it is): the characters
+    // a file name could not hold.
+    static juce::String renamedNote (const juce::File& chosen, const juce::File& written, const juce::String& extension);
 
     // The docks that share one area: RANDOM, RESET, WXYZ and VAIVÉN; at most one is open. closeOpenDock
     // closes it (through its own toggle, so its state is kept) unless it is `keep`, and answers whether one
@@ -322,6 +330,8 @@ public:
     velk::morvast::LookAndFeel lookAndFeel;
     ScreenConstrainer screenConstrainer { *this };
     Content content { *this };
+    // The knobs' value bubbles, over the content and inside the window (trackDrags gives each knob it).
+    velk::morvast::ui::BubbleLayer bubbleLayer;
     // The header strip's keys, their places and lamps; what they do is wired here.
     velk::morvast::ui::HeaderSection header { proc, lookAndFeel };
     // THE BENCH and PARTS, each with its views, keys and menus; the window wires the bench's asks for

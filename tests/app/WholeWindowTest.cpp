@@ -455,12 +455,12 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
             bool closesByItself;         // the page closes with a click on it
         };
         const Dock docks[] = {
-            { "wxyz", &design.e().header.wxyzKey, { 240, 436, 700, 300 }, false },
+            { "wxyz", &design.e().header.wxyzKey, { 372, 436, 700, 300 }, false },
             { "history", &design.e().header.historyKey, { 836, 64, 320, 400 }, false },
             { "credits", &design.e().header.nameSpot, { 200, 300, 780, 300 }, true },
             { "random", &design.e().header.randomKey, { 24, 530, 688, 206 }, false },
             { "reset", &design.e().header.resetKey, { 24, 530, 688, 206 }, false },
-            { "vaiven", &design.e().header.vaivenKey, { 24, 468, 688, 268 }, false },
+            { "vaiven", &design.e().header.vaivenKey, { 24, 400, 688, 336 }, false },
         };
         for (const auto& dock : docks)
         {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "EditorRig.h"
+#include "support/XWindowImage.h"
 
 #include "ui/docks/HistoryPanel.h"
 #include "ui/docks/PadPanel.h"
@@ -99,5 +100,44 @@ TEST (EditorDocks, OpenCloseAndEscapeThroughOnePath)
         lateClose();
         lateEscape();
         settle();
+    }
+}
+
+// An open dock covers each of the plates' knobs, lamps and boxes whole or not at all. The layout is the design's, which the window only scales, so what holds here holds at
+// every size.
+TEST (EditorDocks, ADockCoversWholeControlsOrNone)
+{
+    for (const auto& c : dockCases())
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig;
+        auto& e = rig.e();
+        c.toggle (e);
+        auto* dock = c.open (e);
+        ASSERT_NE (dock, nullptr);
+        const auto covered = dock->getBounds();
+
+        int checked = 0;
+        for (const auto& plate : e.plates)
+            for (auto* control : plate->getControls())
+            {
+                if (! control->isVisible())
+                    continue;
+                const auto area = rig.placeOf (*control);
+                const auto hidden = area.getIntersection (covered);
+                EXPECT_TRUE (hidden.isEmpty() || hidden == area)
+                    << plate->getTitle() << " " << (dynamic_cast<juce::SettableTooltipClient*> (control) != nullptr
+                                                       ? dynamic_cast<juce::SettableTooltipClient*> (control)->getTooltip().substring (0, 24)
+                                                       : juce::String()) << " at "
+                    << area.toString() << " under " << covered.toString();
+                ++checked;
+            }
+        EXPECT_GT (checked, 40);
+        for (auto skin : { velk::morvast::Skin::velk, velk::morvast::Skin::bench })
+        {
+            e.applySkin (skin);
+            velk::test::saveScreenshot (rig.render(), juce::String ("dock-") + juce::String (c.name).toLowerCase() + "-"
+                                                          + (skin == velk::morvast::Skin::bench ? "bench" : "velk") + ".png");
+        }
     }
 }

@@ -600,3 +600,21 @@ TEST (EditorRandom, UndoMidDragEndsTheDragAsItsStepFirst)
     EXPECT_FALSE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench));
     EXPECT_EQ (lastLabel (p), "RANDOM AMOUNT  40%");
 }
+
+// The VAIVÉN chip is spelled as the header's key spells it, its tooltip too; its id, which the settings
+// and the rolls know, stays as it was.
+TEST (EditorRandom, TheVaivenChipIsSpelledAsInTheHeader)
+{
+    clearSettings();
+    EditorRig rig;
+    auto& e = rig.e();
+    e.header.randomKey.onClick();
+    ASSERT_NE (e.randomDock, nullptr);
+    const juce::String vaiven (juce::CharPointer_UTF8 ("VAIV\xc3\x89N"));
+    ASSERT_EQ (e.header.vaivenKey.getButtonText(), vaiven);
+    auto& chip = *e.randomDock->chipKeys.back();
+    EXPECT_EQ (chip.id, "VAIVEN");
+    EXPECT_EQ (chip.getButtonText(), vaiven);
+    EXPECT_TRUE (chip.getTooltip().startsWith (vaiven + ":")) << chip.getTooltip();
+    e.header.randomKey.onClick();
+}

@@ -1,5 +1,6 @@
 #include "BenchFiles.h"
 #include "EditorRig.h"
+#include "support/XWindowImage.h"
 #include "sound/SafeFileName.h"
 
 using namespace velk::morvast;
@@ -130,8 +131,8 @@ TEST_F (EditorSave, FailedWriteShowsTheFailure)
 }
 
 // When forcing the extension turns the answer into another file's name, the save asks first: "no"
-// writes and says nothing, "yes" replaces it. An answer that already had the extension was the
-// dialog's own to warn about, and a cancelled dialog does nothing.
+// writes and says nothing, "yes" replaces it. An existing file picked as it is gets the same one
+// question (the dialog itself warns about nothing), and a cancelled dialog does nothing.
 TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
 {
     for (const auto& k : kinds)
@@ -160,11 +161,15 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
         EXPECT_TRUE (existing.loadFileAsString().contains ("VELK_MORVAST"));
         EXPECT_EQ (rig.e().getStatusText(), juce::String ("SAVED  |  KICK 1  |  ") + k.savedIn);
 
-        // The exact name: no second question (the dialog asked); cancelled: nothing at all.
+        // The exact name: the same question, and "no" keeps the file; cancelled: nothing at all.
         dialog.questions.clear();
+        dialog.yes = false;
+        ASSERT_TRUE (existing.replaceWithText ("someone else's"));
         dialog.answer = existing;
         save (k);
-        EXPECT_TRUE (dialog.questions.isEmpty());
+        EXPECT_EQ (dialog.questions, juce::StringArray ("REPLACE KICK 1?"));
+        EXPECT_EQ (existing.loadFileAsString(), "someone else's");
+        dialog.questions.clear();
         rig.e().showStatus ({});
         dialog.answer = juce::File();
         save (k);
@@ -225,10 +230,59 @@ TEST_F (EditorSave, ATypedSeparatorMakesNoSubfolder)
         const auto written = folder.getChildFile (juce::String ("drumskick take 2") + k.extension);
         EXPECT_TRUE (written.existsAsFile());
         EXPECT_FALSE (folder.getChildFile ("drums").exists());
-        EXPECT_EQ (rig.e().getStatusText(), juce::String ("SAVED  |  DRUMSKICK TAKE 2  |  ") + k.savedIn);
+        EXPECT_EQ (rig.e().getStatusText(), juce::String ("SAVED  |  DRUMSKICK TAKE 2  |  ") + k.savedIn
+                                                + "  |  NAME CHANGED: A FILE NAME CANNOT HOLD  / : ?");
         const auto menu = k.half < 0 ? rig.e().presetMenu() : rig.e().kitMenu (k.half == 1);
         EXPECT_TRUE (menu.files.contains (written));
         EXPECT_NE (idOf (rowsOf (menu.menu), "drumskick take 2", k.half < 0 ? "MY PRESETS" : k.half == 0 ? "MY KITS" : "MY SEQUENCES"), 0);
     }
     EXPECT_EQ (rig.p().getHeld().presetName, "drumskick take 2");
+}
+
+// The save dialog never warns about an existing file itself: the save's own question is the only one.
+TEST (EditorSaveDialog, TheDialogLeavesTheQuestionToTheSave)
+{
+    const int flags = VelkMorvastEditor::fileDialogFlags (true);
+    EXPECT_NE (flags & juce::FileBrowserComponent::saveMode, 0);
+    EXPECT_EQ (flags & juce::FileBrowserComponent::warnAboutOverwriting, 0);
+    EXPECT_NE (VelkMorvastEditor::fileDialogFlags (false) & juce::FileBrowserComponent::openMode, 0);
+}
+
+// A name that loses characters on its way to a file name says so after SAVED, naming what it lost; a
+// name saved as typed (another extension only swapped for the kind's) says nothing more.
+TEST_F (EditorSave, ANameThatLostCharactersSaysSo)
+{
+    const struct
+    {
+        const char* typed;
+        const char* file;
+        const char* note;
+    } rows[] = {
+        { "kick:2", "kick2", "  |  NAME CHANGED: A FILE NAME CANNOT HOLD  :" },
+        { "snare/rim", "snarerim", "  |  NAME CHANGED: A FILE NAME CANNOT HOLD  /" },
+        { "a/b:c:d", "abcd", "  |  NAME CHANGED: A FILE NAME CANNOT HOLD  / :" },
+        { "plain name", "plain name", "" },
+        { "bright.txt", "bright", "" },
+    };
+    for (const auto& k : kinds)
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (juce::String (k.name) + " " + row.typed);
+            const auto folder = folderOf (k);
+            dialog.answer = folder.getChildFile (row.typed);
+            dialog.questions.clear();
+            save (k);
+            EXPECT_TRUE (dialog.questions.isEmpty());
+            EXPECT_TRUE (folder.getChildFile (juce::String (row.file) + k.extension).existsAsFile());
+            EXPECT_EQ (rig.e().getStatusText(), "SAVED  |  " + juce::String (row.file).toUpperCase() + "  |  "
+                                                    + k.savedIn + row.note);
+        }
+    for (auto skin : { Skin::velk, Skin::bench })
+    {
+        rig.e().applySkin (skin);
+        dialog.answer = folderOf (kinds[0]).getChildFile ("snare: 2/b");
+        save (kinds[0]);
+        rig.e().timerCallback();
+        velk::test::saveScreenshot (rig.render(), juce::String ("save-renamed-") + (skin == Skin::bench ? "bench" : "velk") + ".png");
+    }
 }

@@ -46,6 +46,8 @@ struct ShortWrite : ::testing::Test
         emptyUserFolders();
         getUserPartFolder().deleteRecursively();
         dialog.install (rig.e());
+        // Every save after the first goes over the same file: the REPLACE question is answered yes.
+        dialog.yes = true;
         inside (rig.p()).analyseRecording = [] (const juce::File&, Part& out, juce::String&, const std::function<bool()>&) {
             out = getFactoryParts()[3].part;
             return true;

@@ -70,7 +70,7 @@ TEST (EditorVaiven, ToggleClosesWxyzKeepsHistoryPlacesAndFocuses)
     EXPECT_EQ (e.padPanel, nullptr);
     EXPECT_NE (e.historyPanel, nullptr);
     EXPECT_EQ (e.vaivenDock->getParentComponent(), &e.content);
-    EXPECT_EQ (e.vaivenDock->getBounds(), juce::Rectangle<int> (24, 468, 688, 268));
+    EXPECT_EQ (e.vaivenDock->getBounds(), juce::Rectangle<int> (24, 400, 688, 336));
     EXPECT_TRUE (e.vaivenDock->isVisible());
     EXPECT_TRUE (pumpUntil ([&] { return e.vaivenDock != nullptr && e.vaivenDock->hasKeyboardFocus (false); }));
 
@@ -173,7 +173,7 @@ TEST (EditorVaiven, Layout)
     using R = juce::Rectangle<int>;
     struct Place { juce::Component& c; R at688; R at150; };
     const Place places[] = {
-        { d.strip, { 16, 36, 468, 182 }, { 16, 36, 0, 182 } },
+        { d.strip, { 16, 36, 468, 250 }, { 16, 36, 0, 182 } },
         { d.vaivenOnKey, { 496, 38, 84, 24 }, { 16, 38, 84, 24 } },
         { d.padKey, { 586, 38, 86, 24 }, { 106, 38, 28, 24 } },
         { d.routeBox, { 496, 84, 176, 24 }, { 16, 84, 118, 24 } },
@@ -181,8 +181,8 @@ TEST (EditorVaiven, Layout)
         { d.rateBox, { 496, 162, 85, 24 }, { 16, 162, 56, 24 } },
         { d.shapeBox, { 587, 162, 85, 24 }, { 78, 162, 56, 24 } },
         { d.crossingBox, { 496, 208, 176, 24 }, { 16, 208, 118, 24 } },
-        { d.closeKey, { 596, 232, 76, 24 }, { 58, 232, 76, 24 } },
-        { d.keepKey, { 514, 232, 76, 24 }, { -24, 232, 76, 24 } },   // off the left edge, as placed from the right
+        { d.closeKey, { 596, 300, 76, 24 }, { 58, 232, 76, 24 } },
+        { d.keepKey, { 514, 300, 76, 24 }, { -24, 232, 76, 24 } },   // off the left edge, as placed from the right
     };
     for (const auto& p : places)
         EXPECT_EQ (p.c.getBounds(), p.at688) << p.c.getName() << " " << p.c.getBounds().toString();

@@ -334,7 +334,7 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
     EXPECT_NE (e.padPanel.get(), oldPanel) << "built again";
     EXPECT_EQ (e.padPanel->style.background, getPalette (Skin::velk).background);
     EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
-    EXPECT_EQ (e.padPanel->getBounds(), R (240, 436, 700, 300));
+    EXPECT_EQ (e.padPanel->getBounds(), R (372, 436, 700, 300));
     EXPECT_TRUE (e.header.wxyzKey.getToggleState());
     EXPECT_EQ (rig.p().getPadEngine().isHold(), hold);
     EXPECT_EQ (e.historyPanel.get(), history);
@@ -495,4 +495,30 @@ TEST (EditorView, TheCornerStopsAtTheDisplaysEdge)
         pointer.release (*corner, from.translated (-200.0f, -130.0f));
         EXPECT_NEAR (rig.e().getWidth(), juce::jmin (1180 - 200, row.width), 2) << row.at.toString();
     }
+}
+
+// On a 1366 x 768 display the editor alone fits at 100 %, a window of our own around it (its title bar
+// and border) does not: the editor takes 85 %, the largest size that fits, as it is put into the window,
+// before the window is shown and placed, so the window is placed (centred) at a size of the menu.
+TEST (EditorView, AWindowOfOurOwnIsSizedBeforeItIsShown)
+{
+    juce::StringPairArray stored;
+    stored.set ("scale", "1");
+    velk::test::writeSettings (stored);
+    Display display (R (0, 0, 1366, 768));
+    EditorRig rig;
+    auto& e = rig.e();
+    ASSERT_EQ (e.getWidth(), 1180);
+
+    juce::DocumentWindow window ("VELK MORVAST", juce::Colours::black, juce::DocumentWindow::closeButton);
+    ASSERT_TRUE (window.isOnDesktop());
+    ASSERT_FALSE (window.isVisible());
+    window.setContentNonOwned (&e, true);
+    EXPECT_EQ (e.getWidth(), juce::roundToInt (1180 * 0.85f));
+    EXPECT_EQ (e.getHeight(), juce::roundToInt (760 * 0.85f));
+    EXPECT_EQ (window.getHeight(), e.getHeight() + window.getContentComponentBorder().getTopAndBottom());
+    EXPECT_LE (window.getHeight(), 768);
+    // The stored size stays what was picked.
+    EXPECT_EQ (storedSettings()->getValue ("scale"), "1");
+    window.clearContentComponent();
 }

@@ -458,7 +458,7 @@ TEST (PadPanelPointer, Screenshots)
         const auto name = juce::String (skin == velk::morvast::Skin::bench ? "bench" : "velk");
         auto image = rig.render();
         // The dock paints with the skin's own colours: the pad's margin is the palette's well.
-        const auto margin = rig.panel().padArea.translated (240, 436).withWidth (4).withTrimmedTop (100).withHeight (10).translated (2, 0);
+        const auto margin = rig.panel().padArea.translated (372, 436).withWidth (4).withTrimmedTop (100).withHeight (10).translated (2, 0);
         EXPECT_EQ (velk::test::pixelsNear (image, margin, velk::test::palette().well, 4), 40) << name;
         writeShot (image, "wxyz-axes-" + name);
         e.set ("corners", true);

@@ -20,7 +20,7 @@ TEST (PadPanel, LayoutInBothModes)
 {
     PanelRig rig;
     auto& p = rig.panel();
-    ASSERT_EQ (p.getBounds(), r (240, 436, 700, 300));
+    ASSERT_EQ (p.getBounds(), r (372, 436, 700, 300));
 
     struct Row
     {
@@ -348,7 +348,7 @@ TEST (PadPanel, ToggleAndStaleClose)
     click (e.header.wxyzKey);
     ASSERT_NE (e.padPanel, nullptr);
     EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
-    EXPECT_EQ (e.padPanel->getBounds(), r (240, 436, 700, 300));
+    EXPECT_EQ (e.padPanel->getBounds(), r (372, 436, 700, 300));
     EXPECT_TRUE (e.header.wxyzKey.getToggleState());
     EXPECT_NE (e.historyPanel, nullptr);
 

@@ -1,4 +1,4 @@
-// The VAIVÉN strip inside the open dock of the real editor (468 x 182): presses, drags and their steps,
+// The VAIVÉN strip inside the open dock of the real editor (468 x 250): presses, drags and their steps,
 // the shore menu and its results, and what it draws where.
 
 #include "ui/VaivenRig.h"
@@ -44,9 +44,9 @@ const juce::ModifierKeys rightButton = juce::ModifierKeys::rightButtonModifier;
 const juce::ModifierKeys ctrlLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
 } // namespace
 
-TEST_F (VaivenStripTest, SitsAt468By182)
+TEST_F (VaivenStripTest, SitsAt468By250)
 {
-    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (16, 36, 468, 182));
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (16, 36, 468, 250));
     EXPECT_EQ (strip.padSide(), 131.0f);
 }
 

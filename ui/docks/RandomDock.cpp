@@ -42,7 +42,7 @@ RandomDock::RandomDock (const std::vector<Chip>& chips, const std::vector<Quick>
     {
         auto key = std::make_unique<ChipButton>();
         key->id = chip.id;
-        key->setButtonText (chip.id);
+        key->setButtonText (chip.label.isNotEmpty() ? chip.label : chip.id);
         key->setTooltip (chip.tip);
         key->setClickingTogglesState (true);
         stylePill (*key);

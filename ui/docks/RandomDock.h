@@ -25,6 +25,7 @@ public:
     {
         juce::String id;
         juce::String tip;
+        juce::String label;   // the key's text, where it is spelled otherwise than the id
     };
 
     // A quick-set key: its text and the chip ids it ticks.

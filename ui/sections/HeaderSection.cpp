@@ -97,7 +97,6 @@ void HeaderSection::configureKeys()
 
     tempoKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     tempoKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    tempoKnob.setPopupDisplayEnabled (true, true, nullptr, 2000);
     tempoKnob.setTooltip ("TEMPO: the standalone's clock, for THE PATTERN and ECHO (in a DAW they follow the host)");
     tempoKnob.getProperties().set ("midiTarget", (int) GlobalParam::tempo);
     tempoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (

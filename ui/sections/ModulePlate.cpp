@@ -46,7 +46,6 @@ void ModulePlate::make (const PlateControl& c)
         auto& k = *knobs.back();
         k.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         k.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        k.setPopupDisplayEnabled (true, true, nullptr, 2000);
         k.setTooltip (c.tooltip);
         k.getProperties().set ("bipolar", c.bipolar);
         keepKeyboardAway (k);
