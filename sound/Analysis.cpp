@@ -500,7 +500,7 @@ OpenedRecording openRecording (const juce::File& file, juce::AudioFormatManager&
         auto* format = formats.getKnownFormat (i);
         if (! format->canHandleFile (file))
             continue;
-        auto stream = file.createInputStream();
+        auto stream = openSoundOnly (file);
         if (stream == nullptr)
             continue;
         // The format deletes the stream when it cannot read it, and owns it through its reader otherwise.
