@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -179,11 +180,16 @@ juce::String nameOf (const std::filesystem::path& path)
     return juce::String (juce::CharPointer_UTF8 (path.filename().c_str()));
 }
 
+// A temporary file younger than this may still be another writer's (a second instance saving the same
+// file): only older ones are left-overs of a write that was killed.
+constexpr auto staleAfter = std::chrono::minutes (1);
+
 // A save that was killed leaves its hidden temporary file (the framework names it
-// ".NAME_tempHEX.EXT", with a number after the hex digits when that was taken). The next write of
-// the same target removes those, and nothing else: user files are never hidden.
+// ".NAME_tempHEX.EXT", with a number after the hex digits when that was taken). A later write of the
+// same target removes those once they are stale, and nothing else: user files are never hidden.
 void removeStaleTemporaries (const juce::File& target)
 {
+    const auto staleBefore = std::filesystem::file_time_type::clock::now() - staleAfter;
     const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
     const auto suffix = target.getFileExtension();
     std::error_code error;
@@ -196,7 +202,10 @@ void removeStaleTemporaries (const juce::File& target)
         if (! name.substring (prefix.length(), name.length() - suffix.length()).containsOnly ("0123456789abcdef"))
             continue;
         std::error_code ignored;
-        if (it->symlink_status (ignored).type() == std::filesystem::file_type::regular)
+        if (it->symlink_status (ignored).type() != std::filesystem::file_type::regular)
+            continue;
+        const auto modified = std::filesystem::last_write_time (it->path(), ignored);
+        if (! ignored && modified < staleBefore)
             std::filesystem::remove (it->path(), ignored);
     }
 }

@@ -36,7 +36,8 @@ juce::File typedFileInFolder (const juce::File& answer, const juce::String& exte
 // anything. On false (the target is no file name or a folder, the temporary file cannot be made,
 // `write` answers false, a write falls short or fails, or the rename fails) the old target (if any)
 // is as it was and no temporary file is left behind. Temporaries an earlier, interrupted write of
-// the same target left are removed first.
+// the same target left are removed first, once they are a minute old (a younger one may be another
+// writer's at work).
 bool replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 
 // For tests: while one lives, every temporary file replaceFile writes takes at most `bytes` bytes,
