@@ -236,3 +236,25 @@ TEST_F (MidiMapFile, LinksThisVersionDoesNotKnowSurviveARewrite)
     restore (*restored, state);
     EXPECT_EQ (linksInFile (mapFile()).joinIntoString ("\n"), links.joinIntoString ("\n"));
 }
+
+// A map file that is a symbolic link (a dotfiles folder) is written where the link leads, and the link
+// stays.
+TEST_F (MidiMapFile, ASymlinkedMapIsUpdatedThroughItsLink)
+{
+    const auto dotfiles = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("dotfiles");
+    ASSERT_TRUE (dotfiles.createDirectory().wasOk());
+    const auto real = dotfiles.getChildFile ("MIDI Map.xml");
+    ASSERT_TRUE (real.replaceWithText ("<MIDI_MAP><LINK channel=\"1\" cc=\"1\" action=\"1\"/></MIDI_MAP>"));
+    ASSERT_TRUE (mapFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (real.createSymbolicLink (mapFile(), false));
+
+    auto p = makeProcessor();
+    ASSERT_EQ (p->getMidiMap().getLinks().size(), 1u);
+    learnNextPad (*p, 30);
+
+    EXPECT_TRUE (mapFile().isSymbolicLink());
+    EXPECT_EQ (mapFile().getLinkedTarget(), real);
+    EXPECT_TRUE (real.loadFileAsString().contains ("cc=\"30\""));
+    EXPECT_EQ (makeProcessor()->getMidiMap().getLinks().size(), 2u);
+    real.deleteFile();
+}

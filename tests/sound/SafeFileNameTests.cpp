@@ -6,6 +6,7 @@
 #include <csignal>
 #include <thread>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace velk::morvast;
 
@@ -289,6 +290,42 @@ TEST (ReplaceFile, TwoWritersOfOneFileNeverFailEachOther)
     ASSERT_TRUE (fresh.replaceWithText ("being written"));
     ASSERT_TRUE (replaceFileWithText (target, "whole"));
     EXPECT_TRUE (fresh.existsAsFile());
+    folder.deleteRecursively();
+}
+
+// A file reached through a symbolic link (a dotfiles folder) is replaced where the link leads, and
+// the link stays a link; a damaged file at its end is kept beside that file before it is replaced.
+TEST (ReplaceFile, WritesThroughASymbolicLink)
+{
+    const auto folder = scratchFolder ("velk-replace-link");
+    const auto dotfiles = folder.getChildFile ("dotfiles");
+    const auto product = folder.getChildFile ("product");
+    ASSERT_TRUE (dotfiles.createDirectory() && product.createDirectory());
+
+    for (const char* name : { "MIDI Map.xml", "Pad Templates.xml", "VELK MORVAST.settings" })
+    {
+        SCOPED_TRACE (name);
+        const auto real = dotfiles.getChildFile (name);
+        const auto link = product.getChildFile (name);
+        ASSERT_TRUE (real.replaceWithText ("old"));
+        // A relative link, as dotfiles managers make them.
+        ASSERT_EQ (::symlink ((juce::String ("../dotfiles/") + name).toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        ASSERT_TRUE (replaceFileWithText (link, "new"));
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (real.loadFileAsString(), "new");
+        EXPECT_EQ (link.loadFileAsString(), "new");
+
+        // What a rewrite would land in is what is kept.
+        EXPECT_TRUE (isNonEmptyRegularFile (link));
+        const auto kept = keepDamagedCopy (link);
+        EXPECT_EQ (kept.getParentDirectory(), dotfiles);
+        EXPECT_EQ (kept.loadFileAsString(), "new");
+        EXPECT_FALSE (kept.isSymbolicLink());
+        ASSERT_TRUE (replaceFileWithText (link, "newer"));
+        EXPECT_EQ (kept.loadFileAsString(), "new");
+        EXPECT_EQ (real.loadFileAsString(), "newer");
+    }
     folder.deleteRecursively();
 }
 
