@@ -9,6 +9,8 @@ namespace velk::pad
 namespace
 {
 
+const char* const rootTag = "PADTEMPLATES";
+
 juce::String idOf (int index) { return velk::morvast::getParamSpec (index).id; }
 
 Template axesTemplate (const char* name, int i0, int i1, int i2, int i3)
@@ -43,7 +45,7 @@ bool readFlag (const juce::XmlElement& e, const juce::String& attribute)
 
 std::unique_ptr<juce::XmlElement> templatesToElement (const std::vector<Template>& templates)
 {
-    auto root = std::make_unique<juce::XmlElement> ("PADTEMPLATES");
+    auto root = std::make_unique<juce::XmlElement> (rootTag);
     for (const auto& t : templates)
     {
         auto* e = root->createNewChildElement ("TEMPLATE");
@@ -131,6 +133,20 @@ juce::String templatesToXml (const std::vector<Template>& templates)
     return templatesToElement (templates)->toString();
 }
 
+namespace
+{
+bool rewriteWouldDrop (const juce::File& file)
+{
+    if (file == juce::File() || ! morvast::isNonEmptyRegularFile (file))
+        return false;
+    juce::String text;
+    if (! morvast::readTextCapped (file, maxTemplateFileBytes, text))
+        return true;
+    const auto root = morvast::parseXmlText (text);
+    return root == nullptr || ! root->hasTagName (rootTag) || root->getNumChildElements() > maxUserTemplates;
+}
+} // namespace
+
 bool writeTemplateFile (const juce::File& file, const std::vector<Template>& templates, juce::File* keptAs)
 {
     if ((int) templates.size() > maxUserTemplates || file == juce::File())
@@ -140,8 +156,9 @@ bool writeTemplateFile (const juce::File& file, const std::vector<Template>& tem
         return false;
 
     // The list written was made from what could be read: a file that could not be read (cut short,
-    // damaged by hand, too large) still holds the user's templates, so it is kept aside first.
-    if (isDamagedTemplateFile (file))
+    // damaged by hand, too large), another kind of document, or one holding more templates than a
+    // list takes still holds what the rewrite would drop, so it is kept aside first, whole.
+    if (rewriteWouldDrop (file))
     {
         const auto kept = morvast::keepDamagedCopy (file);
         if (kept == juce::File())

@@ -45,7 +45,8 @@ std::vector<Template> readTemplateFile (const juce::File& file);
 juce::String templatesToXml (const std::vector<Template>& templates);
 
 // Writes the whole file through a temporary file beside it, so the old file stays intact unless
-// the new one is complete. A file there that cannot be read is kept beside itself first (see
+// the new one is complete. A file there that the list cannot have come from whole (one that cannot
+// be read, another kind of document, more templates than a list holds) is kept beside itself first (see
 // morvast::keepDamagedCopy); keptAs, when given, receives the kept copy. False when the folder cannot
 // be made, a damaged file cannot be kept, the write fails, or the list is longer than
 // maxUserTemplates (a template that could never be listed would be lost from sight).

@@ -343,7 +343,23 @@ juce::ValueTree MidiMap::toTree() const
             child.setProperty (paramAttr, targets[(size_t) link.target]->paramID, nullptr);
         tree.appendChild (child, nullptr);
     }
+
+    // What this version could not take goes back as it came, after the links it knows; a slot bound
+    // here since belongs to its new link.
+    const std::scoped_lock lock (foreignLock);
+    for (const auto& foreign : foreignLinks)
+        if (! holdsBoundSlot (foreign))
+            tree.appendChild (foreign.createCopy(), nullptr);
     return tree;
+}
+
+bool MidiMap::holdsBoundSlot (const juce::ValueTree& foreign) const
+{
+    if (! foreign.hasType (linkType))
+        return false;
+    const int channel = readClamped (foreign, channelAttr, 1, 1, numChannels);
+    const int cc = readClamped (foreign, ccAttr, 0, 0, numControllers - 1);
+    return table[(size_t) slotOf (channel, cc)].load (std::memory_order_relaxed) > 0;
 }
 
 bool MidiMap::fromTree (const juce::ValueTree& tree, bool save)
@@ -352,6 +368,11 @@ bool MidiMap::fromTree (const juce::ValueTree& tree, bool save)
         return false;
 
     forgetAll();
+
+    // Children this version cannot take (a parameter or an action it does not know, as a later version
+    // may write) are kept as they are, so a rewrite of the file does not drop them.
+    std::vector<juce::ValueTree> foreign;
+    const auto keep = [&foreign] (const juce::ValueTree& child) { foreign.push_back (child.createCopy()); };
 
     for (const auto& child : tree)
     {
@@ -364,20 +385,30 @@ bool MidiMap::fromTree (const juce::ValueTree& tree, bool save)
             // Only the six actions: any other number would land among (or beyond) the parameters.
             const auto action = readWholeNumber (child.getProperty (actionAttr));
             if (! action.has_value() || *action < 0 || *action >= numActions)
+            {
+                keep (child);
                 continue;
+            }
             target = actionBase + (int) *action;
         }
         else
         {
             const auto found = targetByParamId.find (child.getProperty (paramAttr).toString());
             if (found == targetByParamId.end())
+            {
+                keep (child);
                 continue;
+            }
             target = found->second;
         }
 
         table[(size_t) slotOf (channel, cc)].store (target + 1, std::memory_order_relaxed);
     }
 
+    {
+        const std::scoped_lock lock (foreignLock);
+        foreignLinks = std::move (foreign);
+    }
     return save ? saveIfChanged() : true;
 }
 
@@ -400,6 +431,13 @@ bool MidiMap::saveDefault()
         if (kept == juce::File())
             return false;
         keptCopy = kept;
+    }
+
+    // A link kept from the file whose controller has been learned for something else since is
+    // replaced by that link for good, also once the controller is freed again.
+    {
+        const std::scoped_lock lock (foreignLock);
+        std::erase_if (foreignLinks, [this] (const juce::ValueTree& foreign) { return holdsBoundSlot (foreign); });
     }
 
     const auto links = getLinks();

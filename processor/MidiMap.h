@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -143,6 +144,8 @@ public:
     juce::ValueTree toTree() const;
 
     // Replaces the whole table with the tree's links; a tree that is not MIDI_MAP changes nothing.
+    // Links of a parameter or an action this version does not know are kept aside and written back
+    // by toTree as they were, unless their slot has been bound since (then the next save drops them).
     // With save, writes the file afterwards when the links changed (saveIfChanged). False when nothing
     // was taken or the needed write failed.
     bool fromTree (const juce::ValueTree& tree, bool save);
@@ -190,6 +193,8 @@ public:
 
 private:
     bool isValidTarget (int target) const noexcept;
+    // Whether a kept child is a link on a slot that a link of this map holds now.
+    bool holdsBoundSlot (const juce::ValueTree& foreign) const;
     void handleController (int slot, int value) noexcept;
 
     // A noted move: the normalised value it sets and the normalised value its parameter had when the
@@ -206,6 +211,8 @@ private:
     std::map<juce::String, int> targetByParamId;
     std::vector<Link> fileLinks;                       // what the map file holds, as far as this map knows
     juce::File keptCopy;                               // a damaged map file kept aside, not yet said
+    std::vector<juce::ValueTree> foreignLinks;         // children read but not taken, written back as read
+    mutable std::mutex foreignLock;                    // the message thread and a host's state thread
 
     std::array<std::atomic<int>, numSlots> table {};  // 0 = free, else target + 1
     std::array<std::uint8_t, numSlots> lastValue {};   // audio thread only

@@ -532,7 +532,7 @@ OpenedRecording openRecording (const juce::File& file, juce::AudioFormatManager&
         auto* format = formats.getKnownFormat (i);
         if (! format->canHandleFile (file))
             continue;
-        auto opened = file.createInputStream();
+        auto opened = openSoundOnly (file);
         if (opened == nullptr)
             continue;
         auto stream = std::make_unique<StoppableStream> (std::move (opened), shouldStop);

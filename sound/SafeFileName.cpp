@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -179,11 +180,45 @@ juce::String nameOf (const std::filesystem::path& path)
     return juce::String (juce::CharPointer_UTF8 (path.filename().c_str()));
 }
 
+// The file a write of `file` lands in: the end of its chain of symbolic links (a dotfiles folder links
+// the user's files from elsewhere, and the link must go on pointing at what is written), or the file
+// itself. A chain too long to be anything but a loop ends where it was given up.
+juce::File throughLinks (const juce::File& file)
+{
+    auto end = file;
+    for (int hop = 0; hop < 40 && end.isSymbolicLink(); ++hop)
+    {
+        const auto next = end.getLinkedTarget();
+        if (next == end)
+            break;
+        end = next;
+    }
+    return end;
+}
+
+// Makes a rename in the folder as lasting as the data it renamed: until the folder itself reaches the
+// disk, a power cut can bring the old file back after the save was reported. False only when the disk
+// reports a failure; a file system that cannot sync a folder keeps its entries by other means.
+bool syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool failed = ::fsync (fd) != 0 && errno == EIO;
+    ::close (fd);
+    return ! failed;
+}
+
+// A temporary file younger than this may still be another writer's (a second instance saving the same
+// file): only older ones are left-overs of a write that was killed.
+constexpr auto staleAfter = std::chrono::minutes (1);
+
 // A save that was killed leaves its hidden temporary file (the framework names it
-// ".NAME_tempHEX.EXT", with a number after the hex digits when that was taken). The next write of
-// the same target removes those, and nothing else: user files are never hidden.
+// ".NAME_tempHEX.EXT", with a number after the hex digits when that was taken). A later write of the
+// same target removes those once they are stale, and nothing else: user files are never hidden.
 void removeStaleTemporaries (const juce::File& target)
 {
+    const auto staleBefore = std::filesystem::file_time_type::clock::now() - staleAfter;
     const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
     const auto suffix = target.getFileExtension();
     std::error_code error;
@@ -196,7 +231,10 @@ void removeStaleTemporaries (const juce::File& target)
         if (! name.substring (prefix.length(), name.length() - suffix.length()).containsOnly ("0123456789abcdef"))
             continue;
         std::error_code ignored;
-        if (it->symlink_status (ignored).type() == std::filesystem::file_type::regular)
+        if (it->symlink_status (ignored).type() != std::filesystem::file_type::regular)
+            continue;
+        const auto modified = std::filesystem::last_write_time (it->path(), ignored);
+        if (! ignored && modified < staleBefore)
             std::filesystem::remove (it->path(), ignored);
     }
 }
@@ -244,9 +282,12 @@ juce::File typedFileInFolder (const juce::File& answer, const juce::String& exte
 ScopedDiskRoom::ScopedDiskRoom (juce::int64 bytes) : previous (diskRoom.exchange (bytes)) {}
 ScopedDiskRoom::~ScopedDiskRoom() { diskRoom.store (previous); }
 
-bool replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+bool replaceFile (const juce::File& given, const std::function<bool (juce::OutputStream&)>& write)
 {
-    if (target == juce::File() || target.isDirectory() || ! write)
+    if (given == juce::File() || ! write)
+        return false;
+    const auto target = throughLinks (given);
+    if (target.isDirectory())
         return false;
 
     removeStaleTemporaries (target);
@@ -270,7 +311,7 @@ bool replaceFile (const juce::File& target, const std::function<bool (juce::Outp
     std::error_code error;
     std::filesystem::rename (temp.getFile().getFullPathName().toStdString(),
                              target.getFullPathName().toStdString(), error);
-    return ! error;
+    return ! error && syncFolder (target.getParentDirectory());
 }
 
 bool replaceFileWithText (const juce::File& target, const juce::String& text)
@@ -282,8 +323,9 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     });
 }
 
-juce::File keepDamagedCopy (const juce::File& file)
+juce::File keepDamagedCopy (const juce::File& given)
 {
+    const auto file = throughLinks (given);
     if (! isNonEmptyRegularFile (file))
         return {};
     const auto source = file.getFullPathName().toStdString();
@@ -322,8 +364,9 @@ juce::File keepDamagedCopy (const juce::File& file)
     return {};
 }
 
-bool isNonEmptyRegularFile (const juce::File& file)
+bool isNonEmptyRegularFile (const juce::File& given)
 {
+    const auto file = throughLinks (given);
     std::error_code error;
     const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
     return ! error && status.type() == std::filesystem::file_type::regular && file.getSize() > 0;

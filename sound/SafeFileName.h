@@ -35,8 +35,10 @@ juce::File typedFileInFolder (const juce::File& answer, const juce::String& exte
 // bytes each write really took are counted and the size on disk is read back) before it may replace
 // anything. On false (the target is no file name or a folder, the temporary file cannot be made,
 // `write` answers false, a write falls short or fails, or the rename fails) the old target (if any)
-// is as it was and no temporary file is left behind. Temporaries an earlier, interrupted write of
-// the same target left are removed first.
+// is as it was and no temporary file is left behind. Once renamed, the folder is synced too, so the
+// new file outlasts a power cut. A symbolic link is written through: the file it leads to is replaced
+// and the link stays. Temporaries an earlier, interrupted write of the same target left are removed
+// first, once they are a minute old (a younger one may be another writer's at work).
 bool replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 
 // For tests: while one lives, every temporary file replaceFile writes takes at most `bytes` bytes,
@@ -59,8 +61,9 @@ private:
 // the file as it is.
 juce::File keepDamagedCopy (const juce::File& file);
 
-// True for a regular file itself (not a link, a FIFO or a device) holding at least one byte: a file
-// that, when it cannot be read, holds something keepDamagedCopy should keep.
+// True for a regular file (itself, or at the end of the symbolic links it is; not a FIFO or a device)
+// holding at least one byte: a file that, when it cannot be read, holds something keepDamagedCopy
+// should keep. Both look through links as replaceFile does, so what a rewrite lands in is what is kept.
 bool isNonEmptyRegularFile (const juce::File& file);
 
 // What a status line adds once a damaged file was kept: "  |  UNREADABLE FILE KEPT AS " and the kept

@@ -263,5 +263,40 @@ TEST_F (PadTemplateFile, AFifoReadsAsNoneAtOnce)
     EXPECT_EQ (engine->userTemplates().size(), 1u);
 }
 
+// A rewrite is made from the templates that were read, so a file holding what the list cannot carry
+// whole (more templates than a list holds, or another kind of document) is kept aside first, byte for
+// byte: deleting one of 1,200 templates loses none of the other 1,199.
+TEST_F (PadTemplateFile, ARewriteKeepsWhatItCouldNotReadAside)
+{
+    juce::String many = "<PADTEMPLATES>";
+    for (int i = 0; i < 1200; ++i)
+        many << "<TEMPLATE name=\"T" << i << "\" corners=\"0\" t0=\"p1Tune\"/>";
+    many << "</PADTEMPLATES>";
+    const juce::String foreign = "<PROPERTIES><VALUE name=\"a\" val=\"1\"/><VALUE name=\"b\" val=\"2\"/></PROPERTIES>";
+
+    for (const auto& text : { many, foreign })
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        ASSERT_TRUE (file().replaceWithText (text));
+
+        auto list = engine->userTemplates();
+        if (list.size() > 5)
+            list.erase (list.begin() + 5);   // delete T5
+        juce::File kept;
+        ASSERT_TRUE (engine->writeUserTemplates (list, &kept));
+
+        ASSERT_NE (kept, juce::File());
+        EXPECT_EQ (kept.getParentDirectory(), folder);
+        EXPECT_EQ (kept.loadFileAsString(), text);
+        EXPECT_EQ (engine->userTemplates(), list);
+
+        // Once the file holds only what the list holds, a rewrite keeps nothing more.
+        juce::File again;
+        ASSERT_TRUE (engine->writeUserTemplates (list, &again));
+        EXPECT_EQ (again, juce::File());
+    }
+}
+
 } // namespace
 } // namespace velk::pad::test

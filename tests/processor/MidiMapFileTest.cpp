@@ -181,3 +181,80 @@ TEST_F (MidiMapFile, ARestoreOverADamagedFileKeepsItAndSaysSo)
     restore (*p, stateWithLinks ({ 7, 9 }));   // a good file is written over without a word
     EXPECT_EQ (statuses.size(), 1);
 }
+
+namespace
+{
+// Learns NEXT PAD on a controller of channel 1, which writes the map file.
+void learnNextPad (VelkMorvastProcessor& p, int cc)
+{
+    ASSERT_TRUE (p.getMidiMap().armLearn (MidiMap::actionBase + MidiMap::nextPad));
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 64), 0);
+    p.getMidiMap().handleMidi (midi);
+    inside (p).runMidi();
+}
+
+// The map file's LINK elements, each as its XML text.
+juce::StringArray linksInFile (const juce::File& file)
+{
+    juce::StringArray links;
+    if (const auto xml = juce::parseXML (file))
+        for (const auto* link : xml->getChildIterator())
+            links.add (link->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    return links;
+}
+} // namespace
+
+// Links a later version wrote (a parameter or an action this version does not know) are kept in the
+// file as they were when it is rewritten, after the links this version knows; one whose controller
+// has been learned for something else since gives way to the new link for good (here NEXT PAD, learned
+// on it and then moved on to another controller).
+TEST_F (MidiMapFile, LinksThisVersionDoesNotKnowSurviveARewrite)
+{
+    const juce::String known = "<LINK channel=\"1\" cc=\"1\" action=\"1\"/>";
+    const juce::String laterParameter = "<LINK channel=\"2\" cc=\"5\" param=\"p1Shimmer\" curve=\"log\"/>";
+    const juce::String laterAction = "<LINK channel=\"3\" cc=\"6\" action=\"17\"/>";
+    const juce::String overtaken = "<LINK channel=\"1\" cc=\"9\" action=\"12\"/>";
+    ASSERT_TRUE (mapFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (mapFile().replaceWithText ("<MIDI_MAP>" + known + laterParameter + laterAction + overtaken + "</MIDI_MAP>"));
+
+    auto p = makeProcessor();
+    ASSERT_EQ (p->getMidiMap().getLinks().size(), 1u);
+    learnNextPad (*p, 9);
+    learnNextPad (*p, 10);
+
+    const auto links = linksInFile (mapFile());
+    juce::StringArray expected;
+    expected.addArray ({ known, "<LINK channel=\"1\" cc=\"10\" action=\"3\"/>", laterParameter, laterAction });
+    EXPECT_EQ (links.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+
+    // Carried through a state as well: a processor restored from this one writes them back too.
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+    ASSERT_TRUE (mapFile().deleteFile());
+    auto restored = makeProcessor();
+    restore (*restored, state);
+    EXPECT_EQ (linksInFile (mapFile()).joinIntoString ("\n"), links.joinIntoString ("\n"));
+}
+
+// A map file that is a symbolic link (a dotfiles folder) is written where the link leads, and the link
+// stays.
+TEST_F (MidiMapFile, ASymlinkedMapIsUpdatedThroughItsLink)
+{
+    const auto dotfiles = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("dotfiles");
+    ASSERT_TRUE (dotfiles.createDirectory().wasOk());
+    const auto real = dotfiles.getChildFile ("MIDI Map.xml");
+    ASSERT_TRUE (real.replaceWithText ("<MIDI_MAP><LINK channel=\"1\" cc=\"1\" action=\"1\"/></MIDI_MAP>"));
+    ASSERT_TRUE (mapFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (real.createSymbolicLink (mapFile(), false));
+
+    auto p = makeProcessor();
+    ASSERT_EQ (p->getMidiMap().getLinks().size(), 1u);
+    learnNextPad (*p, 30);
+
+    EXPECT_TRUE (mapFile().isSymbolicLink());
+    EXPECT_EQ (mapFile().getLinkedTarget(), real);
+    EXPECT_TRUE (real.loadFileAsString().contains ("cc=\"30\""));
+    EXPECT_EQ (makeProcessor()->getMidiMap().getLinks().size(), 2u);
+    real.deleteFile();
+}

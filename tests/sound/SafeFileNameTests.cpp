@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace velk::morvast;
 
@@ -224,6 +227,7 @@ TEST (ReplaceFile, AShortWriteNeverReplacesTheTarget)
 // the ones it left and nothing else: not another target's, not a user file with a similar name.
 TEST (ReplaceFile, RemovesTheTemporariesAKilledWriteOfItsTargetLeft)
 {
+    const auto twoMinutesAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2);
     const auto folder = scratchFolder ("velk-replace-stale");
     const struct
     {
@@ -238,18 +242,90 @@ TEST (ReplaceFile, RemovesTheTemporariesAKilledWriteOfItsTargetLeft)
     const char* others[] = { ".Snare_temp3f2a91c0.morvast", "Kick_temp3f2a91c0.morvast", ".Kick_temp3f2a91c0.xml",
                              ".Kick_tempnothex.morvast", ".Kick.morvast" };
     for (const char* other : others)
+    {
         ASSERT_TRUE (folder.getChildFile (other).replaceWithText ("someone else's"));
+        ASSERT_TRUE (folder.getChildFile (other).setLastModificationTime (twoMinutesAgo));
+    }
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.stale);
         ASSERT_TRUE (folder.getChildFile (c.stale).replaceWithText ("cut sh"));
+        ASSERT_TRUE (folder.getChildFile (c.stale).setLastModificationTime (twoMinutesAgo));
         ASSERT_TRUE (replaceFileWithText (folder.getChildFile (c.target), "whole"));
         EXPECT_FALSE (folder.getChildFile (c.stale).exists());
         EXPECT_EQ (folder.getChildFile (c.target).loadFileAsString(), "whole");
     }
     for (const char* other : others)
         EXPECT_EQ (folder.getChildFile (other).loadFileAsString(), "someone else's") << other;
+    folder.deleteRecursively();
+}
+
+// A temporary file younger than a minute may be another writer's at work (a second instance saving the
+// same file): two writers of one file, each sweeping before it writes, never make the other fail.
+TEST (ReplaceFile, TwoWritersOfOneFileNeverFailEachOther)
+{
+    const auto folder = scratchFolder ("velk-replace-two");
+    const auto target = folder.getChildFile ("Shared.morvast");
+    const juce::String first = juce::String::repeatedString ("a", 64 * 1024);
+    const juce::String second = juce::String::repeatedString ("b", 64 * 1024);
+
+    std::atomic<int> failures { 0 };
+    const auto writer = [&] (const juce::String& text) {
+        for (int i = 0; i < 400; ++i)
+            if (! replaceFileWithText (target, text))
+                ++failures;
+    };
+    std::thread other (writer, second);
+    writer (first);
+    other.join();
+
+    EXPECT_EQ (failures.load(), 0);
+    const auto left = target.loadFileAsString();
+    EXPECT_TRUE (left == first || left == second);
+    EXPECT_EQ (filesIn (folder), juce::StringArray ("Shared.morvast"));   // no temporary left behind
+
+    // A fresh one that nobody renames stays until it is stale.
+    const auto fresh = folder.getChildFile (".Shared_temp12ab.morvast");
+    ASSERT_TRUE (fresh.replaceWithText ("being written"));
+    ASSERT_TRUE (replaceFileWithText (target, "whole"));
+    EXPECT_TRUE (fresh.existsAsFile());
+    folder.deleteRecursively();
+}
+
+// A file reached through a symbolic link (a dotfiles folder) is replaced where the link leads, and
+// the link stays a link; a damaged file at its end is kept beside that file before it is replaced.
+TEST (ReplaceFile, WritesThroughASymbolicLink)
+{
+    const auto folder = scratchFolder ("velk-replace-link");
+    const auto dotfiles = folder.getChildFile ("dotfiles");
+    const auto product = folder.getChildFile ("product");
+    ASSERT_TRUE (dotfiles.createDirectory() && product.createDirectory());
+
+    for (const char* name : { "MIDI Map.xml", "Pad Templates.xml", "VELK MORVAST.settings" })
+    {
+        SCOPED_TRACE (name);
+        const auto real = dotfiles.getChildFile (name);
+        const auto link = product.getChildFile (name);
+        ASSERT_TRUE (real.replaceWithText ("old"));
+        // A relative link, as dotfiles managers make them.
+        ASSERT_EQ (::symlink ((juce::String ("../dotfiles/") + name).toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        ASSERT_TRUE (replaceFileWithText (link, "new"));
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (real.loadFileAsString(), "new");
+        EXPECT_EQ (link.loadFileAsString(), "new");
+
+        // What a rewrite would land in is what is kept.
+        EXPECT_TRUE (isNonEmptyRegularFile (link));
+        const auto kept = keepDamagedCopy (link);
+        EXPECT_EQ (kept.getParentDirectory(), dotfiles);
+        EXPECT_EQ (kept.loadFileAsString(), "new");
+        EXPECT_FALSE (kept.isSymbolicLink());
+        ASSERT_TRUE (replaceFileWithText (link, "newer"));
+        EXPECT_EQ (kept.loadFileAsString(), "new");
+        EXPECT_EQ (real.loadFileAsString(), "newer");
+    }
     folder.deleteRecursively();
 }
 

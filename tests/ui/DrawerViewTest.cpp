@@ -10,6 +10,7 @@
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
 #include "support/MessagePump.h"
+#include "support/XWindowImage.h"
 
 using namespace velk::morvast;
 using velk::morvast::ui::DrawerView;
@@ -373,4 +374,49 @@ TEST (DrawerView, CurrentMarkFollowsTheDrawersBody)
     EXPECT_EQ (e.parts.getDrawerBody(), 0);
     EXPECT_EQ (pixelsNear (rowImage (onA), mark, accent, 10), 36);
     EXPECT_EQ (pixelsNear (rowImage (onB), mark, accent, 10), 0);
+}
+
+// Part files in MY PARTS that cannot be read are not left out without a word: the MY PARTS header says
+// how many were skipped, in the warning colour, in either skin; with none skipped it says nothing more.
+TEST (DrawerView, SaysHowManyPartFilesWereSkipped)
+{
+    const auto good = scratch ("good.part"), corrupt = scratch ("corrupt.part"), empty = scratch ("empty.part");
+    ASSERT_TRUE (savePartFile (good, "MY BELL", getFactoryParts()[3].part));
+    ASSERT_TRUE (corrupt.replaceWithText ("<VELK_MORVAST_PART name=\"BROKEN\" part=\"not a part\"/>"));
+    ASSERT_TRUE (empty.replaceWithText (""));
+
+    for (const auto skin : { Skin::bench, Skin::velk })
+    {
+        const juce::String where = skin == Skin::bench ? "bench" : "velk";
+        currentSkin() = (int) skin;
+        EditorRig rig;
+        currentSkin() = (int) skin;
+        rig.e().lookAndFeel.applyColours();
+        auto& drawer = rig.e().parts.drawerView;
+        const auto warning = colour (palette().warning);
+        const int header = 46;
+        const auto headerImage = [&] {
+            juce::Image image (juce::Image::ARGB, 416, 20, true);
+            juce::Graphics g (image);
+            drawer.paintListBoxItem (header, g, 416, 20, false);
+            return image;
+        };
+        const juce::Rectangle<int> right (208, 0, 208, 20);
+
+        drawer.reload ({ corrupt, good, empty });
+        drawer.finishLoading();
+        ASSERT_EQ (drawer.rows[(size_t) header].text, "MY PARTS");
+        EXPECT_EQ (drawer.skippedFiles(), 2) << where;
+        EXPECT_GT (pixelsNear (headerImage(), right, warning, 40), 30) << where;
+
+        drawer.list.scrollToEnsureRowIsOnscreen (drawer.getNumRows() - 1);
+        velk::test::saveScreenshot (drawer.createComponentSnapshot (drawer.getLocalBounds()),
+                                    "drawer-skipped-" + where + ".png");
+
+        drawer.reload ({ good });
+        drawer.finishLoading();
+        EXPECT_EQ (drawer.skippedFiles(), 0) << where;
+        EXPECT_EQ (pixelsNear (headerImage(), right, warning, 40), 0) << where;
+    }
+    currentSkin() = (int) Skin::bench;
 }

@@ -46,6 +46,13 @@ bool weightedMean (const Part& part, Of of, double& mean)
     return true;
 }
 const juce::String dropHint ("  DROP A RECORDING ON THE BENCH");
+
+const juce::String myPartsHeader ("MY PARTS");
+
+juce::String skippedText (int files)
+{
+    return juce::String (files) + (files == 1 ? " UNREADABLE FILE SKIPPED" : " UNREADABLE FILES SKIPPED");
+}
 } // namespace
 
 // Reads the files in order on its own thread, each part handed over as soon as it is read; the drawer
@@ -60,10 +67,13 @@ struct DrawerView::Loader
                   if (stop.load (std::memory_order_relaxed))
                       break;
                   NamedPart part;
-                  if (read && read (file, part))
+                  const bool wasRead = read && read (file, part);
                   {
                       const std::lock_guard<std::mutex> hold (lock);
-                      ready.push_back (std::move (part));
+                      if (wasRead)
+                          ready.push_back (std::move (part));
+                      else
+                          ++skipped;
                   }
                   wake.triggerAsyncUpdate();
               }
@@ -88,17 +98,19 @@ struct DrawerView::Loader
             thread.join();
     }
 
-    // The parts read since the last call, and whether every file has been read.
-    std::vector<NamedPart> take (bool& finished)
+    // The parts read since the last call, whether every file has been read, and how many could not be.
+    std::vector<NamedPart> take (bool& finished, int& unreadable)
     {
         const std::lock_guard<std::mutex> hold (lock);
         finished = done;
+        unreadable = skipped;
         return std::exchange (ready, {});
     }
 
 private:
     std::mutex lock;
     std::vector<NamedPart> ready;
+    int skipped = 0;
     bool done = false;
     std::atomic<bool> stop { false };
     std::thread thread;   // last: it starts once everything it uses is there
@@ -138,7 +150,8 @@ void DrawerView::reload (const juce::Array<juce::File>& files)
         rows.push_back ({ false, {}, factory });
     }
 
-    rows.push_back ({ true, "MY PARTS", {} });
+    skipped = 0;
+    rows.push_back ({ true, myPartsHeader, {} });
     if (files.isEmpty())
         rows.push_back ({ true, dropHint, {} });
     else
@@ -153,7 +166,8 @@ void DrawerView::handleAsyncUpdate()
     if (loader == nullptr)
         return;
     bool finished = false;
-    auto parts = loader->take (finished);
+    int unreadable = 0;
+    auto parts = loader->take (finished, unreadable);
     for (auto& part : parts)
         rows.push_back ({ false, {}, std::move (part) });
     if (finished)
@@ -162,7 +176,9 @@ void DrawerView::handleAsyncUpdate()
         if (rows.back().header)   // MY PARTS got nothing
             rows.push_back ({ true, dropHint, {} });
     }
-    if (! parts.empty() || finished)
+    const bool newlySkipped = unreadable != skipped;
+    skipped = unreadable;
+    if (! parts.empty() || finished || newlySkipped)
     {
         list.updateContent();
         list.repaint();
@@ -269,6 +285,13 @@ void DrawerView::paintListBoxItem (int row, juce::Graphics& g, int w, int h, boo
         g.setFont (dataFont (look, 9.0f));
         g.setColour (dim);
         g.drawText (r.text, juce::Rectangle<int> (8, 0, w - 16, h), juce::Justification::bottomLeft, true);
+        // A part file left out without a word would pass for one that was never saved.
+        if (skipped > 0 && r.text == myPartsHeader)
+        {
+            g.setColour (P.warning);
+            g.drawText (skippedText (skipped), juce::Rectangle<int> (8, 0, w - 20, h), juce::Justification::bottomRight,
+                        true);
+        }
         return;
     }
 

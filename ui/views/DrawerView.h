@@ -40,8 +40,11 @@ public:
     juce::ListBox list;
 
     // Rebuilds the rows from the factory list at once; the given part files follow under MY PARTS in
-    // their order as they are read (unreadable ones left out). A reload under way is dropped.
+    // their order as they are read. Unreadable ones are left out, and the MY PARTS header says how
+    // many were skipped. A reload under way is dropped.
     void reload (const juce::Array<juce::File>& files);
+    // Part files of the last reload that could not be read, so far.
+    int skippedFiles() const { return skipped; }
     // True while part files of the last reload are still being read.
     bool isLoading() const { return loader != nullptr; }
     // Waits until every file of the last reload is read, and lists them.
@@ -68,6 +71,7 @@ public:
 private:
     struct Loader;
     std::unique_ptr<Loader> loader;
+    int skipped = 0;
 
     const Row* partRow (int row) const;
     // Lists the parts read so far; once every file is read, the drop hint when none was a part.
