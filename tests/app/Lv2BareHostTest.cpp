@@ -6,9 +6,11 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/BareLv2Host.h"
 #include "support/ProcessorFixture.h"
+#include "support/TempoMapSession.h"
 
 using velk::test::BareLv2Host;
 
@@ -77,5 +79,44 @@ TEST (Lv2BareHost, TheHostHearsEveryParameterValueFromTheStartAndAfterAProgramCh
     {
         SCOPED_TRACE ("after a program change");
         expectHostSees (host, afterProgram);
+    }
+}
+
+// A tempo map that changes at bar 3, the host sending `time:Position` as Ardour and jalv do (the bar,
+// the beat in the bar, the meter, the tempo, the sample time, the speed; no `time:beat`), in every block
+// or only when the transport changes: every step sounds once on the host's beat, through the change and
+// after relocating back across it and forward past it.
+TEST (Lv2BareHost, ThePatternKeepsTheHostsBeatAcrossATempoChangeWhereverTheHostLocates)
+{
+    constexpr int blockSize = 512;
+    const velk::test::TempoMap map;
+    const auto blocks = velk::test::tempoMapSession (map, blockSize);
+    const auto expected = velk::test::stepSamples (map, blocks, blockSize);
+    ASSERT_GT (expected.size(), 40u);
+
+    juce::MemoryBlock state;
+    velk::test::stepMachine (juce::AudioProcessor::wrapperType_LV2, map.sampleRate, blockSize)->getStateInformation (state);
+    const auto stateText = state.toBase64Encoding().toStdString();
+
+    for (const bool everyBlock : { true, false })
+    {
+        SCOPED_TRACE (everyBlock ? "a position in every block" : "a position only at changes");
+        BareLv2Host host (VELK_LV2_BINARY, map.sampleRate, blockSize);
+        ASSERT_TRUE (host.ready());
+        ASSERT_TRUE (host.restoreState (stateText, lv2Uri));
+
+        std::vector<float> out;
+        for (const auto& block : blocks)
+        {
+            BareLv2Host::Position position;
+            position.frame = block.frame;
+            position.rolling = block.rolling;
+            position.bar = block.bar;
+            position.barBeat = block.barBeat;
+            position.bpm = (float) block.bpm;
+            const auto& y = host.run (blockSize, everyBlock || block.changed ? &position : nullptr);
+            out.insert (out.end(), y.begin(), y.end());
+        }
+        velk::test::expectEveryStepOnce (expected, velk::test::onsets (out));
     }
 }
