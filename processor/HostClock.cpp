@@ -44,6 +44,7 @@ Transport HostClock::follow (const juce::Optional<juce::AudioPlayHead::PositionI
 void HostClock::take (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) noexcept
 {
     const bool rolled = known && playing;
+    const double heldBeatsPerSample = sampleRate > 0.0 ? bpm / 60.0 / sampleRate : 0.0;
 
     if (const auto given = position.getBpm())
         bpm = *given;
@@ -56,16 +57,22 @@ void HostClock::take (const juce::AudioPlayHead::PositionInfo& position, double 
 
     const auto givenFrame = position.getTimeInSamples();
     const auto bar = position.getBarCount();
+    // Rolling on from where the last block ended, the held position is where the host is; a start, a
+    // relocation or a first position is not.
+    const bool goesOn = rolled && (! givenFrame || (frameKnown && *givenFrame == frame));
 
     if (const auto quarterNotes = position.getPpqPosition())
     {
-        beat = *quarterNotes;
+        // The host's own position, from its beat or from its bar and the beat in the bar. Rolling on, one
+        // within a fraction of a sample of the held position is that same place in the host's rounding
+        // (the beat in the bar comes as a 32-bit float): the held one stays, so a step on the boundary of
+        // two blocks is not judged on both sides of it and struck twice.
+        if (! (goesOn && std::abs (*quarterNotes - beat) <= sameSpot * heldBeatsPerSample))
+            beat = *quarterNotes;
     }
     else
     {
-        // Rolling on from where the last block ended, the held position is the host's: only a bar that
-        // says otherwise moves it. A start, a relocation or a first position places it anew.
-        const bool goesOn = rolled && (! givenFrame || (frameKnown && *givenFrame == frame));
+        // Only a bar that says otherwise moves a position that goes on; anything else places it anew.
         if (! goesOn || (bar && ! insideBar (beat, *bar)))
             beat = place (position, sampleRate);
     }

@@ -7,13 +7,14 @@
 namespace velk::morvast
 {
 
-// Follows a host clock that hands on its position with gaps, as the framework's LV2 wrapper does: it
-// takes the quarter-note position only from a `time:beat` the host may not send at all (hosts send the
-// bar, the beat in the bar, the tempo and the sample time; the wrapper keeps all but the beat in the
-// bar), and a block in which the host sent no position has none. Where no quarter-note position
-// came, it is placed from what did (the bar, the sample time, the tempo, the position already held);
-// between positions, the last one moves on by each block's length while the host rolls. So a step
-// sounds once, on the host's beat, whichever way the host speaks. Audio thread only; allocates nothing.
+// Follows a host clock that hands on its position with gaps, as the LV2 wrapper does: a host may send a
+// position in every block or only when the transport changes (a start, a relocation, a new tempo), and
+// a block in which it sent none has none. The wrapper gives the quarter-note position from the host's
+// `time:beat` or, as Ardour and jalv send it, from the bar and the beat in the bar, so it holds across
+// any tempo map; between positions, the last one moves on by each block's length while the host rolls.
+// A position with neither is placed from what came (the bar, the sample time, the tempo, the position
+// already held). So a step sounds once, on the host's beat, whichever way the host speaks. Audio thread
+// only; allocates nothing.
 class HostClock
 {
 public:
@@ -25,6 +26,9 @@ public:
     // The tolerance between the held position and the host's bar, in quarter notes: smaller than any
     // step, larger than what rounding and a host's own tempo ramp within a block leave.
     static constexpr double barTolerance = 1.0 / 64.0;
+
+    // In samples: a host's position this close to the held one while rolling on is the same place.
+    static constexpr double sameSpot = 0.5;
 
 private:
     void take (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) noexcept;

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "support/ProcessorFixture.h"
+#include "support/TempoMapSession.h"
 
 using namespace velk::morvast;
 using velk::test::FakePlayHead;
 using velk::test::makeProcessor;
+using velk::test::onsets;
 
 namespace
 {
@@ -134,47 +136,9 @@ void speak (FakePlayHead& head, const Speaker& speaker, const HostBlock& block)
         head.info.setPpqPositionOfLastBarStart (std::floor (block.beat / 4.0 + 1.0e-9) * 4.0);
 }
 
-void setPlain (VelkMorvastProcessor& p, int index, float plain)
-{
-    p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (plain));
-}
-
-// Pad 1 plays every 1/16 with its bare striker (heard for a few hundred samples, then silence); every
-// other parameter at its default, no effects.
 std::unique_ptr<VelkMorvastProcessor> stepMachine (juce::AudioProcessor::WrapperType wrapper)
 {
-    auto p = makeProcessor (wrapper);
-    for (auto* param : inside (*p).params)
-        param->setValueNotifyingHost (param->getDefaultValue());
-    setPlain (*p, padIndex (0, striker), 0.0f);   // HIT
-    setPlain (*p, padIndex (0, aOn), 0.0f);
-    setPlain (*p, padIndex (0, level), 1.0f);
-    setPlain (*p, spaceOn, 0.0f);
-    setPlain (*p, echoOn, 0.0f);
-    setPlain (*p, seqOn, 1.0f);
-    setPlain (*p, seqRate, 1.0f);   // 1/16
-    setPlain (*p, swing, 0.0f);
-    inside (*p).held.pattern = Pattern();
-    for (int s = 0; s < Pattern::numSteps; ++s)
-        inside (*p).held.pattern.velocity[0][s] = 1.0f;
-    inside (*p).heldChanged();
-    p->setRateAndBufferSizeDetails (sampleRate, blockSize);   // as every wrapper does before preparing
-    p->prepareToPlay (sampleRate, blockSize);
-    return p;
-}
-
-std::vector<long> onsets (const std::vector<float>& x)
-{
-    std::vector<long> at;
-    long lastSound = -100000;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::abs (x[i]) > 1.0e-6f)
-        {
-            if ((long) i - lastSound > 1500)
-                at.push_back ((long) i);
-            lastSound = (long) i;
-        }
-    return at;
+    return velk::test::stepMachine (wrapper, sampleRate, blockSize);
 }
 } // namespace
 
@@ -268,5 +232,93 @@ TEST (HostClock, AnLv2HostThatNeverSentAPositionOrSentAnAbsurdOneIsAStoppedClock
         t = inside (*p).readTransport (blockSize);
         EXPECT_FALSE (t.playing) << "a block without a position after an absurd one";
     }
+    p->setPlayHead (nullptr);
+}
+
+// A tempo map that changes at bar 3, with the LV2 wrapper's position from a host that sends the bar and
+// the beat in the bar (Ardour, jalv): the bar's start plus the beat in the bar, which comes as a 32-bit
+// float. The VST3 wrapper's exact quarter notes in every block beside it.
+TEST (HostClock, AcrossATempoChangeEveryStepSoundsOnceOnTheHostsBeatWhereverTheHostLocates)
+{
+    const velk::test::TempoMap map;
+    const auto blocks = velk::test::tempoMapSession (map, blockSize);
+    const auto expected = velk::test::stepSamples (map, blocks, blockSize);
+    ASSERT_GT (expected.size(), 40u);
+
+    const Speaker speakers[] = {
+        { "LV2, bar and beat in bar in every block", juce::AudioProcessor::wrapperType_LV2, true, false },
+        { "LV2, bar and beat in bar only at changes", juce::AudioProcessor::wrapperType_LV2, false, false },
+        { "VST3, every block", juce::AudioProcessor::wrapperType_VST3, true, true },
+    };
+    for (const auto& speaker : speakers)
+    {
+        SCOPED_TRACE (speaker.name);
+        auto p = stepMachine (speaker.wrapper);
+        FakePlayHead head;
+        p->setPlayHead (&head);
+
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (const auto& block : blocks)
+        {
+            head.answers = speaker.everyBlock || block.changed;
+            head.info = {};
+            head.info.setBpm (block.bpm);
+            head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+            head.info.setIsPlaying (block.rolling);
+            head.info.setBarCount (block.bar);
+            head.info.setTimeInSamples (block.frame);
+            head.info.setTimeInSeconds ((double) block.frame / sampleRate);
+            head.info.setPpqPositionOfLastBarStart ((double) block.bar * 4.0);
+            head.info.setPpqPosition (speaker.quarterNotes ? block.quarterNotes
+                                                           : (double) block.bar * 4.0 + (double) block.barBeat);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            p->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+        p->setPlayHead (nullptr);
+        velk::test::expectEveryStepOnce (expected, onsets (out));
+    }
+}
+
+// A host that sends its position in every block gives the beat in the bar as a 32-bit float, a hair off
+// the position the last block ended at, either way. A position set back by that hair would judge a step
+// on the boundary in both blocks and strike it twice: while the host rolls on, the LV2 position never
+// steps back, and stays on the host's.
+TEST (HostClock, AHostsRoundingNeverSetsTheLv2PositionBackOverABlockBoundary)
+{
+    auto p = stepMachine (juce::AudioProcessor::wrapperType_LV2);
+    FakePlayHead head;
+    p->setPlayHead (&head);
+
+    const double quarterNotesPerBlock = blockSize * 2.0 / sampleRate;   // 120 BPM
+    double lastEnd = 0.0;
+    int roundedOff = 0;
+    for (int b = 0; b < 400; ++b)
+    {
+        const double exact = b * quarterNotesPerBlock;
+        const auto bar = (juce::int64) std::floor (exact / 4.0 + 1.0e-9);
+        const double sent = (double) bar * 4.0 + (double) (float) (exact - (double) bar * 4.0);
+        roundedOff += sent != exact ? 1 : 0;
+        head.answers = true;
+        head.info = {};
+        head.info.setBpm (120.0);
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        head.info.setIsPlaying (true);
+        head.info.setBarCount (bar);
+        head.info.setTimeInSamples ((juce::int64) b * blockSize);
+        head.info.setPpqPositionOfLastBarStart ((double) bar * 4.0);
+        head.info.setPpqPosition (sent);
+
+        const auto t = inside (*p).readTransport (blockSize);
+        if (b > 0)
+        {
+            EXPECT_GE (t.ppqPosition, lastEnd - 1.0e-10) << "block " << b;
+        }
+        EXPECT_NEAR (t.ppqPosition, exact, 1.0e-6) << "block " << b;
+        lastEnd = t.ppqPosition + quarterNotesPerBlock;
+    }
+    EXPECT_GT (roundedOff, 100);
     p->setPlayHead (nullptr);
 }
