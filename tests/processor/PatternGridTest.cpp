@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "support/ProcessorFixture.h"
+#include "support/TempoMapSession.h"
 
 using namespace velk::morvast;
 using velk::test::FakePlayHead;
 using velk::test::makeProcessor;
+using velk::test::onsets;
 
 namespace
 {
@@ -48,20 +50,6 @@ std::unique_ptr<VelkMorvastProcessor> stepMachine (juce::AudioProcessor::Wrapper
     p->setRateAndBufferSizeDetails (sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);
     return p;
-}
-
-std::vector<long> onsets (const std::vector<float>& x)
-{
-    std::vector<long> at;
-    long lastSound = -100000;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::abs (x[i]) > 1.0e-6f)
-        {
-            if ((long) i - lastSound > 1500)
-                at.push_back ((long) i);
-            lastSound = (long) i;
-        }
-    return at;
 }
 
 // Renders `samples` samples in blocks of `blockSize`; `beforeBlock` is told each block's first sample.

@@ -119,7 +119,7 @@ inline std::vector<double> stepSamples (const TempoMap& map, const std::vector<H
     return at;
 }
 
-// Where a strike begins after a second and more of silence.
+// Where each strike begins: the first sound after 1,500 samples or more of silence.
 inline std::vector<long> onsets (const std::vector<float>& x)
 {
     std::vector<long> at;
