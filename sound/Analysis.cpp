@@ -486,8 +486,10 @@ bool analyseUnguarded (const float* x, int64_t n, double sampleRate, Part& part,
 // ---- reading the file -------------------------------------------------------------------------------------
 
 // A recording's bytes for as long as the job still wants them. Once the job is asked to stop, every read
-// gives nothing and every seek fails, so whichever reader is at work (a header walk, a decoder's loop, the
-// count of a compressed file's frames) comes to its end at its next read instead of reading on.
+// gives nothing, every seek fails and the stream stands at its end, so whichever reader is at work (a
+// header walk, a decoder's loop, the count of a compressed file's frames) comes to its end at its next read
+// instead of reading on. Standing at the end matters to the loops that run until the position passes a
+// chunk's end: with reads that give nothing and a position that never moves they would run for good.
 class StoppableStream final : public juce::InputStream
 {
 public:
@@ -499,7 +501,7 @@ public:
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
     bool isExhausted() override { return stopped() || source->isExhausted(); }
     int read (void* destination, int bytes) override { return stopped() ? 0 : source->read (destination, bytes); }
-    juce::int64 getPosition() override { return source->getPosition(); }
+    juce::int64 getPosition() override { return stopped() ? source->getTotalLength() : source->getPosition(); }
     bool setPosition (juce::int64 position) override { return ! stopped() && source->setPosition (position); }
 
 private:

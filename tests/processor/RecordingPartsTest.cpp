@@ -8,6 +8,7 @@
 #include "processor/HistoryNames.h"
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 #include <fcntl.h>
@@ -370,6 +371,48 @@ TEST_F (RecordingParts, ClosingWhileARecordingWaitsInAFifoEndsAtOnce)
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - closing);
     releaseFifo (fifo);
     EXPECT_LT (waited.count(), 1000);
+}
+
+// Closing while a recording that carries a million markers or labels is read ends at once too: the
+// framework's reader would spend most of a minute turning them into strings, in loops that no stop
+// request reaches, and the state is still there to be saved. The recording is dropped on four pads, so
+// that one of the readings is under way whenever the close comes.
+TEST_F (RecordingParts, ClosingWhileAMarkedRecordingIsReadEndsAtOnce)
+{
+    const auto ring = fixtures::strike ({ { 110.0, 0.5, 6.0 }, { 347.0, 0.3, 4.0 } }, 6.0, 48000.0);
+    const struct { const char* name; juce::MemoryBlock chunk; } cases[] = {
+        { "million-cue-points.wav", fixtures::cueChunk (1'000'000) },
+        { "million-labels.wav", fixtures::labelList (1'000'000) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = fixtures::folder().getChildFile (c.name);
+        const auto bytes = fixtures::wav (false, c.chunk, ring);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())) << c.name;
+
+        Listener listener;
+        auto p = makeProcessor();
+        for (int pad = 0; pad < 4; ++pad)
+            p->makePartFromFile (pad, 0, file, listener.callback (*p));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (inside (*p).pool.getNamesOfAllJobs (true).isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < 30000)
+            juce::Thread::yield();
+        juce::Thread::sleep (40);   // past the first reading's opening of the file
+        ASSERT_FALSE (inside (*p).pool.getNamesOfAllJobs (true).isEmpty()) << c.name << ": no reading left to close on";
+
+        // As a host does it: the state first, then the plug-in goes.
+        const auto closing = std::chrono::steady_clock::now();
+        juce::MemoryBlock state;
+        p->getStateInformation (state);
+        p.reset();
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - closing);
+        std::printf ("%s: closed in %lld ms\n", c.name, (long long) waited.count());
+
+        EXPECT_GT (state.getSize(), 0u) << c.name;
+        EXPECT_LT (waited.count(), 1000) << c.name;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_TRUE (listener.results.empty()) << c.name;
+    }
 }
 
 // A FIFO in a recording's place is refused before it is opened: the request comes back at once as a file

@@ -8,90 +8,14 @@
 
 using namespace velk::morvast;
 using fixtures::ModeSpec;
+using fixtures::cueChunk;
+using fixtures::labelList;
+using fixtures::wav;
 
 namespace
 {
 
 const std::vector<ModeSpec> bar { { 210.0, 0.45, 1.6 }, { 578.8, 0.27, 0.9 }, { 1134.8, 0.18, 0.5 } };
-
-// A 16-bit mono WAV at 48 kHz: the format, then `before` (whole chunks, written as they are), the
-// samples, then a chunk `after` that claims `afterStated` bytes and holds 100. As RF64 the sizes go
-// into a `ds64` chunk and the headers say 0xFFFFFFFF; as plain RIFF the same room is a JUNK chunk, as
-// the framework's writer leaves it.
-juce::MemoryBlock wav (bool rf64, const juce::MemoryBlock& before, const std::vector<float>& samples,
-                       const char* after = nullptr, uint32_t afterStated = 0)
-{
-    const auto dataBytes = (juce::int64) (2 * samples.size());
-    const juce::int64 afterBytes = after != nullptr ? 8 + 100 : 0;
-    const juce::int64 riffSize = 4 + (8 + 28) + (8 + 16) + (juce::int64) before.getSize() + 8 + dataBytes + afterBytes;
-
-    juce::MemoryOutputStream out;
-    out.write (rf64 ? "RF64" : "RIFF", 4);
-    out.writeInt (rf64 ? -1 : (int) riffSize);
-    out.write ("WAVE", 4);
-    out.write (rf64 ? "ds64" : "JUNK", 4);
-    out.writeInt (28);
-    out.writeInt64 (rf64 ? riffSize : 0);
-    out.writeInt64 (rf64 ? dataBytes : 0);
-    out.writeInt64 (rf64 ? (juce::int64) samples.size() : 0);
-    out.writeInt (0);
-    out.write ("fmt ", 4);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (1);
-    out.writeInt (48000);
-    out.writeInt (96000);
-    out.writeShort (2);
-    out.writeShort (16);
-    out << before;
-    out.write ("data", 4);
-    out.writeInt (rf64 ? -1 : (int) dataBytes);
-    for (float s : samples)
-        out.writeShort ((short) std::lrint (juce::jlimit (-1.0f, 1.0f, s) * 32767.0f));
-    if (after != nullptr)
-    {
-        out.write (after, 4);
-        out.writeInt ((int) afterStated);
-        out.writeRepeatedByte ('x', 100);
-    }
-    return out.getMemoryBlock();
-}
-
-// A `cue ` chunk of `points` cue points, each at its own sample.
-juce::MemoryBlock cueChunk (int points)
-{
-    juce::MemoryOutputStream out;
-    out.write ("cue ", 4);
-    out.writeInt (4 + 24 * points);
-    out.writeInt (points);
-    for (int i = 0; i < points; ++i)
-    {
-        out.writeInt (i + 1);
-        out.writeInt (i);
-        out.write ("data", 4);
-        out.writeInt (0);
-        out.writeInt (0);
-        out.writeInt (i);
-    }
-    return out.getMemoryBlock();
-}
-
-// A `LIST` chunk of kind `adtl` holding `labels` two-letter labels.
-juce::MemoryBlock labelList (int labels)
-{
-    juce::MemoryOutputStream out;
-    out.write ("LIST", 4);
-    out.writeInt (4 + labels * (8 + 4 + 4));
-    out.write ("adtl", 4);
-    for (int i = 0; i < labels; ++i)
-    {
-        out.write ("labl", 4);
-        out.writeInt (4 + 4);
-        out.writeInt (i + 1);
-        out.write ("mk\0\0", 4);
-    }
-    return out.getMemoryBlock();
-}
 
 struct Analysed
 {

@@ -182,4 +182,77 @@ bool encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* en
     return av_write_trailer (e.out) == 0;
 }
 
+juce::MemoryBlock wav (bool rf64, const juce::MemoryBlock& before, const std::vector<float>& samples,
+                       const char* after, uint32_t afterStated)
+{
+    const auto dataBytes = (juce::int64) (2 * samples.size());
+    const juce::int64 afterBytes = after != nullptr ? 8 + 100 : 0;
+    const juce::int64 riffSize = 4 + (8 + 28) + (8 + 16) + (juce::int64) before.getSize() + 8 + dataBytes + afterBytes;
+
+    juce::MemoryOutputStream out;
+    out.write (rf64 ? "RF64" : "RIFF", 4);
+    out.writeInt (rf64 ? -1 : (int) riffSize);
+    out.write ("WAVE", 4);
+    out.write (rf64 ? "ds64" : "JUNK", 4);
+    out.writeInt (28);
+    out.writeInt64 (rf64 ? riffSize : 0);
+    out.writeInt64 (rf64 ? dataBytes : 0);
+    out.writeInt64 (rf64 ? (juce::int64) samples.size() : 0);
+    out.writeInt (0);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (96000);
+    out.writeShort (2);
+    out.writeShort (16);
+    out << before;
+    out.write ("data", 4);
+    out.writeInt (rf64 ? -1 : (int) dataBytes);
+    for (float s : samples)
+        out.writeShort ((short) std::lrint (juce::jlimit (-1.0f, 1.0f, s) * 32767.0f));
+    if (after != nullptr)
+    {
+        out.write (after, 4);
+        out.writeInt ((int) afterStated);
+        out.writeRepeatedByte ('x', 100);
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock cueChunk (int points)
+{
+    juce::MemoryOutputStream out;
+    out.write ("cue ", 4);
+    out.writeInt (4 + 24 * points);
+    out.writeInt (points);
+    for (int i = 0; i < points; ++i)
+    {
+        out.writeInt (i + 1);
+        out.writeInt (i);
+        out.write ("data", 4);
+        out.writeInt (0);
+        out.writeInt (0);
+        out.writeInt (i);
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock labelList (int labels)
+{
+    juce::MemoryOutputStream out;
+    out.write ("LIST", 4);
+    out.writeInt (4 + labels * (8 + 4 + 4));
+    out.write ("adtl", 4);
+    for (int i = 0; i < labels; ++i)
+    {
+        out.write ("labl", 4);
+        out.writeInt (4 + 4);
+        out.writeInt (i + 1);
+        out.write ("mk\0\0", 4);
+    }
+    return out.getMemoryBlock();
+}
+
 } // namespace fixtures

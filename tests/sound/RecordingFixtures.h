@@ -4,8 +4,8 @@
 
 #include <vector>
 
-// Recordings made at test time: synthesised struck objects, written through the framework's writers or
-// FFmpeg's encoders.
+// Recordings made at test time: synthesised struck objects, written through the framework's writers,
+// FFmpeg's encoders, or byte by byte where a test needs chunks no writer makes.
 namespace fixtures
 {
 
@@ -41,5 +41,18 @@ bool writeWithJuce (juce::AudioFormat& format, const juce::File& file, const Rec
 // bit rate (0 for the encoder's default). False when that encoder or muxer is missing or fails.
 bool encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* encoder, const Recording& recording,
                        int64_t bitRate = 0);
+
+// A 16-bit mono WAV at 48 kHz, built byte by byte: the format, then `before` (whole chunks, written as
+// they are), the samples, then a chunk `after` that claims `afterStated` bytes and holds 100. As RF64 the
+// sizes go into a `ds64` chunk and the headers say 0xFFFFFFFF; as plain RIFF the same room is a JUNK
+// chunk, as the framework's writer leaves it.
+juce::MemoryBlock wav (bool rf64, const juce::MemoryBlock& before, const std::vector<float>& samples,
+                       const char* after = nullptr, uint32_t afterStated = 0);
+
+// A `cue ` chunk of `points` cue points, each at its own sample.
+juce::MemoryBlock cueChunk (int points);
+
+// A `LIST` chunk of kind `adtl` holding `labels` two-letter labels.
+juce::MemoryBlock labelList (int labels);
 
 } // namespace fixtures
