@@ -84,7 +84,10 @@ TEST (StandaloneQuit, RecordingWaitingInAFifoHoldsNeitherTheSaveNorTheQuit)
     fifo.deleteFile();
 
     EXPECT_TRUE (quit.saved);
-    EXPECT_LT (quit.milliseconds, 1000);
+    // The reading may hold up only the holder's close; the two saves around it sync the disk, which a loaded
+    // machine can slow to half a second each, so the whole quit has a wider bound (a stuck reading took 10 s).
+    EXPECT_LT (quit.closing, 1000);
+    EXPECT_LT (quit.milliseconds, 3000);
     EXPECT_TRUE (quit.stored);
 }
 

@@ -23,7 +23,7 @@ struct DockRig
     {
         std::vector<RandomDock::Chip> chips;
         for (auto& id : chipIds)
-            chips.push_back ({ id, id + " tip" });
+            chips.push_back ({ id, id + " tip", {} });
         juce::StringArray eight = chipIds;
         eight.removeString ("VAIVEN");
         std::vector<RandomDock::Quick> quicks { { "THE BUILD", { "STRIKER", "BODY", "WIRE", "DAMPER" } },
