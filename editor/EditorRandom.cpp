@@ -17,13 +17,27 @@ using velk::morvast::ui::RandomDock;
 
 namespace
 {
+// A part as the window spells it. The ids stay plain ASCII because the settings file and the rolls
+// know them so; only what a user reads carries the accent.
+juce::String shownWord (const juce::String& id)
+{
+    return id == "VAIVEN" ? juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N")) : id;
+}
+
+juce::String shownWords (const juce::StringArray& ids)
+{
+    juce::StringArray words;
+    for (const auto& id : ids)
+        words.add (shownWord (id));
+    return words.joinIntoString (" ");
+}
+
 std::vector<RandomDock::Chip> chipsOf (const juce::StringArray& ids)
 {
     std::vector<RandomDock::Chip> chips;
     // A chip shows its part as the window spells it; its id stays what the settings and the rolls know.
-    const juce::String vaiven (juce::CharPointer_UTF8 ("VAIV\xc3\x89N"));
     for (const auto& id : ids)
-        chips.push_back ({ id, VelkMorvastEditor::partTip (id), id == "VAIVEN" ? vaiven : juce::String() });
+        chips.push_back ({ id, VelkMorvastEditor::partTip (id), shownWord (id) != id ? shownWord (id) : juce::String() });
     return chips;
 }
 
@@ -33,7 +47,7 @@ juce::String whereText (bool everyPad, int selectedPad)
 }
 
 // The scopes the chips' words stand for, EVERY PAD when it is the place chosen, and the words the
-// step is named by: the chips in the dock's order, then EVERY PAD.
+// step is named by: the chips in the dock's order as the window spells them, then EVERY PAD.
 std::pair<Scopes, juce::String> scopesOf (const juce::StringArray& chips, bool everyPad)
 {
     static const std::pair<const char*, Scope> words[] = {
@@ -47,13 +61,13 @@ std::pair<Scopes, juce::String> scopesOf (const juce::StringArray& chips, bool e
             if (chip == word)
                 scopes.add (scope);
 
-    auto named = chips;
+    auto named = shownWords (chips);
     if (everyPad)
     {
         scopes.add (Scope::everyPad);
-        named.add ("EVERY PAD");
+        named = (named + " EVERY PAD").trimStart();
     }
-    return { scopes, named.joinIntoString (" ") };
+    return { scopes, named };
 }
 } // namespace
 
@@ -196,7 +210,7 @@ void VelkMorvastEditor::randomRolled (const juce::StringArray& chips, float amou
     const auto [scopes, named] = scopesOf (chips, everyPad);
     proc.getRandom().roll (scopes, amount, named);
 
-    randomDock->note = "RANDOM  " + chips.joinIntoString (" ") + whereText (everyPad, proc.getHeld().selectedPad)
+    randomDock->note = "RANDOM  " + shownWords (chips) + whereText (everyPad, proc.getHeld().selectedPad)
                        + "   AMOUNT IS LIVE: DRAG IT, ALL THE WAY LEFT IS YOURS BACK";
     randomDock->repaint();
     randomDock->setOriginal (true, false);
@@ -253,7 +267,7 @@ void VelkMorvastEditor::resetRolled (const juce::StringArray& chips)
     const auto [scopes, named] = scopesOf (chips, everyPad);
     proc.getRandom().reset (scopes, named);
 
-    resetDock->note = "RESET  " + chips.joinIntoString (" ") + whereText (everyPad, proc.getHeld().selectedPad)
+    resetDock->note = "RESET  " + shownWords (chips) + whereText (everyPad, proc.getHeld().selectedPad)
                       + "  (UNDO takes it back)";
     resetDock->repaint();
     parts.drawerView.repaint();

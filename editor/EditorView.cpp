@@ -237,4 +237,10 @@ void VelkMorvastEditor::applySkin (velk::morvast::Skin skin)
 
     repaintTree (content);
     repaint();
+
+    // The window around the editor (the standalone's frame, its Options bar and key) draws with the
+    // default look and feel, which is this editor's: its colours have just changed too. Left alone, it
+    // keeps the old skin until something over it happens to be repainted.
+    if (auto* top = getTopLevelComponent(); top != this)
+        top->repaint();
 }

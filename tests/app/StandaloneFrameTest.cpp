@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -73,6 +75,89 @@ TEST (StandaloneFrame, MidiMenuOffersThePorts)
     juce::Component::SafePointer<juce::Component> shown (dialog);
     dialog->exitModalState (0);
     EXPECT_TRUE (velk::test::pumpUntil ([&] { return shown == nullptr; }));
+}
+
+// Pixels of a picture's area that are exactly `colour`.
+int pixelsOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += image.getPixelAt (x, y).withAlpha ((juce::uint8) 255) == colour.withAlpha ((juce::uint8) 255) ? 1 : 0;
+    return n;
+}
+
+// The colours of a skin's palette that the other skin does not have.
+std::vector<juce::Colour> onlyIn (velk::morvast::Skin skin, velk::morvast::Skin other)
+{
+    auto colours = [] (const velk::morvast::Palette& p) {
+        return std::vector<juce::Colour> { p.background, p.panel, p.outline, p.well, p.button, p.shade,
+                                           p.edge, p.dimText, p.text, p.accent, p.accent2, p.warning };
+    };
+    const auto others = colours (velk::morvast::getPalette (other));
+    std::vector<juce::Colour> only;
+    for (const auto c : colours (velk::morvast::getPalette (skin)))
+        if (std::find (others.begin(), others.end(), c) == others.end())
+            only.push_back (c.withAlpha ((juce::uint8) 255));
+    return only;
+}
+
+// A skin switch from the view menu recolours the whole window as the X server shows it: the
+// standalone's frame around the editor (its Options bar and key) takes the new skin at once, not when
+// the pointer next moves over it, and keeps no pixel of a colour only the old skin has.
+TEST (StandaloneFrame, SkinSwitchRecoloursTheWindowAroundTheEditor)
+{
+    using velk::morvast::Skin;
+    StandaloneFrame frame;
+    auto* peer = frame.window.getPeer();
+    if (peer == nullptr)
+        GTEST_SKIP() << "needs a display";
+    auto* editor = frame.editor();
+    ASSERT_NE (editor, nullptr);
+    const auto handle = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+    auto& window = frame.window;
+    const auto bar = window.getTitleBarArea();
+    ASSERT_FALSE (bar.isEmpty());
+    const auto editorArea = window.getLocalArea (editor, editor->getLocalBounds());
+
+    // Pixels around the editor (which animates on its own) of one of these colours.
+    auto aroundTheEditor = [&] (const juce::Image& image, const std::vector<juce::Colour>& colours) {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! editorArea.contains (x, y))
+                {
+                    const auto c = image.getPixelAt (x, y).withAlpha ((juce::uint8) 255);
+                    n += std::find (colours.begin(), colours.end(), c) != colours.end() ? 1 : 0;
+                }
+        return n;
+    };
+
+    const int first = (int) velk::morvast::currentSkin();
+    for (const Skin to : { first == (int) Skin::bench ? Skin::velk : Skin::bench,
+                           first == (int) Skin::bench ? Skin::bench : Skin::velk })
+    {
+        const auto from = static_cast<Skin> (velk::morvast::currentSkin());
+        const auto oldOnly = onlyIn (from, to);
+        const auto newBar = velk::morvast::getPalette (to).well;
+        const auto name = juce::String (to == Skin::bench ? "to BENCH" : "to VELK");
+        ASSERT_TRUE (velk::test::pumpUntil ([&] {
+            const auto image = velk::test::grabWindow (handle);
+            return image.isValid() && aroundTheEditor (image, oldOnly) > bar.getWidth();
+        })) << name << ": the frame never showed the skin it starts in";
+
+        editor->viewMenuPicked (VelkMorvastEditor::sizeFactors, to == Skin::bench ? 1 : 2);
+        ASSERT_EQ (velk::morvast::currentSkin(), (int) to);
+        juce::Image switched;
+        velk::test::pumpUntil ([&] {
+            switched = velk::test::grabWindow (handle);
+            return switched.isValid() && aroundTheEditor (switched, oldOnly) == 0;
+        }, 5000);
+        ASSERT_TRUE (switched.isValid());
+        EXPECT_EQ (aroundTheEditor (switched, oldOnly), 0) << name << ": the frame keeps pixels of the old skin";
+        EXPECT_GT (pixelsOf (switched, bar, newBar), bar.getWidth()) << name << ": the Options bar is not in the new skin";
+    }
 }
 
 // Under a window manager, which gives the keyboard to the window and not to the editor in it, the

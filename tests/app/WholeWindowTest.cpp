@@ -191,7 +191,7 @@ struct AppWindow
     juce::Image image;
 };
 
-// The bounding box of the pixels that are exactly `colour`: the editor shows its skin's background there.
+// The bounding box of the pixels that are exactly `colour`.
 juce::Rectangle<int> areaOf (const juce::Image& image, juce::Colour colour)
 {
     int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
@@ -208,6 +208,23 @@ juce::Rectangle<int> areaOf (const juce::Image& image, juce::Colour colour)
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
 }
 
+// Where an editor `width` wide lies in a picture of the app's window when it shows `background`, its
+// skin's, or an empty rectangle. The place comes from the window's shape: the frame puts the same border
+// left, right and below the editor and the Options bar above it, and the editor keeps the design's
+// proportions. The colour alone cannot find the editor: the Options bar is drawn in the skin too, and
+// the antialiased text of its key holds pixels of exactly the background colour. The skin shows as the
+// editor's background reaching both of its sides.
+juce::Rectangle<int> editorIn (const juce::Image& image, juce::Colour background, int width)
+{
+    const int border = (image.getWidth() - width) / 2;
+    const int height = juce::roundToInt (760.0f * (float) width / 1180.0f);
+    const juce::Rectangle<int> editor (border, image.getHeight() - border - height, width, height);
+    if (border < 0 || editor.getY() < 0)
+        return {};
+    const auto painted = areaOf (image.getClippedImage (editor), background);
+    return painted.getX() == 0 && painted.getWidth() == width ? editor : juce::Rectangle<int>();
+}
+
 // Waits for the app's window to show an editor of this width in this skin.
 AppWindow waitForEditor (juce::ChildProcess& app, Skin skin, int width)
 {
@@ -222,7 +239,7 @@ AppWindow waitForEditor (juce::ChildProcess& app, Skin skin, int width)
         w.image = velk::test::grabWindow (w.window);
         if (! w.image.isValid())
             continue;
-        w.editor = areaOf (w.image, background);
+        w.editor = editorIn (w.image, background, width);
         if (w.editor.getWidth() == width)
             return w;
     }
@@ -549,7 +566,7 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
                 juce::Thread::sleep (1500);
                 const auto still = velk::test::grabWindow (shown.window);
                 keep (still, where + "-refused.png");
-                EXPECT_EQ (areaOf (still, getPalette (round.nextSkin).background).getWidth(), width)
+                EXPECT_EQ (editorIn (still, getPalette (round.nextSkin).background, width).getWidth(), width)
                     << where << ": the disabled size changed the window";
                 const auto open = velk::test::topLevelWindows();
                 ASSERT_NE (std::find (open.begin(), open.end(), popup), open.end())

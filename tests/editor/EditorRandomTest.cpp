@@ -618,3 +618,23 @@ TEST (EditorRandom, TheVaivenChipIsSpelledAsInTheHeader)
     EXPECT_TRUE (chip.getTooltip().startsWith (vaiven + ":")) << chip.getTooltip();
     e.header.randomKey.onClick();
 }
+
+// A roll with the VAIVÉN chip ticked names its step and its note as the window spells the part; the
+// state the settings file keeps still holds the plain id.
+TEST (EditorRandom, RollWordsSpellVaivenAsTheHeader)
+{
+    const juce::String vaiven (juce::CharPointer_UTF8 ("VAIV\xc3\x89N"));
+    clearSettings();
+    EditorRig rig;
+    auto& e = rig.e();
+    rig.p().getRandom().getGenerator().setSeed (5);
+
+    e.toggleRandomDock();
+    auto& d = *e.randomDock;
+    d.setState ("50|CASE VAIVEN|1");
+    d.actionKey.onClick();
+    EXPECT_EQ (lastLabel (rig.p()), "RANDOM  CASE " + vaiven + " EVERY PAD  (BOLD)");
+    EXPECT_TRUE (d.note.startsWith ("RANDOM  CASE " + vaiven + "  (EVERY PAD)")) << d.note;
+    e.toggleRandomDock();
+    EXPECT_EQ (stored ("random"), "50|CASE VAIVEN|1");
+}
