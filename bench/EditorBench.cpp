@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/VelkMorvastPlugin.h"
 #include "editor/VelkMorvastEditor.h"
 #include "processor/VelkMorvastProcessor.h"
 
@@ -19,7 +20,7 @@ struct Playing
     Playing()
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-        processor = std::make_unique<VelkMorvastProcessor>();
+        processor = std::make_unique<VelkMorvastPlugin>();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         processor->prepareToPlay (48000.0, 512);
         processor->loadFactoryPreset (1);

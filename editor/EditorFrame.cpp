@@ -14,13 +14,6 @@ extern "C" __attribute__ ((visibility ("default"))) int velkMorvastLiveEditors()
     return VelkMorvastEditor::liveEditors.load();
 }
 
-// The processor builds its window through this: the window's floor lies above the processor's, so the
-// definition lives here, where both are known.
-juce::AudioProcessorEditor* VelkMorvastProcessor::createEditor()
-{
-    return new VelkMorvastEditor (*this);
-}
-
 VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     : AudioProcessorEditor (p),
       proc (p),

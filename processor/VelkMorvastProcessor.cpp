@@ -220,8 +220,3 @@ void VelkMorvastProcessor::dropRandomState()
 {
     rolls->forget();
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VelkMorvastProcessor();
-}

@@ -74,8 +74,9 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    // The instrument has no window of its own: the plug-in class above the window's floor gives it one.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
     int getNumPrograms() override;
     int getCurrentProgram() override { return held.currentProgram; }
     void setCurrentProgram (int index) override { loadFactoryPreset (index); }

@@ -1,11 +1,11 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
-// The sound tests' program has no window modules and no display; the other starts the GUI framework.
-#if JUCE_MODULE_AVAILABLE_juce_events
- #include <juce_events/juce_events.h>
-
+// Both programs run the framework's message loop (the instrument's timers and posted calls need it); only
+// the window's program has a display.
+#ifdef VELK_TEST_DISPLAY
  // Last: Xlib's macros would clash with the framework's names.
  #include <X11/Xlib.h>
 
@@ -28,17 +28,14 @@ int main (int argc, char** argv)
         setenv ("HOME", home, 1);
 
     int result = 0;
-#if JUCE_MODULE_AVAILABLE_juce_events
+#ifdef VELK_TEST_DISPLAY
     XSetErrorHandler (ignoreXError);
+#endif
     {
         juce::ScopedJuceInitialiser_GUI juce;
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }
-#else
-    ::testing::InitGoogleTest (&argc, argv);
-    result = RUN_ALL_TESTS();
-#endif
 
     if (scratch)
         juce::File (home).deleteRecursively();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+#include "app/VelkMorvastPlugin.h"
 #include "editor/VelkMorvastEditor.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "support/ProcessorAccess.h"
@@ -18,7 +19,7 @@ namespace velk::test
 struct EditorRig
 {
     explicit EditorRig (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Standalone)
-        : processor (makeProcessor (wrapper))
+        : processor (makeProcessor<VelkMorvastPlugin> (wrapper))
     {
         processor->prepareToPlay (48000.0, 512);
         editor.reset (dynamic_cast<VelkMorvastEditor*> (processor->createEditor()));

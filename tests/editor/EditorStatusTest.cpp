@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/VelkMorvastPlugin.h"
 #include "editor/VelkMorvastEditor.h"
 #include "support/ProcessorFixture.h"
 
@@ -7,7 +8,7 @@
 // status text ever reaches a deleted window.
 TEST (EditorStatus, SinkLivesAsLongAsTheEditor)
 {
-    auto p = velk::test::makeProcessor();
+    auto p = velk::test::makeProcessor<VelkMorvastPlugin>();
     EXPECT_FALSE (inside (*p).onStatus);
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());

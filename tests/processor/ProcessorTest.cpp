@@ -23,7 +23,7 @@ TEST (Processor, IdentityAndPrograms)
     EXPECT_EQ (p->getProgramName (39), "");
     EXPECT_TRUE (p->acceptsMidi());
     EXPECT_FALSE (p->producesMidi());
-    EXPECT_TRUE (p->hasEditor());
+    EXPECT_FALSE (p->hasEditor());   // the plug-in class gives it its window
     EXPECT_EQ (p->getTailLengthSeconds(), 6.0);
     EXPECT_EQ (p->getTotalNumInputChannels(), 0);
     EXPECT_EQ (p->getTotalNumOutputChannels(), 2);

@@ -24,12 +24,14 @@ struct FakePlayHead : juce::AudioPlayHead
     PositionInfo info;
 };
 
-// Makes a processor as a given wrapper would (the wrapper type is read when the processor is built).
-inline std::unique_ptr<VelkMorvastProcessor> makeProcessor (juce::AudioProcessor::WrapperType wrapper
-                                                            = juce::AudioProcessor::wrapperType_Standalone)
+// Makes a processor as a given wrapper would (the wrapper type is read when the processor is built). The
+// window's tests make the plug-in, the processor with its window.
+template <typename Processor = VelkMorvastProcessor>
+std::unique_ptr<Processor> makeProcessor (juce::AudioProcessor::WrapperType wrapper
+                                          = juce::AudioProcessor::wrapperType_Standalone)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
-    auto p = std::make_unique<VelkMorvastProcessor>();
+    auto p = std::make_unique<Processor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return p;
 }

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "app/VelkMorvastPlugin.h"
 #include "editor/VelkMorvastEditor.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "ui/look/Skin.h"
@@ -48,7 +49,7 @@ int main (int argc, char** argv)
     }
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto processor = std::make_unique<VelkMorvastProcessor>();
+    auto processor = std::make_unique<VelkMorvastPlugin>();
     processor->prepareToPlay (48000.0, 512);
     processor->loadFactoryPreset (1);
     processor->setPlaying (true);
