@@ -134,18 +134,11 @@ juce::MemoryBlock craftWav (uint32_t sampleRate, uint16_t channels, uint32_t dat
     const uint32_t riffBytes = dataBytes > 0xffffffffu - 36 ? 0xffffffffu : dataBytes + 36;
     out.write ("RIFF", 4);
     out.writeInt ((int) riffBytes);
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);   // PCM
-    out.writeShort ((short) channels);
-    out.writeInt ((int) sampleRate);
-    out.writeInt ((int) (sampleRate * 2u * std::max<uint16_t> (channels, 1)));
-    out.writeShort ((short) (2 * channels));
-    out.writeShort (16);
+    out.write ("WAVE", 4);
+    fixtures::writeFormat16 (out, sampleRate, channels);
     out.write ("data", 4);
     out.writeInt ((int) dataBytes);
-    for (float s : samples)
-        out.writeShort ((short) std::lrint (juce::jlimit (-1.0f, 1.0f, s) * 32767.0f));
+    fixtures::writeSamples16 (out, samples);
     return out.getMemoryBlock();
 }
 
@@ -260,14 +253,8 @@ juce::MemoryBlock wavWithChunk (const char* id, uint32_t stated, size_t held, co
     const auto padded = held + (held & 1);
     out.write ("RIFF", 4);
     out.writeInt ((int) (4 + 24 + 8 + padded + (samples.empty() ? 0 : 8 + 2 * samples.size())));
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (1);
-    out.writeInt (48000);
-    out.writeInt (96000);
-    out.writeShort (2);
-    out.writeShort (16);
+    out.write ("WAVE", 4);
+    fixtures::writeFormat16 (out);
     out.write (id, 4);
     out.writeInt ((int) stated);
     out.writeRepeatedByte ('x', padded);
@@ -275,8 +262,7 @@ juce::MemoryBlock wavWithChunk (const char* id, uint32_t stated, size_t held, co
     {
         out.write ("data", 4);
         out.writeInt ((int) (2 * samples.size()));
-        for (float s : samples)
-            out.writeShort ((short) std::lrint (juce::jlimit (-1.0f, 1.0f, s) * 32767.0f));
+        fixtures::writeSamples16 (out, samples);
     }
     return out.getMemoryBlock();
 }

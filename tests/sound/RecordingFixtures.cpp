@@ -182,6 +182,24 @@ bool encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* en
     return av_write_trailer (e.out) == 0;
 }
 
+void writeFormat16 (juce::OutputStream& out, uint32_t sampleRate, uint16_t channels)
+{
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);   // PCM
+    out.writeShort ((short) channels);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) (sampleRate * 2u * std::max<uint16_t> (channels, 1)));
+    out.writeShort ((short) (2 * channels));
+    out.writeShort (16);
+}
+
+void writeSamples16 (juce::OutputStream& out, const std::vector<float>& samples)
+{
+    for (float s : samples)
+        out.writeShort ((short) std::lrint (juce::jlimit (-1.0f, 1.0f, s) * 32767.0f));
+}
+
 juce::MemoryBlock wav (bool rf64, const juce::MemoryBlock& before, const std::vector<float>& samples,
                        const char* after, uint32_t afterStated)
 {
@@ -199,19 +217,11 @@ juce::MemoryBlock wav (bool rf64, const juce::MemoryBlock& before, const std::ve
     out.writeInt64 (rf64 ? dataBytes : 0);
     out.writeInt64 (rf64 ? (juce::int64) samples.size() : 0);
     out.writeInt (0);
-    out.write ("fmt ", 4);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (1);
-    out.writeInt (48000);
-    out.writeInt (96000);
-    out.writeShort (2);
-    out.writeShort (16);
+    writeFormat16 (out);
     out << before;
     out.write ("data", 4);
     out.writeInt (rf64 ? -1 : (int) dataBytes);
-    for (float s : samples)
-        out.writeShort ((short) std::lrint (juce::jlimit (-1.0f, 1.0f, s) * 32767.0f));
+    writeSamples16 (out, samples);
     if (after != nullptr)
     {
         out.write (after, 4);

@@ -42,6 +42,11 @@ bool writeWithJuce (juce::AudioFormat& format, const juce::File& file, const Rec
 bool encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* encoder, const Recording& recording,
                        int64_t bitRate = 0);
 
+// Pieces of a WAV written byte by byte: the `fmt ` chunk of 16-bit PCM (its numbers whatever the case gives),
+// and samples as 16-bit little-endian words.
+void writeFormat16 (juce::OutputStream& out, uint32_t sampleRate = 48000, uint16_t channels = 1);
+void writeSamples16 (juce::OutputStream& out, const std::vector<float>& samples);
+
 // A 16-bit mono WAV at 48 kHz, built byte by byte: the format, then `before` (whole chunks, written as
 // they are), the samples, then a chunk `after` that claims `afterStated` bytes and holds 100. As RF64 the
 // sizes go into a `ds64` chunk and the headers say 0xFFFFFFFF; as plain RIFF the same room is a JUNK
