@@ -16,7 +16,7 @@ void VelkMorvastEditor::installPlates()
         wiring.knobMade = [this] (juce::Slider& s) { trackDrags (s); };
         wiring.pickLanded = [this] (juce::ComboBox& box) { pickLanded (box); };
         wiring.pickListener = this;
-        wiring.selectedPad = [this] { return proc.getHeld().selectedPad; };
+        wiring.selectedPad = [this] { return proc.getScore().selectedPad; };
         plates.push_back (std::make_unique<ModulePlate> (row, proc.getValueTreeState(), lookAndFeel, std::move (wiring)));
         content.addAndMakeVisible (*plates.back());
     }
@@ -48,8 +48,8 @@ void VelkMorvastEditor::bindPad (int pad)
 // attachment ends the gesture, and the rest of the drag is ignored.
 void VelkMorvastEditor::endOpenDrags()
 {
-    const auto held = draggedKnobs;   // ending a drag takes the knob off the list
-    for (auto* s : held)
+    const auto score = draggedKnobs;   // ending a drag takes the knob off the list
+    for (auto* s : score)
         if (auto* learnable = dynamic_cast<velk::morvast::ui::Learnable<juce::Slider>*> (s))
             learnable->cutPress();
     draggedKnobs.clear();

@@ -65,7 +65,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     installVaiven();
 
     installPlates();
-    bindPad (proc.getHeld().selectedPad);
+    bindPad (proc.getScore().selectedPad);
 
     trackDrags (header.tempoKnob);
 
@@ -147,7 +147,7 @@ void VelkMorvastEditor::resized()
 
 void VelkMorvastEditor::selectPad (int pad)
 {
-    if (proc.getHeld().selectedPad == pad && boundPad == pad)
+    if (proc.getScore().selectedPad == pad && boundPad == pad)
         return;
     const int c = juce::jlimit (0, velk::morvast::numPads - 1, pad);
     proc.selectPad (c);

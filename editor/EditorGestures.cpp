@@ -180,8 +180,8 @@ void VelkMorvastEditor::comboBoxChanged (juce::ComboBox* box)
     if (t < 0 || t >= velk::morvast::numParams || box->getNumItems() < 1)
         return;
     const int shown = box->getSelectedItemIndex();
-    const int held = juce::roundToInt (proc.parameter (t).getValue() * (float) (box->getNumItems() - 1));
-    if (shown >= 0 && shown != held)
+    const int score = juce::roundToInt (proc.parameter (t).getValue() * (float) (box->getNumItems() - 1));
+    if (shown >= 0 && shown != score)
     {
         pickStart = proc.currentValues();
         pickParam = t;

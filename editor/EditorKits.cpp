@@ -1,4 +1,4 @@
-// The KIT and SEQ keys: one menu for either half of the bench (any factory preset, the user's kit or
+// The KIT and SEQ keys: one menu for either half of the score (any factory preset, the user's kit or
 // sequence files, the user's presets), each pick taking only that half, and the half's SAVE.
 
 #include "editor/VelkMorvastEditor.h"
@@ -42,7 +42,7 @@ const Half& halfOf (bool sequence)
 VelkMorvastEditor::FileMenu VelkMorvastEditor::kitMenu (bool sequence) const
 {
     const auto& half = halfOf (sequence);
-    const auto& current = sequence ? proc.getHeld().sequenceName : proc.getHeld().kitName;
+    const auto& current = sequence ? proc.getScore().sequenceName : proc.getScore().kitName;
     const auto& presets = velk::morvast::getFactoryPresets();
 
     FileMenu m;
@@ -107,11 +107,11 @@ void VelkMorvastEditor::kitPicked (bool sequence, int id, const juce::Array<juce
     }
     else if (id >= firstFileId && id - firstFileId < files.size())
     {
-        // Any of the three kinds of file holds a whole bench; the half is chosen here. The file is read
-        // into a scratch bench, so a file that cannot be read changes nothing and says nothing.
+        // Any of the three kinds of file holds a whole score; the half is chosen here. The file is read
+        // into a scratch score, so a file that cannot be read changes nothing and says nothing.
         const auto& file = files[id - firstFileId];
         velk::morvast::ParamValues values {};
-        VelkMorvastProcessor::Held scratch;
+        VelkMorvastProcessor::Score scratch;
         if (! proc.readPresetFile (file, values, scratch))
             return;
         const auto name = file.getFileNameWithoutExtension();
@@ -126,7 +126,7 @@ void VelkMorvastEditor::kitPicked (bool sequence, int id, const juce::Array<juce
     }
 
     const auto& half = halfOf (sequence);
-    const auto& name = sequence ? proc.getHeld().sequenceName : proc.getHeld().kitName;
+    const auto& name = sequence ? proc.getScore().sequenceName : proc.getScore().kitName;
     showStatus ((juce::String (half.word) + "  |  " + name + "  |  " + half.stays).toUpperCase()
                 + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }
@@ -137,7 +137,7 @@ void VelkMorvastEditor::saveHalf (bool sequence)
     (sequence ? VelkMorvastProcessor::getUserSequenceFolder() : VelkMorvastProcessor::getUserKitFolder()).createDirectory();
     saveThroughDialog (half.dialogTitle, velk::morvast::proposedHalfFile (proc, sequence), half.extension,
                        [this, sequence, &half] (const juce::File& file) {
-                           // The bench is not touched: the key takes the name only when the file is chosen.
+                           // The score is not touched: the key takes the name only when the file is chosen.
                            if (velk::morvast::saveHalfFile (proc, file, sequence))
                            {
                                showStatus ("SAVED  |  " + file.getFileNameWithoutExtension().toUpperCase() + "  |  "

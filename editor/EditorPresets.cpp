@@ -44,10 +44,10 @@ void VelkMorvastEditor::addFactoryPresets (juce::PopupMenu& menu, const std::fun
 VelkMorvastEditor::FileMenu VelkMorvastEditor::presetMenu() const
 {
     FileMenu m;
-    const auto& held = proc.getHeld();
+    const auto& score = proc.getScore();
     const auto& presets = velk::morvast::getFactoryPresets();
     addFactoryPresets (m.menu, [&] (int i) {
-        return i == held.currentProgram && held.presetName == presets[(size_t) i].name;
+        return i == score.currentProgram && score.presetName == presets[(size_t) i].name;
     });
 
     m.files = VelkMorvastProcessor::getUserPresetFiles();
@@ -71,7 +71,7 @@ void VelkMorvastEditor::presetPicked (int id, const juce::Array<juce::File>& fil
         if (id > (int) velk::morvast::getFactoryPresets().size())
             return;
         proc.loadFactoryPreset (id - 1);
-        showStatus ("PRESET  |  " + proc.getHeld().presetName.toUpperCase() + undoHint);
+        showStatus ("PRESET  |  " + proc.getScore().presetName.toUpperCase() + undoHint);
         return;
     }
     const int j = id - firstFileId;
@@ -85,9 +85,9 @@ void VelkMorvastEditor::presetPicked (int id, const juce::Array<juce::File>& fil
 void VelkMorvastEditor::stepPreset (int delta)
 {
     const int n = (int) velk::morvast::getFactoryPresets().size();
-    const int next = ((proc.getHeld().currentProgram + delta) % n + n) % n;
+    const int next = ((proc.getScore().currentProgram + delta) % n + n) % n;
     proc.loadFactoryPreset (next);
-    showStatus ("PRESET  |  " + proc.getHeld().presetName.toUpperCase() + undoHint);
+    showStatus ("PRESET  |  " + proc.getScore().presetName.toUpperCase() + undoHint);
 }
 
 void VelkMorvastEditor::savePreset()
@@ -95,7 +95,7 @@ void VelkMorvastEditor::savePreset()
     VelkMorvastProcessor::getUserPresetFolder().createDirectory();
     saveThroughDialog ("Save this bench", velk::morvast::proposedPresetFile (proc), ".morvast",
                        [this] (const juce::File& file) {
-                           // The writer names the bench after the file, and keeps the old name when it fails.
+                           // The writer names the score after the file, and keeps the old name when it fails.
                            if (velk::morvast::savePresetFile (proc, file))
                            {
                                showStatus ("SAVED  |  " + file.getFileNameWithoutExtension().toUpperCase()

@@ -210,7 +210,7 @@ void VelkMorvastEditor::randomRolled (const juce::StringArray& chips, float amou
     const auto [scopes, named] = scopesOf (chips, everyPad);
     proc.getRandom().roll (scopes, amount, named);
 
-    randomDock->note = "RANDOM  " + shownWords (chips) + whereText (everyPad, proc.getHeld().selectedPad)
+    randomDock->note = "RANDOM  " + shownWords (chips) + whereText (everyPad, proc.getScore().selectedPad)
                        + "   AMOUNT IS LIVE: DRAG IT, ALL THE WAY LEFT IS YOURS BACK";
     randomDock->repaint();
     randomDock->setOriginal (true, false);
@@ -267,7 +267,7 @@ void VelkMorvastEditor::resetRolled (const juce::StringArray& chips)
     const auto [scopes, named] = scopesOf (chips, everyPad);
     proc.getRandom().reset (scopes, named);
 
-    resetDock->note = "RESET  " + shownWords (chips) + whereText (everyPad, proc.getHeld().selectedPad)
+    resetDock->note = "RESET  " + shownWords (chips) + whereText (everyPad, proc.getScore().selectedPad)
                       + "  (UNDO takes it back)";
     resetDock->repaint();
     parts.drawerView.repaint();

@@ -45,8 +45,8 @@ void VelkMorvastEditor::timerCallback()
 {
     header.tick();
     followRandomRequests();
-    if (proc.getHeld().selectedPad != boundPad)   // a pad change that did not come through selectPad
-        bindPad (juce::jlimit (0, velk::morvast::numPads - 1, proc.getHeld().selectedPad));
+    if (proc.getScore().selectedPad != boundPad)   // a pad change that did not come through selectPad
+        bindPad (juce::jlimit (0, velk::morvast::numPads - 1, proc.getScore().selectedPad));
     // Each section repaints only where its picture would change: the drawer's current row, the kit's
     // playing step and title line, the bench while a pad rings.
     parts.tick();
@@ -75,15 +75,15 @@ void VelkMorvastEditor::followRandomRequests()
 // controller.
 void VelkMorvastEditor::showHintAndStatus()
 {
-    const auto& held = proc.getHeld();
+    const auto& score = proc.getScore();
     bool steps = false;
     for (int r = 0; r < velk::morvast::Pattern::numRows && ! steps; ++r)
         for (int s = 0; s < velk::morvast::Pattern::numSteps && ! steps; ++s)
-            steps = held.pattern.velocity[r][s] > 0.0f;
+            steps = score.pattern.velocity[r][s] > 0.0f;
     velk::morvast::ParamValues values;
     for (int i = 0; i < velk::morvast::numParams; ++i)
         values[(size_t) i] = proc.rawValue (i);
-    const auto hint = hintFor (values, juce::jlimit (0, velk::morvast::numPads - 1, held.selectedPad), steps);
+    const auto hint = hintFor (values, juce::jlimit (0, velk::morvast::numPads - 1, score.selectedPad), steps);
     if (hint != shownHint)
     {
         shownHint = hint;

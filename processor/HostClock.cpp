@@ -99,15 +99,15 @@ double HostClock::place (const juce::AudioPlayHead::PositionInfo& position, doub
     // The held position carried to the host's sample time at today's tempo: right for a resume, and for
     // a relocation with no tempo change between the two places.
     const bool carried = known && frameKnown && timed;
-    const double fromHeld = carried ? beat + (double) (*givenFrame - frame) * beatsPerSample : 0.0;
+    const double fromScore = carried ? beat + (double) (*givenFrame - frame) * beatsPerSample : 0.0;
     // The sample time at today's tempo: right when the tempo never changed.
     const double fromStart = timed ? (double) *givenFrame * beatsPerSample : 0.0;
 
     if (bar)
     {
         // Of the two, the one that falls in the bar the host names; else the bar's start.
-        if (carried && insideBar (fromHeld, *bar))
-            return fromHeld;
+        if (carried && insideBar (fromScore, *bar))
+            return fromScore;
         if (timed && insideBar (fromStart, *bar))
             return fromStart;
         return (double) *bar * quarterNotesPerBar;

@@ -51,8 +51,8 @@ void VelkMorvastProcessor::setStep (int pad, int step, float velocityValue)
 {
     if (! inRange (pad, step) || ! std::isfinite (velocityValue))
         return;
-    heldStep (stepLabel (pad, step) + (velocityValue > 0.0f ? " ON" : " OFF"),
-              [&] (Held& h) { h.pattern.velocity[pad][step] = juce::jlimit (0.0f, 1.0f, velocityValue); });
+    scoreStep (stepLabel (pad, step) + (velocityValue > 0.0f ? " ON" : " OFF"),
+              [&] (Score& h) { h.pattern.velocity[pad][step] = juce::jlimit (0.0f, 1.0f, velocityValue); });
 }
 
 void VelkMorvastProcessor::setStepLane (int pad, int step, float value, StepLane lane)
@@ -70,7 +70,7 @@ void VelkMorvastProcessor::setStepLane (int pad, int step, float value, StepLane
     else
         suffix = " AT " + percent (value) + "%";
 
-    heldStep (stepLabel (pad, step) + suffix, [&] (Held& h) { writeLane (h.pattern, pad, step, value, lane); });
+    scoreStep (stepLabel (pad, step) + suffix, [&] (Score& h) { writeLane (h.pattern, pad, step, value, lane); });
 }
 
 void VelkMorvastProcessor::setStepPosition (int pad, int step, float position)
@@ -79,15 +79,15 @@ void VelkMorvastProcessor::setStepPosition (int pad, int step, float position)
         return;
     const auto label = stepLabel (pad, step) + (position >= 0.0f ? " POSITION " + percent (position) + "%"
                                                                  : juce::String (" POSITION FREE"));
-    heldStep (label, [&] (Held& h) { h.pattern.position[pad][step] = position < 0.0f ? -1.0f : std::min (position, 1.0f); });
+    scoreStep (label, [&] (Score& h) { h.pattern.position[pad][step] = position < 0.0f ? -1.0f : std::min (position, 1.0f); });
 }
 
 void VelkMorvastProcessor::setRowLength (int pad, int length)
 {
     if ((unsigned) pad >= (unsigned) Pattern::numRows)
         return;
-    heldStep ("PATTERN  " + juce::String (pad + 1) + " LENGTH " + juce::String (length),
-              [&] (Held& h) { h.pattern.rowLength[pad] = juce::jlimit (1, Pattern::numSteps, length); });
+    scoreStep ("PATTERN  " + juce::String (pad + 1) + " LENGTH " + juce::String (length),
+              [&] (Score& h) { h.pattern.rowLength[pad] = juce::jlimit (1, Pattern::numSteps, length); });
 }
 
 void VelkMorvastProcessor::fillEuclid (int pad, int hits, int rotation)
@@ -95,7 +95,7 @@ void VelkMorvastProcessor::fillEuclid (int pad, int hits, int rotation)
     if ((unsigned) pad >= (unsigned) Pattern::numRows)
         return;
 
-    heldStep ("PATTERN  " + juce::String (pad + 1) + " EUCLID " + juce::String (hits), [&] (Held& h) {
+    scoreStep ("PATTERN  " + juce::String (pad + 1) + " EUCLID " + juce::String (hits), [&] (Score& h) {
         auto& row = h.pattern.velocity[pad];
         for (auto& v : row)
             v = 0.0f;
@@ -122,7 +122,7 @@ void VelkMorvastProcessor::clearRow (int pad)
 {
     if ((unsigned) pad >= (unsigned) Pattern::numRows)
         return;
-    heldStep ("PATTERN  " + juce::String (pad + 1) + " CLEARED", [&] (Held& h) {
+    scoreStep ("PATTERN  " + juce::String (pad + 1) + " CLEARED", [&] (Score& h) {
         for (int s = 0; s < Pattern::numSteps; ++s)
         {
             h.pattern.velocity[pad][s] = 0.0f;
@@ -138,7 +138,7 @@ void VelkMorvastProcessor::clearPattern (Clear what)
     const char* label = what == Clear::chance ? "PATTERN  CHANCE ALWAYS"
                       : what == Clear::pitch  ? "PATTERN  PITCH 0"
                                             : "PATTERN  CLEARED";
-    heldStep (label, [what] (Held& h) {
+    scoreStep (label, [what] (Score& h) {
         for (int r = 0; r < Pattern::numRows; ++r)
             for (int s = 0; s < Pattern::numSteps; ++s)
             {
@@ -159,16 +159,16 @@ void VelkMorvastProcessor::clearPattern (Clear what)
 
 void VelkMorvastProcessor::beginStepDrag()
 {
-    stepDragStart = held;
+    stepDragStart = score;
 }
 
 void VelkMorvastProcessor::dragStep (int pad, int step, float value, StepLane lane)
 {
     if (! stepDragStart.has_value() || ! inRange (pad, step) || ! std::isfinite (value))
         return;
-    writeLane (held.pattern, pad, step, value, lane);
-    engineA.stagePattern (held.pattern);
-    engineB.stagePattern (held.pattern);
+    writeLane (score.pattern, pad, step, value, lane);
+    engineA.stagePattern (score.pattern);
+    engineB.stagePattern (score.pattern);
 }
 
 void VelkMorvastProcessor::endStepDrag (const juce::String& label)
@@ -177,13 +177,13 @@ void VelkMorvastProcessor::endStepDrag (const juce::String& label)
         return;
     const Pattern startPattern = stepDragStart->pattern;
     stepDragStart.reset();
-    if (held.pattern == startPattern)
+    if (score.pattern == startPattern)
         return;
 
-    // "Before" is the live bench with only the pattern taken from the drag's start, so a preset, roll
+    // "Before" is the live score with only the pattern taken from the drag's start, so a preset, roll
     // or analysis that landed during the drag is not undone with it.
-    Held before = held;
+    Score before = score;
     before.pattern = startPattern;
     beginStep (velk::morvast::HistoryNames::name (label));
-    addHeldStep (before);
+    addScoreStep (before);
 }

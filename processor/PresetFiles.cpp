@@ -45,12 +45,12 @@ namespace velk::morvast
 bool savePresetFile (VelkMorvastProcessor& processor, const juce::File& file)
 {
     const auto target = file.withFileExtension (presetExtension);
-    const auto previousName = processor.held.presetName;
-    processor.held.presetName = target.getFileNameWithoutExtension();
+    const auto previousName = processor.score.presetName;
+    processor.score.presetName = target.getFileNameWithoutExtension();
 
     const bool written = writeTree (processor.makeStateTree(), target);
     if (! written)
-        processor.held.presetName = previousName;
+        processor.score.presetName = previousName;
     return written;
 }
 
@@ -65,15 +65,15 @@ bool saveHalfFile (VelkMorvastProcessor& processor, const juce::File& file, bool
 
 juce::File proposedPresetFile (const VelkMorvastProcessor& processor)
 {
-    return fileInFolder (VelkMorvastProcessor::getUserPresetFolder(), processor.getHeld().presetName, presetExtension, "INIT");
+    return fileInFolder (VelkMorvastProcessor::getUserPresetFolder(), processor.getScore().presetName, presetExtension, "INIT");
 }
 
 juce::File proposedHalfFile (const VelkMorvastProcessor& processor, bool sequence)
 {
-    const auto& held = processor.getHeld();
-    auto name = sequence ? held.sequenceName : held.kitName;
+    const auto& score = processor.getScore();
+    auto name = sequence ? score.sequenceName : score.kitName;
     if (name.isEmpty())
-        name = held.presetName;
+        name = score.presetName;
     return fileInFolder (sequence ? VelkMorvastProcessor::getUserSequenceFolder() : VelkMorvastProcessor::getUserKitFolder(),
                          name, sequence ? sequenceExtension : kitExtension, "INIT");
 }
@@ -88,7 +88,7 @@ juce::Array<juce::File> VelkMorvastProcessor::getUserPresetFiles() { return file
 juce::Array<juce::File> VelkMorvastProcessor::getUserKitFiles() { return filesIn (getUserKitFolder(), kitExtension); }
 juce::Array<juce::File> VelkMorvastProcessor::getUserSequenceFiles() { return filesIn (getUserSequenceFolder(), sequenceExtension); }
 
-bool VelkMorvastProcessor::readPresetFile (const juce::File& file, ParamValues& valuesOut, Held& heldOut)
+bool VelkMorvastProcessor::readPresetFile (const juce::File& file, ParamValues& valuesOut, Score& scoreOut)
 {
     const auto xml = readStateXmlFile (file);
     if (xml == nullptr)
@@ -97,9 +97,9 @@ bool VelkMorvastProcessor::readPresetFile (const juce::File& file, ParamValues& 
     if (! tree.isValid() || ! tree.hasType (valueTreeState.state.getType()))
         return false;
 
-    // The file's bench is read into a copy, so the live bench never holds it, not even briefly.
-    Held fileHeld = held;
-    readHeldTreeInto (tree, fileHeld);
+    // The file's score is read into a copy, so the live score never holds it, not even briefly.
+    Score fileScore = score;
+    readScoreTreeInto (tree, fileScore);
 
     // Values come back as written (the parameters bound them when they are applied); a value that
     // is not finite counts as missing and leaves the default.
@@ -117,15 +117,15 @@ bool VelkMorvastProcessor::readPresetFile (const juce::File& file, ParamValues& 
     }
 
     valuesOut = fileValues;
-    heldOut = fileHeld;
+    scoreOut = fileScore;
     return true;
 }
 
 bool VelkMorvastProcessor::loadUserPreset (const juce::File& file)
 {
     ParamValues fileValues {};
-    Held fileHeld;
-    if (! readPresetFile (file, fileValues, fileHeld))
+    Score fileScore;
+    if (! readPresetFile (file, fileValues, fileScore))
         return false;
 
     // A preset never moves the clock or VAIVÉN: those stay as they are live.
@@ -134,30 +134,30 @@ bool VelkMorvastProcessor::loadUserPreset (const juce::File& file)
 
     // The file's name is the preset's name; the name stored inside it is not read.
     const auto name = file.getFileNameWithoutExtension();
-    const Held before = held;
+    const Score before = score;
     setValues (fileValues, velk::morvast::HistoryNames::name ("PRESET  " + name));
 
-    const int pad = held.selectedPad;
-    held = fileHeld;
-    held.selectedPad = pad;
-    held.presetName = name;
-    held.currentProgram = 0;
-    held.kitName = {};
-    held.sequenceName = {};
+    const int pad = score.selectedPad;
+    score = fileScore;
+    score.selectedPad = pad;
+    score.presetName = name;
+    score.currentProgram = 0;
+    score.kitName = {};
+    score.sequenceName = {};
 
-    // The bench joins the transaction setValues opened, so one undo takes the whole load back.
-    heldChanged();
-    addHeldStep (before);
+    // The score joins the transaction setValues opened, so one undo takes the whole load back.
+    scoreChanged();
+    addScoreStep (before);
     dropRandomState();
     return true;
 }
 
 // Applies one half of a sound as a single undo step: the parameters the half takes (bounded to
-// their ranges), then the bench fields it replaces. Every other parameter keeps its value.
+// their ranges), then the score fields it replaces. Every other parameter keeps its value.
 template <typename Takes, typename Change>
 void VelkMorvastProcessor::applyHalf (const ParamValues& source, Takes takes, const juce::String& label, Change change)
 {
-    const auto before = held;
+    const auto before = score;
 
     ParamValues next = currentValues();
     for (int i = 0; i < numParams; ++i)
@@ -171,9 +171,9 @@ void VelkMorvastProcessor::applyHalf (const ParamValues& source, Takes takes, co
     }
     setValues (next, velk::morvast::HistoryNames::name (label));
 
-    change (held);
-    heldChanged();
-    addHeldStep (before);
+    change (score);
+    scoreChanged();
+    addScoreStep (before);
     dropRandomState();
 }
 
@@ -181,7 +181,7 @@ void VelkMorvastProcessor::applyKit (const ParamValues& kitValues, const NamedPa
                                      const juce::String& name)
 {
     const auto takes = [] (int i) { return i < tempo && ! isPatternSetting (i); };
-    applyHalf (kitValues, takes, "KIT  " + name, [&] (Held& h) {
+    applyHalf (kitValues, takes, "KIT  " + name, [&] (Score& h) {
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
                 h.parts[pad][body] = parts[pad][body];
@@ -192,7 +192,7 @@ void VelkMorvastProcessor::applyKit (const ParamValues& kitValues, const NamedPa
 void VelkMorvastProcessor::applySequence (const ParamValues& sequenceValues, const Pattern& pattern,
                                           const juce::String& name)
 {
-    applyHalf (sequenceValues, isPatternSetting, "SEQUENCE  " + name, [&] (Held& h) {
+    applyHalf (sequenceValues, isPatternSetting, "SEQUENCE  " + name, [&] (Score& h) {
         h.pattern = pattern;
         h.sequenceName = name;
     });

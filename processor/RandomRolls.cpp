@@ -120,30 +120,30 @@ void RandomRolls::roll (const Scopes& scopes, float amount, const juce::String& 
     closeOpenDrag();   // a roll landing mid-drag (a MIDI request) leaves the drag its own step
     amount = finiteAmount (amount);
     const ParamValues current = processor.currentValues();
-    const Held& held = processor.held;
+    const Score& score = processor.score;
 
     if (! originalValues.has_value() || showingOriginal)
     {
         originalValues = current;
-        originalHeld = held;
+        originalScore = score;
     }
 
-    // Built in place: a roll holds three whole benches, too much for the stack.
+    // Built in place: a roll holds three whole scores, too much for the stack.
     auto& next = liveRoll.emplace();
     next.from = next.to = next.applied = current;
-    next.fromHeld = next.toHeld = next.appliedHeld = held;
-    next.heldLive = true;
+    next.fromScore = next.toScore = next.appliedScore = score;
+    next.scoreLive = true;
 
     const bool everyPad = scopes.has (Scope::everyPad);
     for (int i = 0; i < numParams; ++i)
     {
-        const bool inReach = i >= playMode || everyPad || i / paramsPerPad == held.selectedPad;
+        const bool inReach = i >= playMode || everyPad || i / paramsPerPad == score.selectedPad;
         if (isRollable (i) && inReach && scopes.has (groupOf (i)))
             next.to[(size_t) i] = drawValue (i, current[(size_t) i], random);
     }
 
     if (scopes.has (Scope::parts) || scopes.has (Scope::pattern))
-        drawBench (next.toHeld, next.to, scopes);
+        drawScore (next.toScore, next.to, scopes);
 
     for (auto& t : next.threshold)
         t = drawThreshold (random);
@@ -174,7 +174,7 @@ void RandomRolls::roll (const Scopes& scopes, float amount, const juce::String& 
         t = drawThreshold (random);
 
     processor.beginStep (HistoryNames::name ("RANDOM  " + words + "  (" + amountWord (amount) + ")"));
-    const Held before = held;
+    const Score before = score;
 
     if (vaiven)
     {
@@ -193,15 +193,15 @@ void RandomRolls::roll (const Scopes& scopes, float amount, const juce::String& 
 
     blendLive (amount);
 
-    if (! VelkMorvastProcessor::sameHeld (held, before))
-        processor.addHeldStep (before);
+    if (! VelkMorvastProcessor::sameScore (score, before))
+        processor.addScoreStep (before);
 
     resultValues = processor.currentValues();
-    resultHeld = held;
+    resultScore = score;
     showingOriginal = false;
 }
 
-void RandomRolls::drawBench (Held& target, const ParamValues& rolled, const Scopes& scopes)
+void RandomRolls::drawScore (Score& target, const ParamValues& rolled, const Scopes& scopes)
 {
     const bool parts = scopes.has (Scope::parts);
     const bool pattern = scopes.has (Scope::pattern);
@@ -266,69 +266,69 @@ void RandomRolls::blendLive (float amount)
     processor.addValuesStep (current);
     r.applied = processor.currentValues();
 
-    if (! r.heldLive)
+    if (! r.scoreLive)
         return;
-    auto& held = processor.held;
-    if (! VelkMorvastProcessor::sameHeld (held, r.appliedHeld))
+    auto& score = processor.score;
+    if (! VelkMorvastProcessor::sameScore (score, r.appliedScore))
     {
-        r.heldLive = false;   // someone else changed the bench: it is theirs now
+        r.scoreLive = false;   // someone else changed the score: it is theirs now
         return;
     }
 
-    Held blended = held;
+    Score blended = score;
     for (int row = 0; row < Pattern::numRows; ++row)
     {
         for (int step = 0; step < Pattern::numSteps; ++step)
         {
-            const auto& side = a > r.stepThreshold[(size_t) (row * Pattern::numSteps + step)] ? r.toHeld.pattern
-                                                                                             : r.fromHeld.pattern;
+            const auto& side = a > r.stepThreshold[(size_t) (row * Pattern::numSteps + step)] ? r.toScore.pattern
+                                                                                             : r.fromScore.pattern;
             blended.pattern.velocity[row][step] = side.velocity[row][step];
             blended.pattern.position[row][step] = side.position[row][step];
             blended.pattern.chance[row][step] = side.chance[row][step];
             blended.pattern.pitch[row][step] = side.pitch[row][step];
         }
-        blended.pattern.rowLength[row] = (a > 0.5f ? r.toHeld : r.fromHeld).pattern.rowLength[row];
+        blended.pattern.rowLength[row] = (a > 0.5f ? r.toScore : r.fromScore).pattern.rowLength[row];
     }
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
-            blended.parts[pad][body] = (a > r.partThreshold[(size_t) (pad * 2 + body)] ? r.toHeld : r.fromHeld)
+            blended.parts[pad][body] = (a > r.partThreshold[(size_t) (pad * 2 + body)] ? r.toScore : r.fromScore)
                                            .parts[pad][body];
 
-    if (! VelkMorvastProcessor::sameHeld (blended, held))
+    if (! VelkMorvastProcessor::sameScore (blended, score))
     {
-        held = blended;
-        processor.heldChanged();
+        score = blended;
+        processor.scoreChanged();
     }
-    r.appliedHeld = held;
+    r.appliedScore = score;
 }
 
 void RandomRolls::swapSides (const juce::String& transactionName)
 {
-    if (! originalValues.has_value() || ! originalHeld.has_value())
+    if (! originalValues.has_value() || ! originalScore.has_value())
         return;
 
     closeOpenDrag();   // while the roll it blends is still there
     liveRoll.reset();
-    auto& held = processor.held;
-    const Held before = held;
-    const int pad = held.selectedPad;
+    auto& score = processor.score;
+    const Score before = score;
+    const int pad = score.selectedPad;
 
     if (showingOriginal)
     {
         processor.setValues (resultValues, transactionName);
-        held = resultHeld;
+        score = resultScore;
     }
     else
     {
         resultValues = processor.currentValues();
-        resultHeld = held;
+        resultScore = score;
         processor.setValues (*originalValues, transactionName);
-        held = *originalHeld;
+        score = *originalScore;
     }
 
-    held.selectedPad = pad;
-    processor.heldChanged();
-    processor.addHeldStep (before);
+    score.selectedPad = pad;
+    processor.scoreChanged();
+    processor.addScoreStep (before);
     showingOriginal = ! showingOriginal;
 }
 
@@ -343,7 +343,7 @@ void RandomRolls::beginAmountDrag()
     if (! liveRoll.has_value())
         return;
     processor.beginStep ({});
-    amountDragStart = processor.held;
+    amountDragStart = processor.score;
     amountDragging = true;
 }
 
@@ -355,7 +355,7 @@ void RandomRolls::dragAmount (float amount)
     if (amountDragging && ! amountDragStart.has_value())
     {
         processor.getUndoManager().beginNewTransaction();
-        amountDragStart = processor.held;
+        amountDragStart = processor.score;
     }
     amountDragValue = finiteAmount (amount);
     blendLive (amount);
@@ -376,16 +376,16 @@ void RandomRolls::closeOpenDrag()
 
 void RandomRolls::closeAmountDrag()
 {
-    const Held start = *amountDragStart;
+    const Score start = *amountDragStart;
     amountDragStart.reset();
     // Without a live roll the drag blended nothing since it went; its transaction is no longer its own.
     if (! liveRoll.has_value())
         return;
-    if (! VelkMorvastProcessor::sameHeld (processor.held, start))
-        processor.addHeldStep (start);
+    if (! VelkMorvastProcessor::sameScore (processor.score, start))
+        processor.addScoreStep (start);
     processor.getUndoManager().setCurrentTransactionName (HistoryNames::name (amountLabel (amountDragValue)));
     resultValues = processor.currentValues();
-    resultHeld = processor.held;
+    resultScore = processor.score;
 }
 
 void RandomRolls::forget()

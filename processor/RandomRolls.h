@@ -16,12 +16,12 @@ namespace velk::morvast
 // live blend between the sound before the roll and the one drawn as AMOUNT moves, the swap between
 // the ORIGINAL side and the random one, and RESET, which puts the chosen scopes back where a fresh
 // instrument starts. The processor owns one; it changes the sound through the processor's own
-// operations (values, shores, the history) and, for the bench, the bench steps the processor lends it.
+// operations (values, shores, the history) and, for the score, the score steps the processor lends it.
 // Message thread only.
 class RandomRolls
 {
 public:
-    using Held = VelkMorvastProcessor::Held;
+    using Score = VelkMorvastProcessor::Score;
 
     // A roll that can still be blended: the side it started from, the side it drew, what the last blend
     // left, and the amount above which each stepped thing switches from one side to the other.
@@ -35,12 +35,12 @@ public:
         ParamValues to {};
         ParamValues applied {};
         ParamValues threshold {};
-        Held fromHeld;
-        Held toHeld;
-        Held appliedHeld;
+        Score fromScore;
+        Score toScore;
+        Score appliedScore;
         std::array<float, Pattern::numRows * Pattern::numSteps> stepThreshold {};
         std::array<float, numPads * 2> partThreshold {};
-        bool heldLive = true;   // false for good once something else changed the bench
+        bool scoreLive = true;   // false for good once something else changed the score
     };
 
     explicit RandomRolls (VelkMorvastProcessor& owner) : processor (owner) {}
@@ -51,7 +51,7 @@ public:
     // The ORIGINAL / BACK TO RANDOM key: swaps the sound to the other side as one step of that name.
     void swapSides (const juce::String& transactionName);
     // A drag of the AMOUNT control is one step of its own: an unnamed transaction at its start, the
-    // blends into it as the control moves, then its bench step and its name "RANDOM AMOUNT  n%" at its
+    // blends into it as the control moves, then its score step and its name "RANDOM AMOUNT  n%" at its
     // end. Another step that begins meanwhile (a part from a recording, a program change, a preset)
     // first closes the drag's step, so neither takes the other along; moves after it open a new one.
     // Without a live roll a move blends nothing.
@@ -71,7 +71,7 @@ public:
 
     // Draws parts and pattern rows of the scopes into `target` (only the selected pad's but with EVERY
     // PAD); `rolled` gives the WIRE switches, since BODY B only sounds through the wire.
-    void drawBench (Held& target, const ParamValues& rolled, const Scopes& scopes);
+    void drawScore (Score& target, const ParamValues& rolled, const Scopes& scopes);
 
     // A MIDI action asks for a roll; the window takes the request (true once) and rolls what its dock shows.
     void request() { requested = true; }
@@ -85,7 +85,7 @@ public:
     const std::optional<ParamValues>& getOriginalValues() const { return originalValues; }
     // The random side as the last roll, drag or swap left it.
     const ParamValues& getResultValues() const { return resultValues; }
-    const Held& getResultHeld() const { return resultHeld; }
+    const Score& getResultScore() const { return resultScore; }
     // Whether the AMOUNT drag's own step is the open one.
     bool isAmountStepOpen() const { return amountDragStart.has_value(); }
     // The dice. Default construction seeds them from the system; a test reseeds them to repeat a roll.
@@ -94,19 +94,19 @@ public:
 private:
     // The sound at the amount between the live roll's two sides; joins the open transaction.
     void blendLive (float amount);
-    // Ends the open AMOUNT drag's step: its bench step (while the roll is live) and its name.
+    // Ends the open AMOUNT drag's step: its score step (while the roll is live) and its name.
     void closeAmountDrag();
     static juce::String amountLabel (float amount);
 
     VelkMorvastProcessor& processor;
     std::optional<ParamValues> originalValues;
-    std::optional<Held> originalHeld;
+    std::optional<Score> originalScore;
     ParamValues resultValues {};
-    Held resultHeld;
+    Score resultScore;
     bool showingOriginal = false;
     std::optional<LiveRoll> liveRoll;
-    // The bench when the AMOUNT drag's own step opened; present exactly while that step is the open one.
-    std::optional<Held> amountDragStart;
+    // The score when the AMOUNT drag's own step opened; present exactly while that step is the open one.
+    std::optional<Score> amountDragStart;
     bool amountDragging = false;   // between beginAmountDrag and endAmountDrag
     float amountDragValue = 0.0f;  // the drag's last amount, which names a step cut short
     bool requested = false;

@@ -16,9 +16,9 @@ void RandomRolls::reset (const Scopes& scopes, const juce::String& words)
     closeOpenDrag();
     liveRoll.reset();
 
-    auto& held = processor.held;
+    auto& score = processor.score;
     const bool everyPad = scopes.has (Scope::everyPad);
-    const int pad = juce::jlimit (0, numPads - 1, held.selectedPad);
+    const int pad = juce::jlimit (0, numPads - 1, score.selectedPad);
 
     // Parameters: through setValues, which begins the step and records only what moved.
     ParamValues next = processor.currentValues();
@@ -35,13 +35,13 @@ void RandomRolls::reset (const Scopes& scopes, const juce::String& words)
     if (scopes.has (Scope::shores) && std::any_of (shores.begin(), shores.end(), [] (const auto& s) { return s.has_value(); }))
         processor.changeShores (VelkMorvastProcessor::Shores {}, {});
 
-    // Parts and pattern: one bench step joining the same transaction.
+    // Parts and pattern: one score step joining the same transaction.
     const bool parts = scopes.has (Scope::parts);
     const bool pattern = scopes.has (Scope::pattern);
     if (! parts && ! pattern)
         return;
 
-    const Held before = held;
+    const Score before = score;
     const auto& box = getFactoryParts().front();
     const Pattern empty;
     for (int p = 0; p < numPads; ++p)
@@ -49,26 +49,26 @@ void RandomRolls::reset (const Scopes& scopes, const juce::String& words)
         if (! everyPad && p != pad)
             continue;
         if (parts)
-            held.parts[p][0] = held.parts[p][1] = box;
+            score.parts[p][0] = score.parts[p][1] = box;
         if (pattern)
         {
             for (int s = 0; s < Pattern::numSteps; ++s)
             {
-                held.pattern.velocity[p][s] = empty.velocity[p][s];
-                held.pattern.position[p][s] = empty.position[p][s];
-                held.pattern.chance[p][s] = empty.chance[p][s];
-                held.pattern.pitch[p][s] = empty.pitch[p][s];
+                score.pattern.velocity[p][s] = empty.velocity[p][s];
+                score.pattern.position[p][s] = empty.position[p][s];
+                score.pattern.chance[p][s] = empty.chance[p][s];
+                score.pattern.pitch[p][s] = empty.pitch[p][s];
             }
-            held.pattern.rowLength[p] = empty.rowLength[p];
+            score.pattern.rowLength[p] = empty.rowLength[p];
         }
     }
-    if (VelkMorvastProcessor::sameHeld (held, before))
+    if (VelkMorvastProcessor::sameScore (score, before))
     {
-        held = before;   // already at the start: no step
+        score = before;   // already at the start: no step
         return;
     }
-    processor.heldChanged();
-    processor.addHeldStep (before);
+    processor.scoreChanged();
+    processor.addScoreStep (before);
 }
 
 } // namespace velk::morvast

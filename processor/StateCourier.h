@@ -15,7 +15,7 @@ namespace velk
 // Carries plug-in state between a host's thread and the message thread.
 //
 // The state touches what only the message thread may touch (the parameter tree the pad engine and
-// the editor read, the bench, the undo history), so it is only ever read or applied there. A call
+// the editor read, the score, the undo history), so it is only ever read or applied there. A call
 // made on the message thread (or on a thread holding the message manager's lock) works at once.
 // A call from any other thread posts the work to the message thread and waits for it, but only for
 // a while: the message thread may itself be waiting on the host, and waiting for it without end

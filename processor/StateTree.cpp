@@ -82,17 +82,17 @@ juce::ValueTree VelkMorvastProcessor::makeStateTree()
     for (const auto* type : { &partsType, &patternType, &midiMapType, &midiSettingsType, &vaivenType })
         takeChild (tree, *type);
 
-    tree.setProperty ("presetName", held.presetName, nullptr);
+    tree.setProperty ("presetName", score.presetName, nullptr);
     tree.setProperty ("version", "0.4.2", nullptr);
-    tree.setProperty ("selectedPad", held.selectedPad, nullptr);
-    tree.setProperty ("kitName", held.kitName, nullptr);
-    tree.setProperty ("sequenceName", held.sequenceName, nullptr);
+    tree.setProperty ("selectedPad", score.selectedPad, nullptr);
+    tree.setProperty ("kitName", score.kitName, nullptr);
+    tree.setProperty ("sequenceName", score.sequenceName, nullptr);
 
     juce::ValueTree parts (partsType);
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
         {
-            const auto& named = held.parts[pad][body];
+            const auto& named = score.parts[pad][body];
             juce::ValueTree part (partType);
             part.setProperty ("pad", pad, nullptr);
             part.setProperty ("body", body, nullptr);
@@ -106,17 +106,17 @@ juce::ValueTree VelkMorvastProcessor::makeStateTree()
     tree.appendChild (parts, nullptr);
 
     juce::ValueTree pattern (patternType);
-    pattern.setProperty ("steps", patternToText (held.pattern), nullptr);
+    pattern.setProperty ("steps", patternToText (score.pattern), nullptr);
     tree.appendChild (pattern, nullptr);
     return tree;
 }
 
-void VelkMorvastProcessor::readHeldTree (const juce::ValueTree& tree)
+void VelkMorvastProcessor::readScoreTree (const juce::ValueTree& tree)
 {
-    readHeldTreeInto (tree, held);
+    readScoreTreeInto (tree, score);
 }
 
-void VelkMorvastProcessor::readHeldTreeInto (const juce::ValueTree& tree, Held& target)
+void VelkMorvastProcessor::readScoreTreeInto (const juce::ValueTree& tree, Score& target)
 {
     const auto& factory = getFactoryParts();
     for (auto& pad : target.parts)
@@ -210,12 +210,12 @@ void VelkMorvastProcessor::readState (const void* data, int sizeInBytes)
 
     putShores (readShores (takeChild (tree, vaivenType)));
 
-    held.presetName = tree.getProperty ("presetName", "INIT").toString();
-    held.selectedPad = readIntProperty (tree.getProperty ("selectedPad"), 0, 0, numPads - 1);
-    readHeldTree (tree);
+    score.presetName = tree.getProperty ("presetName", "INIT").toString();
+    score.selectedPad = readIntProperty (tree.getProperty ("selectedPad"), 0, 0, numPads - 1);
+    readScoreTree (tree);
     takeChild (tree, partsType);
     takeChild (tree, patternType);
-    heldChanged();
+    scoreChanged();
 
     // The parameters adopt their values through the framework, which normalises them as they
     // come: bound every value to its parameter's range first (a missing or non-finite value

@@ -177,7 +177,7 @@ void VelkMorvastProcessor::runMidi()
     if (pending.program >= 0 && pending.program < getNumPrograms())
     {
         loadFactoryPreset (pending.program);
-        status (MidiMap::programStatus (pending.program, held.presetName));
+        status (MidiMap::programStatus (pending.program, score.presetName));
     }
 
     switch (pending.action)
@@ -187,16 +187,16 @@ void VelkMorvastProcessor::runMidi()
             break;
         case MidiMap::nextPreset:
         case MidiMap::previousPreset:
-            loadFactoryPreset (MidiMap::presetAfterAction (held.currentProgram, pending.action, getNumPrograms()));
-            status (MidiMap::presetStatus (held.presetName));
+            loadFactoryPreset (MidiMap::presetAfterAction (score.currentProgram, pending.action, getNumPrograms()));
+            status (MidiMap::presetStatus (score.presetName));
             break;
         case MidiMap::nextPad:
         {
             // Moving the selected pad is no undo step.
-            held.selectedPad = MidiMap::padAfter (held.selectedPad);
-            engineA.selectPad (held.selectedPad);
-            engineB.selectPad (held.selectedPad);
-            status (MidiMap::padStatus (held.selectedPad));
+            score.selectedPad = MidiMap::padAfter (score.selectedPad);
+            engineA.selectPad (score.selectedPad);
+            engineB.selectPad (score.selectedPad);
+            status (MidiMap::padStatus (score.selectedPad));
             break;
         }
         case MidiMap::playStop:

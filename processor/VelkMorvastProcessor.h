@@ -13,6 +13,7 @@
 #include "pad/PadEngine.h"
 #include "processor/HostClock.h"
 #include "processor/MidiMap.h"
+#include "processor/Score.h"
 #include "processor/StateCourier.h"
 #include "processor/VaivenFerry.h"
 #include "processor/VaivenMorph.h"
@@ -30,7 +31,7 @@ bool savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
 bool saveHalfFile (VelkMorvastProcessor& processor, const juce::File& file, bool sequence);
 }
 
-// The plug-in processor: owner of the parameters, the two engines and the bench, and the router of
+// The plug-in processor: owner of the parameters, the two engines and the score, and the router of
 // MIDI, transport and state between them. Everything but processBlock runs on the message thread,
 // except the two plug-in state calls, which a host may make from any thread: they hand their work
 // to the message thread (see velk::StateCourier).
@@ -40,17 +41,8 @@ class VelkMorvastProcessor : public juce::AudioProcessor,
 public:
     static constexpr int numTargets = velk::morvast::numParams + 4;   // the table plus the pad axes
 
-    // The bench: the part of the current sound that is not a host parameter.
-    struct Held
-    {
-        juce::String presetName { "INIT" };
-        int currentProgram = 0;
-        int selectedPad = 0;
-        velk::morvast::NamedPart parts[velk::morvast::numPads][2];   // [pad][body], body 0 = A
-        velk::morvast::Pattern pattern;
-        juce::String kitName;
-        juce::String sequenceName;
-    };
+    // The score: the part of the current sound that is not a host parameter (processor/Score.h).
+    using Score = velk::morvast::Score;
 
     // A stored setting VAIVÉN can travel to: a name and the plain values of every parameter.
     struct Shore
@@ -78,7 +70,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
     int getNumPrograms() override;
-    int getCurrentProgram() override { return held.currentProgram; }
+    int getCurrentProgram() override { return score.currentProgram; }
     void setCurrentProgram (int index) override { loadFactoryPreset (index); }
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -86,8 +78,8 @@ public:
     void setStateInformation (const void*, int) override;     // any thread
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The bench and its undo steps (message thread) ---------------------------------------------------
-    static bool sameHeld (const Held& a, const Held& b);
+    // The score and its undo steps (message thread) ---------------------------------------------------
+    static bool sameScore (const Score& a, const Score& b);
     void setPart (int pad, int body, const velk::morvast::NamedPart& part);
     void setValues (const std::array<float, velk::morvast::numParams>& newValues, const juce::String& transactionName);
 
@@ -109,7 +101,7 @@ public:
     void audition (const velk::morvast::Part& part, int body, int pad, float velocity);
     // The pad the window edits and the keys play, as the editor's own pad choice makes it.
     void selectPad (int pad);
-    // Puts the parts of both bodies of pad `from` onto pad `onto` as a bench step of the open transaction.
+    // Puts the parts of both bodies of pad `from` onto pad `onto` as a score step of the open transaction.
     void copyPadParts (int from, int onto);
 
     // The standalone pattern clock (any thread).
@@ -118,7 +110,7 @@ public:
     void setPlaying (bool shouldPlay) { engineA.clockRunning.store (shouldPlay); }
 
     // What the window reads (message thread unless said) -------------------------------------------------
-    const Held& getHeld() const { return held; }
+    const Score& getScore() const { return score; }
     const Shores& getShores() const { return shores; }
     // The plain value of a table parameter as the audio thread last saw it (any thread).
     float rawValue (int index) const { return rawValues[(size_t) index]->load (std::memory_order_relaxed); }
@@ -163,10 +155,10 @@ public:
     // The counting and the status of parts from recordings, whose results come back outside any member
     // (defined in processor/RecordingParts.cpp and used only there).
     struct RecordingWork;
-    // Saving renames the bench outside the history; both savers write the state tree.
+    // Saving renames the score outside the history; both savers write the state tree.
     friend bool velk::morvast::savePresetFile (VelkMorvastProcessor& processor, const juce::File& file);
     friend bool velk::morvast::saveHalfFile (VelkMorvastProcessor& processor, const juce::File& file, bool sequence);
-    // RANDOM and RESET write the bench through its steps (heldChanged, addHeldStep), as the bench's
+    // RANDOM and RESET write the score through its steps (scoreChanged, addScoreStep), as the score's
     // own operations do.
     friend class velk::morvast::RandomRolls;
 
@@ -191,11 +183,11 @@ public:
     void endStepDrag (const juce::String& label);
 
 private:
-    // The bench's own steps: a change as one named undo step, the undo step of a change already made,
-    // and the hand-over of the whole bench to both engines after any change.
-    void heldStep (const juce::String& label, const std::function<void (Held&)>& change);
-    void addHeldStep (const Held& before);
-    void heldChanged();
+    // The score's own steps: a change as one named undo step, the undo step of a change already made,
+    // and the hand-over of the whole score to both engines after any change.
+    void scoreStep (const juce::String& label, const std::function<void (Score&)>& change);
+    void addScoreStep (const Score& before);
+    void scoreChanged();
     void putShores (const Shores& newShores);   // sets the shores and hands them to the ferry, outside the history
 
     // Members, in the order that fixes construction and teardown --------------------------------------
@@ -206,8 +198,8 @@ private:
     std::array<std::atomic<float>*, velk::morvast::numParams> rawValues {};
     velk::morvast::ParamValues values {};
     velk::morvast::Engine engineA;
-    Held held;
-    std::optional<Held> stepDragStart;
+    Score score;
+    std::optional<Score> stepDragStart;
     velk::vaiven::Ferry ferry;
     velk::vaiven::ParamRanges vaivenRanges;   // the parameters' normalisation as a plain table
     velk::vaiven::Morph morph;                // morphPosition, morphX, morphY, the pad pair, tidePhase, work arrays
@@ -264,9 +256,9 @@ public:
     static juce::Array<juce::File> getUserPresetFiles();                   // "*.morvast", in folder order
     static juce::Array<juce::File> getUserKitFiles();                      // "*.morvastkit"
     static juce::Array<juce::File> getUserSequenceFiles();                 // "*.morvastseq"
-    bool readPresetFile (const juce::File& file, velk::morvast::ParamValues& valuesOut, Held& heldOut);
-    // Loads a user preset as one undo step named after the file: its values and bench together, TEMPO,
-    // the VAIVÉN parameters and the selected pad kept; the bench takes the file's name and program 0.
+    bool readPresetFile (const juce::File& file, velk::morvast::ParamValues& valuesOut, Score& scoreOut);
+    // Loads a user preset as one undo step named after the file: its values and score together, TEMPO,
+    // the VAIVÉN parameters and the selected pad kept; the score takes the file's name and program 0.
     // False, with nothing changed, when the file cannot be read as a preset.
     bool loadUserPreset (const juce::File& file);
     void applyKit (const velk::morvast::ParamValues& kitValues,
@@ -277,8 +269,8 @@ public:
 private:
     // The state tree and the plug-in state block behind the state calls and the files.
     juce::ValueTree makeStateTree();
-    void readHeldTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names
-    static void readHeldTreeInto (const juce::ValueTree& tree, Held& target);
+    void readScoreTree (const juce::ValueTree& tree);                       // parts, pattern, kit and sequence names
+    static void readScoreTreeInto (const juce::ValueTree& tree, Score& target);
     void writeState (juce::MemoryBlock& destination);                      // the plug-in state block (message thread)
     void readState (const void* data, int sizeInBytes);                     // restores one (message thread)
     void writeMidiLinks (juce::ValueTree& state);                          // appends the MIDI map's links

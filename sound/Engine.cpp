@@ -86,7 +86,7 @@ void Engine::stagePattern (const Pattern& newPattern)
     patternDirty = true;
 }
 
-void Engine::stageBench (const Part* const (&newParts)[numSlots], const Pattern& newPattern)
+void Engine::stageScore (const Part* const (&newParts)[numSlots], const Pattern& newPattern)
 {
     const juce::SpinLock::ScopedLockType lock (inboxLock);
     for (int slot = 0; slot < numSlots; ++slot)

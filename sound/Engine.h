@@ -87,7 +87,7 @@ public:
     void stagePattern (const Pattern& newPattern);
     // All 16 parts and the pattern under one hold of `inboxLock`, so that no block plays half of a
     // change of the whole sound. Null part pointers leave their slot as it is staged.
-    void stageBench (const Part* const (&newParts)[numSlots], const Pattern& newPattern);
+    void stageScore (const Part* const (&newParts)[numSlots], const Pattern& newPattern);
     bool queueHit (int pad, float velocity, bool on);   // false: the queue is full and the hit is dropped
     void stageAudition (const Part& part, int body, int pad, float velocity);
     View readView() const;

@@ -283,7 +283,7 @@ TEST (StandaloneFrame, KeysWorkWhateverWasOpenBefore)
         digit = digit % 7 + 2;
         const auto key = juce::String (digit);
         press ({ key.toRawUTF8() });
-        EXPECT_TRUE (velk::test::pumpUntil ([&] { return proc.getHeld().selectedPad == digit - 1; }, 5000))
+        EXPECT_TRUE (velk::test::pumpUntil ([&] { return proc.getScore().selectedPad == digit - 1; }, 5000))
             << "\"" << digit << "\" did not select its pad";
         // Ctrl-Z takes back a step, Ctrl-Y brings it back.
         const int swing = velk::morvast::GlobalParam::swing;

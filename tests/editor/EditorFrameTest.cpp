@@ -212,7 +212,7 @@ TEST (EditorFrame, SelectPad)
     EditorRig rig;
     auto& e = rig.e();
     e.selectPad (2);
-    EXPECT_EQ (rig.p().getHeld().selectedPad, 2);
+    EXPECT_EQ (rig.p().getScore().selectedPad, 2);
     EXPECT_EQ (e.boundPad, 2);
     EXPECT_EQ (inside (rig.p()).engineA.selectedPad.load(), 2);
     EXPECT_EQ (inside (rig.p()).engineB.selectedPad.load(), 2);
@@ -222,7 +222,7 @@ TEST (EditorFrame, SelectPad)
     EXPECT_EQ (e.plate ("STRIKER")->getPadAttachments().sliders.front().get(), first);   // not re-bound
 
     e.selectPad (11);
-    EXPECT_EQ (rig.p().getHeld().selectedPad, 7);
+    EXPECT_EQ (rig.p().getScore().selectedPad, 7);
     EXPECT_EQ (e.boundPad, 7);
     EXPECT_EQ (rig.control ("PAD", 0)->getProperties()["midiTarget"], juce::var (7 * 33));
 }

@@ -195,10 +195,10 @@ TEST (EditorKeys, DigitsSelectAndStrike)
         if (row.pad < 0)
         {
             EXPECT_EQ (a.hitCount, 0) << text;
-            EXPECT_EQ (rig.p().getHeld().selectedPad, 0) << text;
+            EXPECT_EQ (rig.p().getScore().selectedPad, 0) << text;
             continue;
         }
-        EXPECT_EQ (rig.p().getHeld().selectedPad, row.pad) << text;
+        EXPECT_EQ (rig.p().getScore().selectedPad, row.pad) << text;
         EXPECT_EQ (rig.e().boundPad, row.pad) << text;
         ASSERT_EQ (a.hitCount, 1) << text;
         EXPECT_EQ (a.hits[0].pad, row.pad) << text;

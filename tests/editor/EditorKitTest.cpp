@@ -48,7 +48,7 @@ const Item* findText (const std::vector<Item>& items, const juce::String& text)
     return nullptr;
 }
 
-juce::String name (VelkMorvastProcessor& p, int pad) { return p.getHeld().parts[pad][0].name; }
+juce::String name (VelkMorvastProcessor& p, int pad) { return p.getScore().parts[pad][0].name; }
 } // namespace
 
 // Outside a gesture, or outside the grid, a step write changes nothing and stages nothing.
@@ -56,16 +56,16 @@ TEST (EditorKit, StrayStepWritesChangeNothing)
 {
     KitRig rig;
     auto& p = rig.p();
-    const Pattern before = p.getHeld().pattern;
+    const Pattern before = p.getScore().pattern;
     inside (p).engineA.patternDirty = inside (p).engineB.patternDirty = false;
 
     rig.kit.onStepLane (0, 0, 0.9f, 0);   // no gesture
-    EXPECT_TRUE (p.getHeld().pattern == before);
+    EXPECT_TRUE (p.getScore().pattern == before);
 
     rig.kit.onGestureStart();
     for (auto [pad, step] : { std::pair { -1, 0 }, { 8, 0 }, { 0, -1 }, { 0, 16 } })
         rig.kit.onStepLane (pad, step, 0.9f, 0);
-    EXPECT_TRUE (p.getHeld().pattern == before);
+    EXPECT_TRUE (p.getScore().pattern == before);
     EXPECT_FALSE (inside (p).engineA.patternDirty);
     EXPECT_FALSE (inside (p).engineB.patternDirty);
 
@@ -74,10 +74,10 @@ TEST (EditorKit, StrayStepWritesChangeNothing)
     rig.kit.onStepLane (1, 3, 14.6f, 2);
     rig.kit.onStepLane (1, 4, -2.5f, 2);
     rig.kit.onStepLane (1, 5, 0.6f, 7);
-    EXPECT_EQ (p.getHeld().pattern.chance[1][2], 0.5f);
-    EXPECT_EQ (p.getHeld().pattern.pitch[1][3], 12.0f);
-    EXPECT_EQ (p.getHeld().pattern.pitch[1][4], -3.0f);
-    EXPECT_EQ (p.getHeld().pattern.velocity[1][5], 0.6f);
+    EXPECT_EQ (p.getScore().pattern.chance[1][2], 0.5f);
+    EXPECT_EQ (p.getScore().pattern.pitch[1][3], 12.0f);
+    EXPECT_EQ (p.getScore().pattern.pitch[1][4], -3.0f);
+    EXPECT_EQ (p.getScore().pattern.velocity[1][5], 0.6f);
     rig.kit.onGestureEnd ("PATTERN  2 TEST");
 }
 
@@ -96,7 +96,7 @@ TEST (EditorKit, LiveDragReachesBothEnginesAndEndsInOneStep)
     for (auto* engine : { &inside (p).engineA, &inside (p).engineB })
     {
         EXPECT_TRUE (engine->patternDirty);
-        EXPECT_TRUE (engine->pendingPattern == p.getHeld().pattern);
+        EXPECT_TRUE (engine->pendingPattern == p.getScore().pattern);
         for (int s = 0; s < 4; ++s)
             EXPECT_EQ (engine->pendingPattern.velocity[6][s], 0.72f) << s;
     }
@@ -206,10 +206,10 @@ TEST (EditorKit, CopyBuildOntoAnotherPad)
     auto& p = rig.p();
     p.loadFactoryPreset (1);
     const auto start = p.currentValues();
-    const NamedPart partA = p.getHeld().parts[2][0], partB = p.getHeld().parts[2][1];
-    ASSERT_NE (p.getHeld().parts[0][0].name, partA.name);
-    inside (p).held.pattern.velocity[2][5] = 0.33f;
-    const auto row2 = p.getHeld().pattern;
+    const NamedPart partA = p.getScore().parts[2][0], partB = p.getScore().parts[2][1];
+    ASSERT_NE (p.getScore().parts[0][0].name, partA.name);
+    inside (p).score.pattern.velocity[2][5] = 0.33f;
+    const auto row2 = p.getScore().pattern;
     const int steps = rig.undoSteps();
 
     rig.e().kit.padMenuPicked (0, 302);
@@ -223,10 +223,10 @@ TEST (EditorKit, CopyBuildOntoAnotherPad)
         }
     for (int body = 0; body < 2; ++body)
     {
-        EXPECT_EQ (p.getHeld().parts[2][body].name, p.getHeld().parts[0][body].name);
-        EXPECT_EQ (p.getHeld().parts[2][body].part.numModes, p.getHeld().parts[0][body].part.numModes);
+        EXPECT_EQ (p.getScore().parts[2][body].name, p.getScore().parts[0][body].name);
+        EXPECT_EQ (p.getScore().parts[2][body].part.numModes, p.getScore().parts[0][body].part.numModes);
     }
-    EXPECT_TRUE (p.getHeld().pattern == row2);
+    EXPECT_TRUE (p.getScore().pattern == row2);
     EXPECT_EQ (rig.e().getStatusText(), "BUILD 1 COPIED ONTO PAD 3  |  UNDO TAKES IT BACK");
     EXPECT_EQ (rig.undoSteps(), steps + 1);
     EXPECT_EQ (rig.lastStep(), "BUILD  1 COPIED ONTO 3");
@@ -235,8 +235,8 @@ TEST (EditorKit, CopyBuildOntoAnotherPad)
     const auto undone = p.currentValues();
     for (int i = 0; i < numParams; ++i)
         EXPECT_EQ (undone[(size_t) i], start[(size_t) i]) << i;
-    EXPECT_EQ (p.getHeld().parts[2][0].name, partA.name);
-    EXPECT_EQ (p.getHeld().parts[2][1].name, partB.name);
+    EXPECT_EQ (p.getScore().parts[2][0].name, partA.name);
+    EXPECT_EQ (p.getScore().parts[2][1].name, partB.name);
 
     // Onto itself: nothing.
     rig.e().kit.padMenuPicked (0, 300);
@@ -309,7 +309,7 @@ TEST (EditorKit, ClearMenu)
     const auto items = rows (e.kit.clearMenu (2));
     EXPECT_EQ (items[0].text, "CLEAR  |  ONE UNDO TAKES IT BACK");
     EXPECT_EQ (find (items, 1)->text, "EVERY STEP OFF  (every row)");
-    EXPECT_EQ (find (items, 2)->text, "ROW 3 OFF  (" + rig.p().getHeld().parts[2][0].name + ")");
+    EXPECT_EQ (find (items, 2)->text, "ROW 3 OFF  (" + rig.p().getScore().parts[2][0].name + ")");
     EXPECT_EQ (find (items, 3)->text, "EVERY CHANCE BACK TO ALWAYS");
     EXPECT_EQ (find (items, 4)->text, "EVERY PITCH BACK TO 0");
 
@@ -354,7 +354,7 @@ TEST (EditorKit, PadPressSelectsAndStrikes)
     inside (p).engineA.hitCount = inside (p).engineB.hitCount = 0;
 
     e.kit.kitView.onPadPress (4, 0.9f);
-    EXPECT_EQ (p.getHeld().selectedPad, 4);
+    EXPECT_EQ (p.getScore().selectedPad, 4);
     EXPECT_EQ (inside (p).engineA.selectedPad.load(), 4);
     EXPECT_EQ (inside (p).engineB.selectedPad.load(), 4);
     EXPECT_EQ (e.boundPad, 4);
@@ -386,7 +386,7 @@ TEST (EditorKit, PadPressSelectsAndStrikes)
     // Through the view: a press on the name and its release.
     inside (p).engineA.hitCount = inside (p).engineB.hitCount = 0;
     rig.click (rig.nameAt (6));
-    EXPECT_EQ (p.getHeld().selectedPad, 6);
+    EXPECT_EQ (p.getScore().selectedPad, 6);
     ASSERT_EQ (inside (p).engineA.hitCount, 2);
     EXPECT_TRUE (inside (p).engineA.hits[0].on);
     EXPECT_FALSE (inside (p).engineA.hits[1].on);
@@ -416,7 +416,7 @@ TEST (EditorKit, ClosingMidDragKeepsTheStep)
     rig.editor.reset();
 
     EXPECT_FALSE (inside (p).stepDragStart.has_value());
-    EXPECT_EQ (p.getHeld().pattern.chance[2][4], 0.5f);
+    EXPECT_EQ (p.getScore().pattern.chance[2][4], 0.5f);
     EXPECT_EQ (p.getUndoManager().getUndoDescriptions().size(), steps + 1);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription()),
                "PATTERN  3 STEP 5 CHANCE 50%");

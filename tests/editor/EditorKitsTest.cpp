@@ -1,4 +1,4 @@
-#include "BenchFiles.h"
+#include "ScoreFiles.h"
 #include "EditorRig.h"
 
 #include "processor/FactoryPresets.h"
@@ -27,7 +27,7 @@ struct EditorKits : ::testing::Test
     {
         emptyUserFolders();
         paintSound (rig.p(), 0.3f, 4, 2, 6);
-        inside (rig.p()).held.currentProgram = 9;
+        inside (rig.p()).score.currentProgram = 9;
     }
 
     EditorRig rig;
@@ -42,8 +42,8 @@ TEST_F (EditorKits, MenusListEveryFactoryPresetTickedByName)
     for (const bool sequence : { false, true })
     {
         SCOPED_TRACE (sequence ? "sequence" : "kit");
-        inside (rig.p()).held.kitName = sequence ? "not a preset" : presets[17].name;
-        inside (rig.p()).held.sequenceName = sequence ? presets[17].name : "not a preset";
+        inside (rig.p()).score.kitName = sequence ? "not a preset" : presets[17].name;
+        inside (rig.p()).score.sequenceName = sequence ? presets[17].name : "not a preset";
         const auto rows = rowsOf (rig.e().kitMenu (sequence).menu);
 
         EXPECT_EQ (headersOf (rows),
@@ -126,16 +126,16 @@ TEST_F (EditorKits, FactoryKitTakesTheSoundHalfAsOneStep)
             else
                 EXPECT_EQ (rig.plain (i), before.values[(size_t) i]) << getParamSpec (i).id;
 
-        const auto& held = rig.p().getHeld();
+        const auto& score = rig.p().getScore();
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
-                EXPECT_EQ (held.parts[pad][body].name, preset.partNames[(size_t) (pad * 2 + body)]);
-        EXPECT_TRUE (held.pattern == before.held.pattern);
-        EXPECT_EQ (held.presetName, before.held.presetName);
-        EXPECT_EQ (held.sequenceName, before.held.sequenceName);
-        EXPECT_EQ (held.currentProgram, 9);
-        EXPECT_EQ (held.selectedPad, 6);
-        EXPECT_EQ (held.kitName, preset.name);
+                EXPECT_EQ (score.parts[pad][body].name, preset.partNames[(size_t) (pad * 2 + body)]);
+        EXPECT_TRUE (score.pattern == before.score.pattern);
+        EXPECT_EQ (score.presetName, before.score.presetName);
+        EXPECT_EQ (score.sequenceName, before.score.sequenceName);
+        EXPECT_EQ (score.currentProgram, 9);
+        EXPECT_EQ (score.selectedPad, 6);
+        EXPECT_EQ (score.kitName, preset.name);
         EXPECT_EQ (rig.e().getStatusText(),
                    "KIT  |  " + preset.name.toUpperCase() + "  |  THE PATTERN STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
         EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().getUndoManager().getUndoDescription()), "KIT  " + preset.name);
@@ -152,7 +152,7 @@ TEST_F (EditorKits, SequenceTakesOnlyThePattern)
     const Snapshot before (rig.p());
     const int program = 5;
     const auto& preset = getFactoryPresets()[(size_t) program];
-    ASSERT_FALSE (preset.pattern == before.held.pattern);
+    ASSERT_FALSE (preset.pattern == before.score.pattern);
     rig.e().kitPicked (true, program + 1, {});
 
     for (int i = 0; i < numParams; ++i)
@@ -160,10 +160,10 @@ TEST_F (EditorKits, SequenceTakesOnlyThePattern)
             expectValue (rig.p(), i, preset.values[(size_t) i]);
         else
             EXPECT_EQ (rig.plain (i), before.values[(size_t) i]) << getParamSpec (i).id;
-    auto expected = before.held;
+    auto expected = before.score;
     expected.pattern = preset.pattern;
     expected.sequenceName = preset.name;
-    expectSameBench (rig.p().getHeld(), expected);
+    expectSameScore (rig.p().getScore(), expected);
     EXPECT_EQ (rig.e().getStatusText(),
                "SEQUENCE  |  " + preset.name.toUpperCase() + "  |  THE KIT STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
 
@@ -209,20 +209,20 @@ TEST_F (EditorKits, HalfTakenFromAnyKindOfFile)
         rig.e().kitPicked (c.sequence, id, files);
 
         const auto name = c.file.getFileNameWithoutExtension();
-        auto expected = before.held;
+        auto expected = before.score;
         if (c.sequence)
         {
-            expected.pattern = source->getHeld().pattern;
+            expected.pattern = source->getScore().pattern;
             expected.sequenceName = name;
         }
         else
         {
             for (int pad = 0; pad < numPads; ++pad)
                 for (int body = 0; body < 2; ++body)
-                    expected.parts[pad][body] = source->getHeld().parts[pad][body];
+                    expected.parts[pad][body] = source->getScore().parts[pad][body];
             expected.kitName = name;
         }
-        expectSameBench (rig.p().getHeld(), expected);
+        expectSameScore (rig.p().getScore(), expected);
         for (int i = 0; i < numParams; ++i)
             if (c.sequence ? takenBySequence (i) : takenByKit (i))
                 expectValue (rig.p(), i, sourceValues[(size_t) i]);
@@ -232,7 +232,7 @@ TEST_F (EditorKits, HalfTakenFromAnyKindOfFile)
     }
 }
 
-// A file that cannot be read as a bench changes nothing and says nothing.
+// A file that cannot be read as a score changes nothing and says nothing.
 TEST_F (EditorKits, UnreadableFileChangesNothing)
 {
     const auto file = VelkMorvastProcessor::getUserKitFolder().getChildFile ("broken.morvastkit");

@@ -96,7 +96,7 @@ TEST_F (EditorParts, HeaderAndCopyForBodyBOfPad3)
     auto& p = rig.p();
     const auto& factory = getFactoryParts();
     p.setPart (2, 1, factory[8]);
-    const auto items = itemsOf (velk::morvast::ui::BenchSection::buildBodyMenu (2, 1, p.getHeld().parts[2][1].name, {}));
+    const auto items = itemsOf (velk::morvast::ui::BenchSection::buildBodyMenu (2, 1, p.getScore().parts[2][1].name, {}));
     ASSERT_FALSE (items.empty());
     EXPECT_TRUE (items[0].header);
     EXPECT_EQ (items[0].text, "PAD 3  |  BODY B  |  " + factory[8].name);
@@ -110,8 +110,8 @@ TEST_F (EditorParts, HeaderAndCopyForBodyBOfPad3)
 
     const int steps = undoSteps (p);
     e.bench.bodyMenuPicked (2, 1, {}, 3);
-    EXPECT_EQ (p.getHeld().parts[2][0].name, factory[8].name);
-    EXPECT_EQ (p.getHeld().parts[2][0].part.numModes, factory[8].part.numModes);
+    EXPECT_EQ (p.getScore().parts[2][0].name, factory[8].name);
+    EXPECT_EQ (p.getScore().parts[2][0].part.numModes, factory[8].part.numModes);
     EXPECT_EQ (undoSteps (p), steps + 1);
     EXPECT_EQ (e.getStatusText(), "PART  |  COPIED  |  UNDO TAKES IT BACK");
 
@@ -189,7 +189,7 @@ TEST_F (EditorParts, FactoryAndUserPicks)
     const auto& factory = getFactoryParts();
 
     e.bench.bodyMenuPicked (4, 1, {}, 1000 + 17);
-    EXPECT_EQ (p.getHeld().parts[4][1].name, factory[17].name);
+    EXPECT_EQ (p.getScore().parts[4][1].name, factory[17].name);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getUndoDescription()), "PART  " + factory[17].name + " ON 5 B");
     EXPECT_EQ (e.getStatusText(), "PART  |  " + factory[17].name + " ON B");
 
@@ -203,13 +203,13 @@ TEST_F (EditorParts, FactoryAndUserPicks)
     e.showStatus ("BEFORE");
     e.bench.bodyMenuPicked (4, 0, files, 5000);
     EXPECT_EQ (undoSteps (p), steps);
-    EXPECT_NE (p.getHeld().parts[4][0].name, "STORED NAME");
+    EXPECT_NE (p.getScore().parts[4][0].name, "STORED NAME");
     EXPECT_EQ (e.getStatusText(), "BEFORE");
 
     e.bench.bodyMenuPicked (4, 0, files, 5001);
-    EXPECT_EQ (p.getHeld().parts[4][0].name, "STORED NAME");
-    EXPECT_EQ (p.getHeld().parts[4][0].kind, "MINE");
-    EXPECT_EQ (p.getHeld().parts[4][0].part.numModes, factory[21].part.numModes);
+    EXPECT_EQ (p.getScore().parts[4][0].name, "STORED NAME");
+    EXPECT_EQ (p.getScore().parts[4][0].kind, "MINE");
+    EXPECT_EQ (p.getScore().parts[4][0].part.numModes, factory[21].part.numModes);
     EXPECT_EQ (undoSteps (p), steps + 1);
     EXPECT_EQ (e.getStatusText(), "PART  |  STORED NAME ON A");
 
@@ -226,7 +226,7 @@ TEST_F (EditorParts, SaveTwiceNumbersTheSecondFile)
     EditorRig rig;
     auto& e = rig.e();
     auto& p = rig.p();
-    ASSERT_EQ (p.getHeld().parts[0][0].name, "CARDBOARD BOX");
+    ASSERT_EQ (p.getScore().parts[0][0].name, "CARDBOARD BOX");
     const int steps = undoSteps (p);
 
     e.bench.bodyMenuPicked (0, 0, {}, 2);
@@ -240,11 +240,11 @@ TEST_F (EditorParts, SaveTwiceNumbersTheSecondFile)
     ASSERT_TRUE (loadPartFile (folder.getChildFile ("CARDBOARD BOX (2).part"), second));
     EXPECT_EQ (first.name, "CARDBOARD BOX");
     EXPECT_EQ (second.name, "CARDBOARD BOX (2)");
-    EXPECT_EQ (second.part.numModes, p.getHeld().parts[0][0].part.numModes);
+    EXPECT_EQ (second.part.numModes, p.getScore().parts[0][0].part.numModes);
     EXPECT_EQ (partFolderFiles().size(), 2);
 
     EXPECT_EQ (undoSteps (p), steps);
-    EXPECT_EQ (p.getHeld().parts[0][0].name, "CARDBOARD BOX");
+    EXPECT_EQ (p.getScore().parts[0][0].name, "CARDBOARD BOX");
     e.parts.drawerView.finishLoading();
     const auto& rows = e.parts.drawerView.rows;
     ASSERT_GE (rows.size(), 2u);
@@ -371,9 +371,9 @@ TEST_F (EditorParts, ADropBecomesAPartOnTheRightBody)
     EXPECT_TRUE (p.isAnalysing());
     ASSERT_TRUE (pumpUntil ([&] { return ! p.isAnalysing(); }));
 
-    EXPECT_EQ (p.getHeld().parts[6][1].name, "DEEP TOM");
-    EXPECT_EQ (p.getHeld().parts[6][1].part.numModes, getFactoryParts()[11].part.numModes);
-    EXPECT_NE (p.getHeld().parts[6][0].name, "DEEP TOM");
+    EXPECT_EQ (p.getScore().parts[6][1].name, "DEEP TOM");
+    EXPECT_EQ (p.getScore().parts[6][1].part.numModes, getFactoryParts()[11].part.numModes);
+    EXPECT_NE (p.getScore().parts[6][0].name, "DEEP TOM");
     EXPECT_EQ (e.getStatusText(), "NEW PART  |  DEEP TOM ON PAD 7 B  |  KEPT IN MY PARTS  |  UNDO TAKES IT OFF");
     EXPECT_TRUE (getUserPartFolder().getChildFile ("DEEP TOM.part").existsAsFile());
     EXPECT_EQ (undoSteps (p), steps + 1);
@@ -397,8 +397,8 @@ TEST_F (EditorParts, BThenMakeAPartLandsOnBodyB)
     ASSERT_EQ (e.parts.getDrawerBody(), 1);
     velk::test::Pointer (e).click (e.parts.makePartKey);
     ASSERT_TRUE (pumpUntil ([&] { return ! p.isAnalysing() && inside (p).recordingsPending == 0; }));
-    EXPECT_EQ (p.getHeld().parts[1][1].name, "GLASS");
-    EXPECT_NE (p.getHeld().parts[1][0].name, "GLASS");
+    EXPECT_EQ (p.getScore().parts[1][1].name, "GLASS");
+    EXPECT_NE (p.getScore().parts[1][0].name, "GLASS");
 }
 
 // The editor closed while the analysis runs: the part still lands on its body and in the folder; the
@@ -415,7 +415,7 @@ TEST_F (EditorParts, EditorDeletedBeforeTheAnalysisEnds)
     rig.editor.reset();
     gate->store (true);
     ASSERT_TRUE (pumpUntil ([&] { return ! p.isAnalysing(); }));
-    EXPECT_EQ (p.getHeld().parts[0][0].name, "LATE BELL");
+    EXPECT_EQ (p.getScore().parts[0][0].name, "LATE BELL");
     EXPECT_TRUE (getUserPartFolder().getChildFile ("LATE BELL.part").existsAsFile());
 }
 

@@ -1,4 +1,4 @@
-#include "BenchFiles.h"
+#include "ScoreFiles.h"
 #include "EditorRig.h"
 
 using namespace velk::test;

@@ -1,4 +1,4 @@
-#include "BenchFiles.h"
+#include "ScoreFiles.h"
 #include "EditorRig.h"
 
 #include "processor/FactoryPresets.h"
@@ -73,7 +73,7 @@ TEST_F (EditorPresets, MenuListsTheFactoryByCategoryThenMyPresets)
 // undone, and the first press of PLAY plays INIT's pattern.
 TEST_F (EditorPresets, AFreshInstanceIsTheInitItNamesAndItsFirstPlaySounds)
 {
-    EXPECT_EQ (rig.p().getHeld().presetName, "INIT");
+    EXPECT_EQ (rig.p().getScore().presetName, "INIT");
     std::vector<int> ticked;
     for (auto& r : rowsOf (rig.e().presetMenu().menu))
         if (r.ticked)
@@ -87,13 +87,13 @@ TEST_F (EditorPresets, AFreshInstanceIsTheInitItNamesAndItsFirstPlaySounds)
 }
 
 // A factory pick loads that program, says so, and the menu ticks it at its next opening, only while the
-// bench still carries its name.
+// score still carries its name.
 TEST_F (EditorPresets, FactoryPickLoadsAndIsTickedNextTime)
 {
     const auto& preset = getFactoryPresets()[11];
     rig.e().presetPicked (12, {});
-    EXPECT_EQ (rig.p().getHeld().currentProgram, 11);
-    EXPECT_EQ (rig.p().getHeld().presetName, preset.name);
+    EXPECT_EQ (rig.p().getScore().currentProgram, 11);
+    EXPECT_EQ (rig.p().getScore().presetName, preset.name);
     EXPECT_EQ (rig.e().getStatusText(), "PRESET  |  " + preset.name.toUpperCase() + undoHint);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().getUndoManager().getUndoDescription()), "PRESET  " + preset.name);
 
@@ -106,17 +106,17 @@ TEST_F (EditorPresets, FactoryPickLoadsAndIsTickedNextTime)
     };
     EXPECT_EQ (ticked(), std::vector<int> { 12 });
 
-    inside (rig.p()).held.presetName = "renamed by a save";
+    inside (rig.p()).score.presetName = "renamed by a save";
     EXPECT_TRUE (ticked().empty());
 }
 
-// A user preset is one step named after its file: values and bench together, the file's name as the
+// A user preset is one step named after its file: values and score together, the file's name as the
 // preset's, TEMPO, the VAIVÉN parameters and the selected pad as they were live. One undo takes it all back.
 TEST_F (EditorPresets, UserPresetLoadsAsOneStepNamedAfterItsFile)
 {
     auto source = writeSoundFile (folder.getChildFile ("my kick.morvast"), 0.7f, 9, 4);
     paintSound (rig.p(), 0.25f, 2, 6, 3);
-    inside (rig.p()).held.currentProgram = 7;
+    inside (rig.p()).score.currentProgram = 7;
     const Snapshot before (rig.p());
 
     const auto m = rig.e().presetMenu();
@@ -124,13 +124,13 @@ TEST_F (EditorPresets, UserPresetLoadsAsOneStepNamedAfterItsFile)
     ASSERT_GE (id, 1000);
     rig.e().presetPicked (id, m.files);
 
-    const auto& held = rig.p().getHeld();
-    EXPECT_EQ (held.presetName, "my kick");
-    EXPECT_EQ (held.currentProgram, 0);
-    EXPECT_TRUE (held.kitName.isEmpty());
-    EXPECT_TRUE (held.sequenceName.isEmpty());
-    EXPECT_EQ (held.selectedPad, 3);
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (held, source->getHeld()));
+    const auto& score = rig.p().getScore();
+    EXPECT_EQ (score.presetName, "my kick");
+    EXPECT_EQ (score.currentProgram, 0);
+    EXPECT_TRUE (score.kitName.isEmpty());
+    EXPECT_TRUE (score.sequenceName.isEmpty());
+    EXPECT_EQ (score.selectedPad, 3);
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (score, source->getScore()));
     const auto now = plainValues (rig.p());
     const auto file = plainValues (*source);
     for (int i = 0; i < numParams; ++i)
@@ -208,8 +208,8 @@ TEST_F (EditorPresets, StepPresetWraps)
             rig.p().loadFactoryPreset (c.from);
         rig.e().stepPreset (c.delta);
         const auto& preset = getFactoryPresets()[(size_t) c.to];
-        EXPECT_EQ (rig.p().getHeld().currentProgram, c.to);
-        EXPECT_EQ (rig.p().getHeld().presetName, preset.name);
+        EXPECT_EQ (rig.p().getScore().currentProgram, c.to);
+        EXPECT_EQ (rig.p().getScore().presetName, preset.name);
         EXPECT_EQ (rig.e().getStatusText(), "PRESET  |  " + preset.name.toUpperCase() + undoHint);
     }
 }
@@ -224,7 +224,7 @@ TEST_F (EditorPresets, NextKeyClickIsOneStep)
         Pointer pointer (rig.e());
         pointer.click (rig.e().header.nextKey);
     }
-    EXPECT_EQ (rig.p().getHeld().currentProgram, 4);
+    EXPECT_EQ (rig.p().getScore().currentProgram, 4);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (rig.p().getUndoManager().getUndoDescription()), "PRESET  " + getFactoryPresets()[4].name);
     ASSERT_TRUE (rig.p().getUndoManager().undo());
     expectUnchanged (rig.p(), before);

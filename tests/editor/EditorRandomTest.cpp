@@ -13,7 +13,7 @@ using namespace velk::morvast;
 using velk::morvast::ui::HistoryPanel;
 using velk::morvast::ui::RandomDock;
 using velk::test::EditorRig;
-using Held = VelkMorvastProcessor::Held;
+using Score = VelkMorvastProcessor::Score;
 
 namespace
 {
@@ -74,15 +74,15 @@ void dragAmount (RandomDock& d, double to)
     d.amount.setValue (to, juce::sendNotificationSync);
     d.amount.onDragEnd();
 }
-// What the sound, the bench and the history were before a drag.
+// What the sound, the score and the history were before a drag.
 struct BeforeDrag
 {
     velk::morvast::ParamValues values;
-    Held bench;
+    Score score;
     int steps = 0;
 };
 
-// Rolls once in an open RANDOM dock, then holds AMOUNT mid-drag at 40 %: a bench that has moved and a
+// Rolls once in an open RANDOM dock, then holds AMOUNT mid-drag at 40 %: a score that has moved and a
 // drag not yet ended.
 BeforeDrag holdAmountAfterARoll (EditorRig& rig)
 {
@@ -92,7 +92,7 @@ BeforeDrag holdAmountAfterARoll (EditorRig& rig)
     auto& d = *rig.e().randomDock;
     d.setState ("0|BODY PATTERN PARTS|0");
     d.roll();
-    BeforeDrag before { p.currentValues(), p.getHeld(), steps (p) };
+    BeforeDrag before { p.currentValues(), p.getScore(), steps (p) };
 
     d.amount.onDragStart();
     d.amount.setValue (70.0, juce::sendNotificationSync);
@@ -321,7 +321,7 @@ TEST (EditorRandom, AmountDrags)
     auto& d = *e.randomDock;
     d.setState ("100|STRIKER BODY PATTERN|0");
     const auto original = p.currentValues();
-    const Held originalBench = p.getHeld();
+    const Score originalBench = p.getScore();
     d.roll();
     const auto rolled = p.currentValues();
     ASSERT_FALSE (sameValues (rolled, original));
@@ -347,7 +347,7 @@ TEST (EditorRandom, AmountDrags)
         EXPECT_FALSE (sameValues (p.currentValues(), rolled)) << row.to;
     }
     EXPECT_TRUE (sameValues (p.currentValues(), original)) << "all the way left: yours back";
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), originalBench));
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (p.getScore(), originalBench));
 
     p.getUndoManager().undo();
     p.getUndoManager().undo();
@@ -393,7 +393,7 @@ TEST (EditorRandom, OriginalPressedTwice)
     EXPECT_FALSE (p.getUndoManager().canUndo());
     d.roll();
     const auto rolled = p.currentValues();
-    const Held rolledBench = p.getHeld();
+    const Score rolledBench = p.getScore();
     e.selectPad (6);
 
     d.originalKey.onClick();
@@ -401,15 +401,15 @@ TEST (EditorRandom, OriginalPressedTwice)
     EXPECT_TRUE (sameValues (p.currentValues(), original));
     EXPECT_EQ (d.originalKey.getButtonText(), "BACK TO RANDOM");
     EXPECT_EQ (d.note, "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED");
-    EXPECT_EQ (p.getHeld().selectedPad, 6);
+    EXPECT_EQ (p.getScore().selectedPad, 6);
 
     d.originalKey.onClick();
     EXPECT_EQ (lastLabel (p), "BACK TO RANDOM");
     EXPECT_TRUE (sameValues (p.currentValues(), rolled));
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), rolledBench));
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (p.getScore(), rolledBench));
     EXPECT_EQ (d.originalKey.getButtonText(), "ORIGINAL");
     EXPECT_EQ (d.note, "BACK TO THE ROLL");
-    EXPECT_EQ (p.getHeld().selectedPad, 6);
+    EXPECT_EQ (p.getScore().selectedPad, 6);
     EXPECT_EQ (steps (p), 3);
 }
 
@@ -443,8 +443,8 @@ TEST (EditorRandom, ResetActions)
         {
             for (int i : { padIndex (3, PadParam::hard), (int) GlobalParam::spaceSize, (int) GlobalParam::echoTime })
                 p.parameter (i).setValueNotifyingHost (0.9f);
-            inside (p).held.parts[3][0] = getFactoryParts()[7];
-            inside (p).held.pattern.velocity[3][4] = 0.8f;
+            inside (p).score.parts[3][0] = getFactoryParts()[7];
+            inside (p).score.pattern.velocity[3][4] = 0.8f;
             inside (p).putShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() } });
         }
         e.toggleResetPanel();
@@ -490,7 +490,7 @@ TEST (EditorRandom, ClosedMidDrag)
         EditorRig rig;
         auto& p = rig.p();
         const auto [start, startBench, before] = holdAmountAfterARoll (rig);
-        ASSERT_FALSE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench)) << row.name;
+        ASSERT_FALSE (VelkMorvastProcessor::sameScore (p.getScore(), startBench)) << row.name;
         row.close (rig);
 
         EXPECT_TRUE (rig.editor == nullptr || rig.e().randomDock == nullptr) << row.name;
@@ -499,7 +499,7 @@ TEST (EditorRandom, ClosedMidDrag)
         EXPECT_FALSE (p.getRandom().isAmountStepOpen()) << row.name;
         p.getUndoManager().undo();
         EXPECT_TRUE (sameValues (p.currentValues(), start)) << row.name;
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench)) << row.name;
+        EXPECT_TRUE (VelkMorvastProcessor::sameScore (p.getScore(), startBench)) << row.name;
     }
 }
 
@@ -574,7 +574,7 @@ TEST (EditorRandom, BothDocksDrawn)
 }
 
 // Ctrl-Z while AMOUNT is held first ends the drag as its own named step, then undoes it: the sound and
-// the bench are back where the drag began and REDO has the drag. The rest of the drag finds the undone
+// the score are back where the drag began and REDO has the drag. The rest of the drag finds the undone
 // values kept as the user's and changes nothing, so the history still matches what is heard.
 TEST (EditorRandom, UndoMidDragEndsTheDragAsItsStepFirst)
 {
@@ -583,21 +583,21 @@ TEST (EditorRandom, UndoMidDragEndsTheDragAsItsStepFirst)
     auto& p = rig.p();
     const auto [start, startBench, before] = holdAmountAfterARoll (rig);
     auto& d = *rig.e().randomDock;
-    ASSERT_FALSE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench));
+    ASSERT_FALSE (VelkMorvastProcessor::sameScore (p.getScore(), startBench));
     ASSERT_TRUE (rig.e().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_TRUE (sameValues (p.currentValues(), start));
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench));
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (p.getScore(), startBench));
     EXPECT_EQ (steps (p), before);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getRedoDescription()), "RANDOM AMOUNT  40%");
 
     d.amount.setValue (60.0, juce::sendNotificationSync);
     d.amount.onDragEnd();
     EXPECT_TRUE (sameValues (p.currentValues(), start));
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench));
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (p.getScore(), startBench));
     EXPECT_EQ (steps (p), before);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p.getUndoManager().getRedoDescription()), "RANDOM AMOUNT  40%");
     rig.e().redo();
-    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (p.getHeld(), startBench));
+    EXPECT_FALSE (VelkMorvastProcessor::sameScore (p.getScore(), startBench));
     EXPECT_EQ (lastLabel (p), "RANDOM AMOUNT  40%");
 }
 

@@ -150,7 +150,7 @@ TEST (EditorRepaint, StrikeRepaintsTheBenchUntilTheRingDies)
     rig.play();
     rig.tick();
 
-    const int pad = e.proc.getHeld().selectedPad;
+    const int pad = e.proc.getScore().selectedPad;
     const auto bodyA = rig.inEditor (e.bench.benchView, { 140, 30, e.bench.benchView.bodyWidth(), e.bench.benchView.getHeight() - 56 });
     juce::RectangleList<int> allowed (rig.inEditor (e.bench.benchView));
     allowed.add (rig.inEditor (e.kit.kitView, { 0, 0, 151, e.kit.kitView.getHeight() }));   // the pads' lamps
@@ -194,8 +194,8 @@ TEST (EditorRepaint, PlayingStepRepaintsOnlyItsColumns)
     RepaintRig rig;
     auto& e = rig.e();
     auto& kit = e.kit.kitView;
-    inside (rig.p()).held.pattern.rowLength[2] = 5;   // a short row: its playing step wraps before the others'
-    inside (rig.p()).held.pattern.rowLength[5] = 1;
+    inside (rig.p()).score.pattern.rowLength[2] = 5;   // a short row: its playing step wraps before the others'
+    inside (rig.p()).score.pattern.rowLength[5] = 1;
     auto setStep = [&] (int step) {
         const juce::SpinLock::ScopedLockType lock (inside (rig.p()).engineA.viewLock);
         inside (rig.p()).engineA.view.step = step;
@@ -212,7 +212,7 @@ TEST (EditorRepaint, PlayingStepRepaintsOnlyItsColumns)
         juce::RectangleList<int> expected;
         for (int row = 0; row < Pattern::numRows; ++row)
         {
-            const int len = std::max (1, std::min (rig.p().getHeld().pattern.rowLength[row], Pattern::numSteps));
+            const int len = std::max (1, std::min (rig.p().getScore().pattern.rowLength[row], Pattern::numSteps));
             const int before = c.from >= 0 ? c.from % len : -1, after = c.to >= 0 ? c.to % len : -1;
             if (before == after)
                 continue;
@@ -300,7 +300,7 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
                 },
                 [&] {
                     e.kit.kitView.onPadPress (random.nextInt (8), 0.9f);
-                    e.kit.kitView.onPadRelease (e.proc.getHeld().selectedPad);
+                    e.kit.kitView.onPadRelease (e.proc.getScore().selectedPad);
                 },
                 [&] { e.selectPad (random.nextInt (8)); },
                 [&] {

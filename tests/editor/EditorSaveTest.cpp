@@ -1,4 +1,4 @@
-#include "BenchFiles.h"
+#include "ScoreFiles.h"
 #include "EditorRig.h"
 #include "support/XWindowImage.h"
 #include "sound/SafeFileName.h"
@@ -53,17 +53,17 @@ struct EditorSave : ::testing::Test
 };
 } // namespace
 
-// A name typed with another extension is saved with the right one; the dialog proposes the bench's name
-// in the kind's folder. A preset renames the bench; no save makes an undo step or moves the program.
+// A name typed with another extension is saved with the right one; the dialog proposes the score's name
+// in the kind's folder. A preset renames the score; no save makes an undo step or moves the program.
 TEST_F (EditorSave, AnswerWithAnotherExtensionWritesTheKindsFile)
 {
     for (const auto& k : kinds)
     {
         SCOPED_TRACE (k.name);
         paintSound (rig.p(), 0.35f, 4, 3);
-        inside (rig.p()).held.currentProgram = 6;
+        inside (rig.p()).score.currentProgram = 6;
         if (k.half >= 0)
-            inside (rig.p()).held.kitName = inside (rig.p()).held.sequenceName = {};   // a half with no name proposes the preset's
+            inside (rig.p()).score.kitName = inside (rig.p()).score.sequenceName = {};   // a half with no name proposes the preset's
         const Snapshot before (rig.p());
         const auto folder = folderOf (k);
         dialog.answer = folder.getChildFile ("bright.txt");
@@ -84,24 +84,24 @@ TEST_F (EditorSave, AnswerWithAnotherExtensionWritesTheKindsFile)
         EXPECT_EQ (rig.e().getStatusText(), juce::String ("SAVED  |  BRIGHT  |  ") + k.savedIn);
         EXPECT_FALSE (rig.p().getUndoManager().canUndo());
         EXPECT_EQ (plainValues (rig.p()), before.values);
-        auto expected = before.held;
+        auto expected = before.score;
         if (k.half < 0)
             expected.presetName = "bright";
-        expectSameBench (rig.p().getHeld(), expected);
+        expectSameScore (rig.p().getScore(), expected);
 
-        // What was written reads back as this bench.
+        // What was written reads back as this score.
         ParamValues values {};
-        VelkMorvastProcessor::Held read;
+        VelkMorvastProcessor::Score read;
         ASSERT_TRUE (rig.p().readPresetFile (written, values, read));
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (read, before.held));
+        EXPECT_TRUE (VelkMorvastProcessor::sameScore (read, before.score));
     }
 }
 
 // A half proposes its own name when it has one (the preset's otherwise, checked above).
 TEST_F (EditorSave, HalfProposesItsOwnName)
 {
-    inside (rig.p()).held.kitName = "DRUMS";
-    inside (rig.p()).held.sequenceName = "GROOVE";
+    inside (rig.p()).score.kitName = "DRUMS";
+    inside (rig.p()).score.sequenceName = "GROOVE";
     dialog.answer = juce::File();
     rig.e().saveHalf (false);
     EXPECT_EQ (dialog.start, VelkMorvastProcessor::getUserKitFolder().getChildFile ("DRUMS.morvastkit"));
@@ -110,7 +110,7 @@ TEST_F (EditorSave, HalfProposesItsOwnName)
     EXPECT_TRUE (rig.e().getStatusText().isEmpty());   // cancelled: nothing said
 }
 
-// A write that fails says so and never SAVED; the bench keeps its names. (Tests run as root, so a
+// A write that fails says so and never SAVED; the score keeps its names. (Tests run as root, so a
 // read-only folder would not stop the write: a file stands where the folder should be.)
 TEST_F (EditorSave, FailedWriteShowsTheFailure)
 {
@@ -142,7 +142,7 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
         const auto existing = folder.getChildFile (juce::String ("kick 1") + k.extension);
         ASSERT_TRUE (folder.createDirectory());
         ASSERT_TRUE (existing.replaceWithText ("someone else's"));
-        const auto presetName = rig.p().getHeld().presetName;
+        const auto presetName = rig.p().getScore().presetName;
 
         dialog.answer = folder.getChildFile ("kick 1.5");
         dialog.questions.clear();
@@ -152,7 +152,7 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
         EXPECT_EQ (dialog.questions, juce::StringArray ("REPLACE KICK 1?"));
         EXPECT_EQ (existing.loadFileAsString(), "someone else's");
         EXPECT_TRUE (rig.e().getStatusText().isEmpty());
-        EXPECT_EQ (rig.p().getHeld().presetName, presetName);
+        EXPECT_EQ (rig.p().getScore().presetName, presetName);
 
         dialog.yes = true;
         dialog.questions.clear();
@@ -178,7 +178,7 @@ TEST_F (EditorSave, ForcedNameThatExistsIsAskedAbout)
     }
 }
 
-// SAVE renames the bench outside the history: stepping back and forth through steps that never renamed
+// SAVE renames the score outside the history: stepping back and forth through steps that never renamed
 // it keeps the name just saved (the box shows it, the next SAVE proposes it); a step that renamed it
 // (a preset load) still takes its own rename back.
 TEST_F (EditorSave, UndoNeverRenamesWhatWasJustSaved)
@@ -186,34 +186,34 @@ TEST_F (EditorSave, UndoNeverRenamesWhatWasJustSaved)
     auto& p = rig.p();
     const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
     p.setStep (0, 3, 0.7f);
-    ASSERT_EQ (p.getHeld().pattern.velocity[0][3], 0.7f);
+    ASSERT_EQ (p.getScore().pattern.velocity[0][3], 0.7f);
     const auto folder = VelkMorvastProcessor::getUserPresetFolder();
     dialog.answer = folder.getChildFile ("bright.morvast");
     rig.e().savePreset();
-    ASSERT_EQ (p.getHeld().presetName, "bright");
-    const int program = p.getHeld().currentProgram;
+    ASSERT_EQ (p.getScore().presetName, "bright");
+    const int program = p.getScore().currentProgram;
 
     ASSERT_TRUE (rig.e().keyPressed (ctrlZ));
-    EXPECT_EQ (p.getHeld().pattern.velocity[0][3], 0.0f);
-    EXPECT_EQ (p.getHeld().presetName, "bright");
-    EXPECT_EQ (p.getHeld().currentProgram, program);
+    EXPECT_EQ (p.getScore().pattern.velocity[0][3], 0.0f);
+    EXPECT_EQ (p.getScore().presetName, "bright");
+    EXPECT_EQ (p.getScore().currentProgram, program);
     rig.e().timerCallback();
     EXPECT_EQ (rig.e().header.presetBox.getProperties()["shown"].toString(), "bright");   // what the box shows
     dialog.answer = juce::File();
     rig.e().savePreset();
     EXPECT_EQ (dialog.start, folder.getChildFile ("bright.morvast"));
     rig.e().redo();
-    EXPECT_EQ (p.getHeld().pattern.velocity[0][3], 0.7f);
-    EXPECT_EQ (p.getHeld().presetName, "bright");
+    EXPECT_EQ (p.getScore().pattern.velocity[0][3], 0.7f);
+    EXPECT_EQ (p.getScore().presetName, "bright");
 
     // A load renames as its step: its undo puts the name from before it back.
     p.loadFactoryPreset (5);
-    const auto loaded = p.getHeld().presetName;
+    const auto loaded = p.getScore().presetName;
     ASSERT_NE (loaded, "bright");
     rig.e().undo();
-    EXPECT_EQ (p.getHeld().presetName, "bright");
+    EXPECT_EQ (p.getScore().presetName, "bright");
     rig.e().redo();
-    EXPECT_EQ (p.getHeld().presetName, loaded);
+    EXPECT_EQ (p.getScore().presetName, loaded);
 }
 
 // A name typed with a "/" (and other characters some systems refuse) lands in the folder the dialog
@@ -236,7 +236,7 @@ TEST_F (EditorSave, ATypedSeparatorMakesNoSubfolder)
         EXPECT_TRUE (menu.files.contains (written));
         EXPECT_NE (idOf (rowsOf (menu.menu), "drumskick take 2", k.half < 0 ? "MY PRESETS" : k.half == 0 ? "MY KITS" : "MY SEQUENCES"), 0);
     }
-    EXPECT_EQ (rig.p().getHeld().presetName, "drumskick take 2");
+    EXPECT_EQ (rig.p().getScore().presetName, "drumskick take 2");
 }
 
 // The save dialog never warns about an existing file itself: the save's own question is the only one.

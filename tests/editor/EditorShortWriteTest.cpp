@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "BenchFiles.h"
+#include "ScoreFiles.h"
 #include "EditorRig.h"
 #include "ui/docks/PadPanel.h"
 #include "processor/MidiMap.h"
@@ -102,8 +102,8 @@ std::function<bool (const juce::String&)> contains (juce::String text)
     return [text] (const juce::String& s) { return s.contains (text); };
 }
 
-// A bench save into "MINE" of its folder, the sound changed each time so the file changes too.
-std::function<void (ShortWrite&)> benchSave (int half, const char* extension)
+// A save into "MINE" of its folder, the sound changed each time so the file changes too.
+std::function<void (ShortWrite&)> scoreSave (int half, const char* extension)
 {
     return [half, extension] (ShortWrite& t) {
         const int n = ++t.painted;
@@ -125,11 +125,11 @@ juce::String learnedOutput()
 }
 
 const Kind kinds[] = {
-    { "preset", [] { return VelkMorvastProcessor::getUserPresetFolder(); }, benchSave (-1, ".morvast"),
+    { "preset", [] { return VelkMorvastProcessor::getUserPresetFolder(); }, scoreSave (-1, ".morvast"),
       is ("PRESET  |  NOT SAVED"), is ("SAVED  |  MINE  |  MY PRESETS") },
-    { "kit", [] { return VelkMorvastProcessor::getUserKitFolder(); }, benchSave (0, ".morvastkit"),
+    { "kit", [] { return VelkMorvastProcessor::getUserKitFolder(); }, scoreSave (0, ".morvastkit"),
       is ("KIT  |  NOT SAVED"), is ("SAVED  |  MINE  |  MY KITS") },
-    { "sequence", [] { return VelkMorvastProcessor::getUserSequenceFolder(); }, benchSave (1, ".morvastseq"),
+    { "sequence", [] { return VelkMorvastProcessor::getUserSequenceFolder(); }, scoreSave (1, ".morvastseq"),
       is ("SEQUENCE  |  NOT SAVED"), is ("SAVED  |  MINE  |  MY SEQUENCES") },
     { "part", [] { return getUserPartFolder(); }, [] (ShortWrite& t) { t.rig.e().bench.bodyMenuPicked (0, 0, {}, 2); },
       is ("PART  |  NOT SAVED"), [] (const juce::String& s) { return s.startsWith ("SAVED  |  ") && s.endsWith ("  |  MY PARTS"); } },

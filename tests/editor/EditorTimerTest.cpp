@@ -121,7 +121,7 @@ TEST (EditorTimer, KitAndSequenceLampsAndThePresetTooltip)
     NamedPart parts[numPads][2];
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
-            parts[pad][body] = rig.p().getHeld().parts[pad][body];
+            parts[pad][body] = rig.p().getScore().parts[pad][body];
     rig.p().applyKit (rig.p().currentValues(), parts, "DUSTY");
     e.timerCallback();
     EXPECT_TRUE (e.header.kitKey.getToggleState());
@@ -129,7 +129,7 @@ TEST (EditorTimer, KitAndSequenceLampsAndThePresetTooltip)
     EXPECT_EQ (e.header.presetBox.getTooltip(), "PRESET  INIT  + KIT DUSTY. A preset is the whole bench: every build, its "
                                                 "parts and THE PATTERN. One undo step");
 
-    rig.p().applySequence (rig.p().currentValues(), rig.p().getHeld().pattern, "ROLLING");
+    rig.p().applySequence (rig.p().currentValues(), rig.p().getScore().pattern, "ROLLING");
     e.timerCallback();
     EXPECT_TRUE (e.header.seqKey.getToggleState());
     EXPECT_TRUE (e.header.presetBox.getTooltip().startsWith ("PRESET  INIT  + KIT DUSTY  + SEQ ROLLING. "));
@@ -145,7 +145,7 @@ TEST (EditorTimer, KitAndSequenceLampsAndThePresetTooltip)
         << e.header.presetBox.getTooltip();
 
     // A preset name that changes alone rebuilds it too.
-    inside (rig.p()).held.presetName = "MINE";
+    inside (rig.p()).score.presetName = "MINE";
     e.timerCallback();
     EXPECT_TRUE (e.header.presetBox.getTooltip().startsWith ("PRESET  MINE. ")) << e.header.presetBox.getTooltip();
 }
@@ -193,9 +193,9 @@ TEST (EditorTimer, TickAndPollRideTheFramesAndThePollOutlivesTheWindow)
     rig.p().setPlaying (true);
     EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.e().header.playKey.getToggleState(); }, 5000));
     velk::test::midiBlock (rig.p(), { juce::MidiMessage::programChange (1, 3) });
-    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.p().getHeld().currentProgram == 3; }, 5000));
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.p().getScore().currentProgram == 3; }, 5000));
 
     rig.editor.reset();
     velk::test::midiBlock (rig.p(), { juce::MidiMessage::programChange (1, 5) });
-    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.p().getHeld().currentProgram == 5; }, 5000));
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return rig.p().getScore().currentProgram == 5; }, 5000));
 }

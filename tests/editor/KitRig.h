@@ -22,8 +22,8 @@ struct KitRig : EditorRig
     KitRig() : kit (e().kit.kitView), pointer (e())
     {
         // Every test starts from an empty pattern.
-        inside (p()).held.pattern = velk::morvast::Pattern();
-        inside (p()).heldChanged();
+        inside (p()).score.pattern = velk::morvast::Pattern();
+        inside (p()).scoreChanged();
         passThrough (kit.onStepLane, [this] (int pad, int step, float value, int lane) {
             writes.push_back ({ pad, step, value, lane });
         });
@@ -71,7 +71,7 @@ struct KitRig : EditorRig
         pointer.click (*keys[lane]);
     }
 
-    velk::morvast::Pattern& pattern() { return inside (p()).held.pattern; }
+    velk::morvast::Pattern& pattern() { return inside (p()).score.pattern; }
     float velocity (int row, int step) { return pattern().velocity[row][step]; }
 
     int undoSteps() { return p().getUndoManager().getUndoDescriptions().size(); }

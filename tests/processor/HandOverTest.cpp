@@ -40,7 +40,7 @@ void raceChangesAgainst (Change change, Observe observe)
 }
 } // namespace
 
-TEST (HandOver, BenchChangeReachesEachEngineWhole)
+TEST (HandOver, ScoreChangeReachesEachEngineWhole)
 {
     auto p = makeProcessor();
     p->prepareToPlay (48000.0, 64);
@@ -63,11 +63,11 @@ TEST (HandOver, BenchChangeReachesEachEngineWhole)
         }
     };
     auto change = [&] (int n) {
-        for (auto& pad : inside (*p).held.parts)
+        for (auto& pad : inside (*p).score.parts)
             for (auto& body : pad)
                 body.part.fundamental = fundamentalOf (n);
-        inside (*p).held.pattern.velocity[0][0] = velocityOf (n);
-        inside (*p).heldChanged();
+        inside (*p).score.pattern.velocity[0][0] = velocityOf (n);
+        inside (*p).scoreChanged();
     };
     raceChangesAgainst (change, observe);
 

@@ -43,10 +43,10 @@ std::unique_ptr<VelkMorvastProcessor> stepMachine (juce::AudioProcessor::Wrapper
     setPlain (*p, seqOn, 1.0f);
     setPlain (*p, seqRate, 1.0f);   // 1/16
     setPlain (*p, swing, 0.0f);
-    inside (*p).held.pattern = Pattern();
+    inside (*p).score.pattern = Pattern();
     for (int s = 0; s < Pattern::numSteps; ++s)
-        inside (*p).held.pattern.velocity[0][s] = 1.0f;
-    inside (*p).heldChanged();
+        inside (*p).score.pattern.velocity[0][s] = 1.0f;
+    inside (*p).scoreChanged();
     p->setRateAndBufferSizeDetails (sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);
     return p;

@@ -31,15 +31,15 @@ void makeSound (VelkMorvastProcessor& p, float normalised, int partIndex, int ro
         param->setValueNotifyingHost (normalised);
     const auto& factory = getFactoryParts();
     for (int pad = 0; pad < numPads; ++pad)
-        inside (p).held.parts[pad][1] = factory[(size_t) partIndex];
-    inside (p).held.parts[2][0] = { "MY OWN " + juce::String (partIndex), "MINE", makeIdeal (Ideal::plate, 50.0f + (float) partIndex) };
-    inside (p).held.pattern = Pattern();
-    inside (p).held.pattern.velocity[row][3] = 0.5f;
-    inside (p).held.pattern.chance[row][4] = 0.25f;
-    inside (p).held.pattern.rowLength[row] = 9;
-    inside (p).held.presetName = "SOUND " + juce::String (partIndex);
-    inside (p).held.kitName = "KIT " + juce::String (partIndex);
-    inside (p).held.sequenceName = "SEQ " + juce::String (partIndex);
+        inside (p).score.parts[pad][1] = factory[(size_t) partIndex];
+    inside (p).score.parts[2][0] = { "MY OWN " + juce::String (partIndex), "MINE", makeIdeal (Ideal::plate, 50.0f + (float) partIndex) };
+    inside (p).score.pattern = Pattern();
+    inside (p).score.pattern.velocity[row][3] = 0.5f;
+    inside (p).score.pattern.chance[row][4] = 0.25f;
+    inside (p).score.pattern.rowLength[row] = 9;
+    inside (p).score.presetName = "SOUND " + juce::String (partIndex);
+    inside (p).score.kitName = "KIT " + juce::String (partIndex);
+    inside (p).score.sequenceName = "SEQ " + juce::String (partIndex);
     p.getValueTreeState().copyState();   // the framework's timer would have written the values into the tree by now
     p.getUndoManager().clearUndoHistory();
 }
@@ -57,18 +57,18 @@ juce::File scratchFolder (const juce::String& name)
 
 struct Snapshot
 {
-    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (p.getHeld()) {}
+    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), score (p.getScore()) {}
     ParamValues values;
-    VelkMorvastProcessor::Held held;
+    VelkMorvastProcessor::Score score;
 };
 
 void expectUnchanged (VelkMorvastProcessor& p, const Snapshot& s)
 {
     EXPECT_EQ (plainValues (p), s.values);
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p.getHeld(), s.held));
-    EXPECT_EQ (p.getHeld().presetName, s.held.presetName);
-    EXPECT_EQ (p.getHeld().kitName, s.held.kitName);
-    EXPECT_EQ (p.getHeld().sequenceName, s.held.sequenceName);
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (p.getScore(), s.score));
+    EXPECT_EQ (p.getScore().presetName, s.score.presetName);
+    EXPECT_EQ (p.getScore().kitName, s.score.kitName);
+    EXPECT_EQ (p.getScore().sequenceName, s.score.sequenceName);
 }
 
 } // namespace
@@ -97,7 +97,7 @@ TEST (PresetFiles, PresetWriterWritesTheStateTreeAsWrappedText)
     const auto file = folder.getChildFile ("bright.morvast");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("bright.txt").exists());
-    EXPECT_EQ (p->getHeld().presetName, "bright");
+    EXPECT_EQ (p->getScore().presetName, "bright");
     EXPECT_EQ (plainValues (*p), before.values);
     EXPECT_FALSE (p->getUndoManager().canUndo());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1);
@@ -115,7 +115,7 @@ TEST (PresetFiles, PresetWriterWritesTheStateTreeAsWrappedText)
     EXPECT_TRUE (tree.getChildWithName ("PARTS").isValid());
 
     // Saving again replaces the file whole.
-    inside (*p).held.pattern.velocity[0][0] = 1.0f;
+    inside (*p).score.pattern.velocity[0][0] = 1.0f;
     ASSERT_TRUE (savePresetFile (*p, file));
     EXPECT_TRUE (file.loadFileAsString().contains ("0.0=1.000"));
 }
@@ -123,19 +123,19 @@ TEST (PresetFiles, PresetWriterWritesTheStateTreeAsWrappedText)
 TEST (PresetFiles, AFailedWriteKeepsTheOldNameAndFile)
 {
     auto p = makeProcessor();
-    inside (*p).held.presetName = "OLD";
+    inside (*p).score.presetName = "OLD";
 
     const auto folder = scratchFolder ("failing");
     const auto blocker = folder.getChildFile ("not a folder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
     EXPECT_FALSE (savePresetFile (*p, blocker.getChildFile ("new.morvast")));
-    EXPECT_EQ (p->getHeld().presetName, "OLD");
+    EXPECT_EQ (p->getScore().presetName, "OLD");
     EXPECT_FALSE (saveHalfFile (*p, blocker.getChildFile ("new.morvastkit"), false));
 
     // A folder standing where the file should go is not replaced.
     ASSERT_TRUE (folder.getChildFile ("taken.morvast").createDirectory());
     EXPECT_FALSE (savePresetFile (*p, folder.getChildFile ("taken.morvast")));
-    EXPECT_EQ (p->getHeld().presetName, "OLD");
+    EXPECT_EQ (p->getScore().presetName, "OLD");
     EXPECT_TRUE (folder.getChildFile ("taken.morvast").isDirectory());
 }
 
@@ -154,12 +154,12 @@ TEST (PresetFiles, HalfWritersMarkTheFileAndLeaveTheSoundAlone)
     const auto seq = juce::ValueTree::fromXml (folder.getChildFile ("groove.morvastseq").loadFileAsString());
     EXPECT_EQ (kit["holds"].toString(), "KIT");
     EXPECT_EQ (kit["presetName"].toString(), "drums");
-    EXPECT_EQ (kit["kitName"].toString(), before.held.kitName);
+    EXPECT_EQ (kit["kitName"].toString(), before.score.kitName);
     EXPECT_EQ (seq["holds"].toString(), "SEQUENCE");
     EXPECT_EQ (seq["presetName"].toString(), "groove");
 }
 
-TEST (PresetFiles, ReadPresetFileGivesValuesAndBenchAndLeavesTheLiveSound)
+TEST (PresetFiles, ReadPresetFileGivesValuesAndScoreAndLeavesTheLiveSound)
 {
     auto writer = makeProcessor();
     makeSound (*writer, 0.35f, 9, 6);
@@ -169,23 +169,23 @@ TEST (PresetFiles, ReadPresetFileGivesValuesAndBenchAndLeavesTheLiveSound)
     auto reader = makeProcessor();
     makeSound (*reader, 0.8f, 3, 1);
     reader->selectPad (4);
-    inside (*reader).held.currentProgram = 7;
+    inside (*reader).score.currentProgram = 7;
     const Snapshot before (*reader);
 
     ParamValues values {};
-    VelkMorvastProcessor::Held held;
-    ASSERT_TRUE (reader->readPresetFile (file, values, held));
+    VelkMorvastProcessor::Score score;
+    ASSERT_TRUE (reader->readPresetFile (file, values, score));
     expectUnchanged (*reader, before);
 
     EXPECT_EQ (values, plainValues (*writer));
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (held, writer->getHeld()));
-    EXPECT_EQ (toText (held.parts[2][0].part), toText (writer->getHeld().parts[2][0].part));
-    EXPECT_EQ (held.kitName, writer->getHeld().kitName);
-    EXPECT_EQ (held.sequenceName, writer->getHeld().sequenceName);
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (score, writer->getScore()));
+    EXPECT_EQ (toText (score.parts[2][0].part), toText (writer->getScore().parts[2][0].part));
+    EXPECT_EQ (score.kitName, writer->getScore().kitName);
+    EXPECT_EQ (score.sequenceName, writer->getScore().sequenceName);
     // The file's preset name is not read: the live name, program and pad come along.
-    EXPECT_EQ (held.presetName, before.held.presetName);
-    EXPECT_EQ (held.currentProgram, 7);
-    EXPECT_EQ (held.selectedPad, 4);
+    EXPECT_EQ (score.presetName, before.score.presetName);
+    EXPECT_EQ (score.currentProgram, 7);
+    EXPECT_EQ (score.selectedPad, 4);
 }
 
 // Any of the three kinds serves as a kit or as a sequence: each takes its own half only.
@@ -210,13 +210,13 @@ TEST (PresetFiles, EachKindAppliesAsKitOrSequenceAsOneUndoStep)
             const Snapshot before (*p);
 
             ParamValues values {};
-            VelkMorvastProcessor::Held held;
-            ASSERT_TRUE (p->readPresetFile (file, values, held));
+            VelkMorvastProcessor::Score score;
+            ASSERT_TRUE (p->readPresetFile (file, values, score));
             const auto name = file.getFileNameWithoutExtension();
             if (sequence)
-                p->applySequence (values, held.pattern, name);
+                p->applySequence (values, score.pattern, name);
             else
-                p->applyKit (values, held.parts, name);
+                p->applyKit (values, score.parts, name);
 
             const auto now = plainValues (*p);
             for (int i = 0; i < numParams; ++i)
@@ -226,20 +226,20 @@ TEST (PresetFiles, EachKindAppliesAsKitOrSequenceAsOneUndoStep)
             }
             if (sequence)
             {
-                EXPECT_EQ (p->getHeld().pattern, writer->getHeld().pattern);
-                EXPECT_EQ (p->getHeld().sequenceName, name);
-                EXPECT_EQ (p->getHeld().kitName, before.held.kitName);
-                EXPECT_EQ (p->getHeld().parts[2][0].name, before.held.parts[2][0].name);
+                EXPECT_EQ (p->getScore().pattern, writer->getScore().pattern);
+                EXPECT_EQ (p->getScore().sequenceName, name);
+                EXPECT_EQ (p->getScore().kitName, before.score.kitName);
+                EXPECT_EQ (p->getScore().parts[2][0].name, before.score.parts[2][0].name);
             }
             else
             {
-                EXPECT_EQ (p->getHeld().parts[2][0].name, writer->getHeld().parts[2][0].name);
-                EXPECT_EQ (p->getHeld().parts[5][1].name, writer->getHeld().parts[5][1].name);
-                EXPECT_EQ (p->getHeld().kitName, name);
-                EXPECT_EQ (p->getHeld().sequenceName, before.held.sequenceName);
-                EXPECT_EQ (p->getHeld().pattern, before.held.pattern);
+                EXPECT_EQ (p->getScore().parts[2][0].name, writer->getScore().parts[2][0].name);
+                EXPECT_EQ (p->getScore().parts[5][1].name, writer->getScore().parts[5][1].name);
+                EXPECT_EQ (p->getScore().kitName, name);
+                EXPECT_EQ (p->getScore().sequenceName, before.score.sequenceName);
+                EXPECT_EQ (p->getScore().pattern, before.score.pattern);
             }
-            EXPECT_EQ (p->getHeld().presetName, before.held.presetName);
+            EXPECT_EQ (p->getScore().presetName, before.score.presetName);
 
             const auto label = ::velk::morvast::HistoryNames::labelOf (p->getUndoManager().getUndoDescription());
             EXPECT_EQ (label, (sequence ? "SEQUENCE  " : "KIT  ") + name);
@@ -265,25 +265,25 @@ TEST (PresetFiles, FileValuesComeBackAsWrittenAndAreBoundedWhenApplied)
                                        "</VELK_MORVAST>"));
     auto p = makeProcessor();
     ParamValues values {};
-    VelkMorvastProcessor::Held held;
-    ASSERT_TRUE (p->readPresetFile (file, values, held));
+    VelkMorvastProcessor::Score score;
+    ASSERT_TRUE (p->readPresetFile (file, values, score));
     EXPECT_EQ (values[(size_t) padIndex (0, PadParam::level)], 5.0f);                 // unclamped
     EXPECT_EQ (values[(size_t) padIndex (1, PadParam::aSize)], size.defaultValue);    // NaN: default
     EXPECT_EQ (values[(size_t) padIndex (1, PadParam::aDecay)], decay.defaultValue);  // no float: default
     EXPECT_EQ (values[seqRate], -7.0f);
     EXPECT_EQ (values[(size_t) padIndex (4, PadParam::tune)], getParamSpec (padIndex (4, PadParam::tune)).defaultValue);
-    EXPECT_EQ (held.pattern, Pattern());
-    EXPECT_EQ (held.parts[0][0].name, getFactoryParts().front().name);
+    EXPECT_EQ (score.pattern, Pattern());
+    EXPECT_EQ (score.parts[0][0].name, getFactoryParts().front().name);
 
-    p->applyKit (values, held.parts, "odd");
+    p->applyKit (values, score.parts, "odd");
     EXPECT_EQ (p->rawValue (padIndex (0, PadParam::level)), level.max);
-    p->applySequence (values, held.pattern, "odd");
+    p->applySequence (values, score.pattern, "odd");
     EXPECT_EQ (p->rawValue (seqRate), rate.min);
 
     // Non-finite values handed straight to an apply leave their parameters as they were.
     const float sizeBefore = p->rawValue (padIndex (1, PadParam::aSize));
     values[(size_t) padIndex (1, PadParam::aSize)] = std::numeric_limits<float>::quiet_NaN();
-    p->applyKit (values, held.parts, "nan");
+    p->applyKit (values, score.parts, "nan");
     EXPECT_EQ (p->rawValue (padIndex (1, PadParam::aSize)), sizeBefore);
     for (auto* param : inside (*p).params)
         EXPECT_TRUE (std::isfinite (param->getValue()));
@@ -330,19 +330,19 @@ TEST (PresetFiles, UnreadableFilesReadAsNothing)
     auto p = makeProcessor();
     ParamValues values {};
     values.fill (42.0f);
-    VelkMorvastProcessor::Held held;
-    held.presetName = "UNTOUCHED";
-    held.pattern.velocity[1][1] = 0.5f;
+    VelkMorvastProcessor::Score score;
+    score.presetName = "UNTOUCHED";
+    score.pattern.velocity[1][1] = 0.5f;
     for (const auto& [name, file] : files)
     {
         SCOPED_TRACE (name);
-        EXPECT_FALSE (p->readPresetFile (file, values, held));
+        EXPECT_FALSE (p->readPresetFile (file, values, score));
         EXPECT_EQ (values[0], 42.0f);
         EXPECT_EQ (values[289], 42.0f);
-        EXPECT_EQ (held.presetName, "UNTOUCHED");
-        EXPECT_EQ (held.pattern.velocity[1][1], 0.5f);
+        EXPECT_EQ (score.presetName, "UNTOUCHED");
+        EXPECT_EQ (score.pattern.velocity[1][1], 0.5f);
     }
-    EXPECT_TRUE (p->readPresetFile (good, values, held));
+    EXPECT_TRUE (p->readPresetFile (good, values, score));
 }
 
 TEST (PresetFiles, UserListsHoldTheirOwnKindDirectlyInTheirFolder)
@@ -391,9 +391,9 @@ TEST (PresetFiles, ProposedFilesStayInTheirFolder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.preset);
-        inside (*p).held.presetName = c.preset;
-        inside (*p).held.kitName = c.kit;
-        inside (*p).held.sequenceName = {};
+        inside (*p).score.presetName = c.preset;
+        inside (*p).score.kitName = c.kit;
+        inside (*p).score.sequenceName = {};
         const auto preset = proposedPresetFile (*p);
         const auto kit = proposedHalfFile (*p, false);
         const auto seq = proposedHalfFile (*p, true);
@@ -416,16 +416,16 @@ TEST (PresetFiles, HostileXmlReadsAsNothing)
     auto p = makeProcessor();
     ParamValues values {};
     values.fill (42.0f);
-    VelkMorvastProcessor::Held held;
-    held.presetName = "UNTOUCHED";
+    VelkMorvastProcessor::Score score;
+    score.presetName = "UNTOUCHED";
     for (const auto& [name, text] : velk::test::hostileXmlTexts ("<VELK_MORVAST presetName=\"HOSTILE\">", "VELK_MORVAST"))
         for (const char* extension : { ".morvast", ".morvastkit", ".morvastseq" })
         {
             SCOPED_TRACE (juce::String (name) + extension);
             const auto file = folder.getChildFile (juce::String ("hostile") + extension);
             ASSERT_TRUE (file.replaceWithText (text));
-            EXPECT_FALSE (p->readPresetFile (file, values, held));
+            EXPECT_FALSE (p->readPresetFile (file, values, score));
             EXPECT_EQ (values[0], 42.0f);
-            EXPECT_EQ (held.presetName, "UNTOUCHED");
+            EXPECT_EQ (score.presetName, "UNTOUCHED");
         }
 }

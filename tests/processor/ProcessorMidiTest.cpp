@@ -55,15 +55,15 @@ TEST (ProcessorMidi, ActionsAndProgramChanges)
     // PREVIOUS PRESET from program 0 wraps to the last preset.
     midiBlock (*p, { cc (30, 127) });
     inside (*p).runMidi();
-    EXPECT_EQ (p->getHeld().currentProgram, 38);
-    EXPECT_EQ (p->getHeld().presetName, getFactoryPresets()[38].name);
+    EXPECT_EQ (p->getScore().currentProgram, 38);
+    EXPECT_EQ (p->getScore().presetName, getFactoryPresets()[38].name);
 
     // NEXT PAD makes no undo step and wraps after pad 8.
     const int steps = p->getUndoManager().getUndoDescriptions().size();
     p->selectPad (7);
     midiBlock (*p, { cc (31, 127) });
     inside (*p).runMidi();
-    EXPECT_EQ (p->getHeld().selectedPad, 0);
+    EXPECT_EQ (p->getScore().selectedPad, 0);
     EXPECT_EQ (inside (*p).engineA.selectedPad.load(), 0);
     EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps);
 
@@ -74,14 +74,14 @@ TEST (ProcessorMidi, ActionsAndProgramChanges)
 
     midiBlock (*p, { juce::MidiMessage::programChange (1, 3) });
     inside (*p).runMidi();
-    EXPECT_EQ (p->getHeld().currentProgram, 3);
+    EXPECT_EQ (p->getScore().currentProgram, 3);
     EXPECT_TRUE (lastStatus.isNotEmpty());
 
     // With program changes off, they never reach the map.
     p->setProgramChangePicksPresets (false);
     midiBlock (*p, { juce::MidiMessage::programChange (1, 9) });
     inside (*p).runMidi();
-    EXPECT_EQ (p->getHeld().currentProgram, 3);
+    EXPECT_EQ (p->getScore().currentProgram, 3);
 }
 
 TEST (ProcessorMidi, MalformedEventsAreIgnored)
@@ -98,6 +98,6 @@ TEST (ProcessorMidi, MalformedEventsAreIgnored)
     midi.addEvent (lonely, 1, 3);
     p->processBlock (buffer, midi);
     inside (*p).runMidi();
-    EXPECT_EQ (p->getHeld().currentProgram, 0);
+    EXPECT_EQ (p->getScore().currentProgram, 0);
     EXPECT_FALSE (p->getUndoManager().canUndo());
 }

@@ -52,7 +52,7 @@ std::unique_ptr<VelkMorvastProcessor> makeScene (bool mayRest, bool vaiven = fal
 {
     auto p = velk::test::makeProcessor();
     p->prepareToPlay (rate, blockSize);
-    velk::test::loadDefaultBench (*p);
+    velk::test::loadDefaultScore (*p);
     p->parameter (padIndex (0, PadParam::grit)).setValueNotifyingHost (0.0f);
     p->parameter (padIndex (0, PadParam::echo)).setValueNotifyingHost (echoSend);
     p->parameter (vaivenOn).setValueNotifyingHost (vaiven ? 1.0f : 0.0f);

@@ -43,23 +43,23 @@ TEST (Processor, BusLayouts)
     EXPECT_FALSE (p->isBusesLayoutSupported (juce::AudioProcessor::BusesLayout()));
 }
 
-// A fresh bench is factory program 0, INIT: its parts, its pattern, its values (TEMPO and what follows it,
+// A fresh score is factory program 0, INIT: its parts, its pattern, its values (TEMPO and what follows it,
 // which no program sets, at their defaults).
-TEST (Processor, FreshBenchAndParameters)
+TEST (Processor, FreshScoreAndParameters)
 {
     auto p = makeProcessor();
     const auto& init = getFactoryPresets().front();
-    EXPECT_EQ (p->getHeld().presetName, "INIT");
-    EXPECT_EQ (p->getHeld().currentProgram, 0);
-    EXPECT_EQ (p->getHeld().selectedPad, 0);
-    EXPECT_TRUE (p->getHeld().pattern == init.pattern);
+    EXPECT_EQ (p->getScore().presetName, "INIT");
+    EXPECT_EQ (p->getScore().currentProgram, 0);
+    EXPECT_EQ (p->getScore().selectedPad, 0);
+    EXPECT_TRUE (p->getScore().pattern == init.pattern);
     EXPECT_FALSE (init.pattern == Pattern());
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
         {
             const auto& part = getFactoryParts()[(size_t) findFactoryPart (init.partNames[(size_t) (pad * 2 + body)])];
-            EXPECT_EQ (p->getHeld().parts[pad][body].name, part.name);
-            EXPECT_EQ (p->getHeld().parts[pad][body].kind, part.kind);
+            EXPECT_EQ (p->getScore().parts[pad][body].name, part.name);
+            EXPECT_EQ (p->getScore().parts[pad][body].kind, part.kind);
         }
     for (int i = 0; i < numParams; ++i)
     {
@@ -150,12 +150,12 @@ TEST (Processor, AFreshInstanceIsFactoryProgramZeroWithAnEmptyHistory)
         picked->setCurrentProgram (0);
 
         EXPECT_EQ (fresh->currentValues(), picked->currentValues());
-        EXPECT_TRUE (fresh->getHeld().pattern == picked->getHeld().pattern);
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (fresh->getHeld(), picked->getHeld()));
-        EXPECT_EQ (fresh->getHeld().presetName, "INIT");
+        EXPECT_TRUE (fresh->getScore().pattern == picked->getScore().pattern);
+        EXPECT_TRUE (VelkMorvastProcessor::sameScore (fresh->getScore(), picked->getScore()));
+        EXPECT_EQ (fresh->getScore().presetName, "INIT");
         EXPECT_EQ (fresh->getCurrentProgram(), 0);
-        EXPECT_EQ (fresh->getHeld().kitName, "");
-        EXPECT_EQ (fresh->getHeld().sequenceName, "");
+        EXPECT_EQ (fresh->getScore().kitName, "");
+        EXPECT_EQ (fresh->getScore().sequenceName, "");
         EXPECT_EQ (stateOf (*fresh), stateOf (*picked));
 
         EXPECT_FALSE (fresh->getUndoManager().canUndo());
@@ -164,7 +164,7 @@ TEST (Processor, AFreshInstanceIsFactoryProgramZeroWithAnEmptyHistory)
         EXPECT_EQ (fresh->getUndoManager().getCurrentTransactionName(), "");
     }
 
-    // A state that names nothing but its kind leaves every parameter at its default and the bench
+    // A state that names nothing but its kind leaves every parameter at its default and the score
     // empty, as before: nothing of INIT stays behind.
     auto restored = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     juce::MemoryBlock block;
@@ -173,8 +173,8 @@ TEST (Processor, AFreshInstanceIsFactoryProgramZeroWithAnEmptyHistory)
     const auto restoredValues = restored->currentValues();
     for (int i = 0; i < numParams; ++i)
         EXPECT_EQ (restoredValues[(size_t) i], restored->parameter (i).convertFrom0to1 (restored->parameter (i).getDefaultValue())) << getParamSpec (i).id;
-    EXPECT_TRUE (restored->getHeld().pattern == Pattern());
-    EXPECT_EQ (restored->getHeld().parts[0][0].name, getFactoryParts().front().name);
+    EXPECT_TRUE (restored->getScore().pattern == Pattern());
+    EXPECT_EQ (restored->getScore().parts[0][0].name, getFactoryParts().front().name);
     EXPECT_FALSE (restored->getUndoManager().canUndo());
 }
 

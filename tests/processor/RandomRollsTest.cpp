@@ -11,7 +11,7 @@
 
 using namespace velk::morvast;
 using velk::test::makeProcessor;
-using Held = VelkMorvastProcessor::Held;
+using Score = VelkMorvastProcessor::Score;
 
 namespace
 {
@@ -56,8 +56,8 @@ bool samePart (const NamedPart& a, const NamedPart& b)
     return a.name == b.name && a.kind == b.kind && std::memcmp (&a.part, &b.part, sizeof (Part)) == 0;
 }
 
-// Everything of a bench that undo restores.
-void expectSameBench (const Held& a, const Held& b, const char* where)
+// Everything of a score that undo restores.
+void expectSameScore (const Score& a, const Score& b, const char* where)
 {
     EXPECT_TRUE (a.pattern == b.pattern) << where;
     EXPECT_EQ (a.presetName, b.presetName) << where;
@@ -87,15 +87,15 @@ bool isFactoryPart (const NamedPart& part)
     return false;
 }
 
-// A bench that differs from the default everywhere a roll could look, dressed as the user would: a kit
+// A score that differs from the default everywhere a roll could look, dressed as the user would: a kit
 // of parts, a sequence and a save under a name of its own, none of it left in the history.
-void dressBench (VelkMorvastProcessor& p)
+void dressScore (VelkMorvastProcessor& p)
 {
     NamedPart parts[numPads][2];
-    Pattern pattern = p.getHeld().pattern;
+    Pattern pattern = p.getScore().pattern;
     for (int pad = 0; pad < numPads; ++pad)
     {
-        parts[pad][0] = p.getHeld().parts[pad][0];
+        parts[pad][0] = p.getScore().parts[pad][0];
         parts[pad][1] = getFactoryParts()[(size_t) (pad + 3)];
         pattern.rowLength[pad] = 3 + pad;
         for (int s = 0; s < 16; s += 3)
@@ -106,12 +106,12 @@ void dressBench (VelkMorvastProcessor& p)
         }
     }
     p.applyKit (p.currentValues(), parts, "KIT");
-    p.applySequence (p.currentValues(), pattern, p.getHeld().sequenceName);
+    p.applySequence (p.currentValues(), pattern, p.getScore().sequenceName);
     EXPECT_TRUE (savePresetFile (p, VelkMorvastProcessor::getUserPresetFolder().getChildFile ("DRESSED")));
     p.getUndoManager().clearUndoHistory();
 }
 
-// Checks every value and the bench against the ranges a roll may give.
+// Checks every value and the score against the ranges a roll may give.
 void expectInRange (VelkMorvastProcessor& p, const char* where)
 {
     const auto v = valuesOf (p);
@@ -125,7 +125,7 @@ void expectInRange (VelkMorvastProcessor& p, const char* where)
     {
         EXPECT_NEAR (v[(size_t) padIndex (pad, tune)], std::round (v[(size_t) padIndex (pad, tune)]), 1e-4) << where;
         EXPECT_LE (std::abs (v[(size_t) padIndex (pad, bend)]), 6.0f + 1e-5f) << where;
-        const auto& t = p.getHeld().pattern;
+        const auto& t = p.getScore().pattern;
         EXPECT_GE (t.rowLength[pad], 1);
         EXPECT_LE (t.rowLength[pad], 16);
         for (int s = 0; s < 16; ++s)
@@ -137,7 +137,7 @@ void expectInRange (VelkMorvastProcessor& p, const char* where)
             const std::set<float> pitches { 0.0f, -12.0f, -5.0f, 5.0f, 7.0f, 12.0f };
             EXPECT_TRUE (pitches.count (t.pitch[pad][s]) == 1) << where << " " << t.pitch[pad][s];
         }
-        EXPECT_TRUE (isFactoryPart (p.getHeld().parts[pad][0]) && isFactoryPart (p.getHeld().parts[pad][1])) << where;
+        EXPECT_TRUE (isFactoryPart (p.getScore().parts[pad][0]) && isFactoryPart (p.getScore().parts[pad][1])) << where;
     }
 }
 } // namespace
@@ -172,10 +172,10 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
         p->getRandom().getGenerator().setSeed (seedFor (7));
         setPlain (*p, padIndex (selected, wireOn), 1.0f);
         setPlain (*p, padIndex (5, wireOn), 1.0f);
-        dressBench (*p);
+        dressScore (*p);
         p->selectPad (selected);
         const auto before = valuesOf (*p);
-        const Held start = p->getHeld();
+        const Score start = p->getScore();
         const auto shores = p->getShores();
 
         p->getRandom().roll (c.scopes, 1.0f, label);
@@ -202,28 +202,28 @@ TEST (RandomRolls, EachScopeChangesOnlyWhatItNames)
             if (! (c.parts && reach))
             {
                 for (int body = 0; body < 2; ++body)
-                    EXPECT_TRUE (samePart (p->getHeld().parts[pad][body], start.parts[pad][body])) << label << " pad " << pad;
+                    EXPECT_TRUE (samePart (p->getScore().parts[pad][body], start.parts[pad][body])) << label << " pad " << pad;
             }
             if (! (c.pattern && reach))
             {
                 for (int s = 0; s < 16; ++s)
-                    EXPECT_TRUE (p->getHeld().pattern.velocity[pad][s] == start.pattern.velocity[pad][s]
-                                 && p->getHeld().pattern.chance[pad][s] == start.pattern.chance[pad][s]
-                                 && p->getHeld().pattern.pitch[pad][s] == start.pattern.pitch[pad][s]) << label << " pad " << pad;
-                EXPECT_EQ (p->getHeld().pattern.rowLength[pad], start.pattern.rowLength[pad]) << label;
+                    EXPECT_TRUE (p->getScore().pattern.velocity[pad][s] == start.pattern.velocity[pad][s]
+                                 && p->getScore().pattern.chance[pad][s] == start.pattern.chance[pad][s]
+                                 && p->getScore().pattern.pitch[pad][s] == start.pattern.pitch[pad][s]) << label << " pad " << pad;
+                EXPECT_EQ (p->getScore().pattern.rowLength[pad], start.pattern.rowLength[pad]) << label;
             }
         }
         if (c.parts)
         {
-            EXPECT_NE (p->getHeld().parts[selected][0].name, start.parts[selected][0].name) << label;
+            EXPECT_NE (p->getScore().parts[selected][0].name, start.parts[selected][0].name) << label;
         }
         if (c.pattern)
         {
-            EXPECT_FALSE (p->getHeld().pattern == start.pattern) << label;
+            EXPECT_FALSE (p->getScore().pattern == start.pattern) << label;
         }
 
-        EXPECT_EQ (p->getHeld().presetName, "DRESSED");
-        EXPECT_EQ (p->getHeld().selectedPad, selected);
+        EXPECT_EQ (p->getScore().presetName, "DRESSED");
+        EXPECT_EQ (p->getScore().selectedPad, selected);
         for (size_t k = 0; k < shores.size(); ++k)
             EXPECT_EQ (p->getShores()[k].has_value(), shores[k].has_value()) << label;
         for (int i = vaivenOn; i < numParams; ++i)
@@ -235,33 +235,33 @@ TEST (RandomRolls, AmountZeroChangesNothingAndAmountOneTakesTheRoll)
 {
     auto p = makeProcessor();
     p->getRandom().getGenerator().setSeed (seedFor (11));
-    dressBench (*p);
+    dressScore (*p);
     const auto before = valuesOf (*p);
-    const Held start = p->getHeld();
+    const Score start = p->getScore();
 
     p->getRandom().roll (everyScope, 0.0f, everyWord);
     expectSameValues (valuesOf (*p), before, "amount 0");
-    expectSameBench (p->getHeld(), start, "amount 0");
+    expectSameScore (p->getScore(), start, "amount 0");
     EXPECT_FALSE (p->getUndoManager().canUndo()) << "a roll that changes nothing makes no step";
     ASSERT_TRUE (p->getRandom().hasOriginal());
     expectSameValues (*p->getRandom().getOriginalValues(), before, "original side");
     ASSERT_TRUE (p->getRandom().hasLiveRoll());
-    EXPECT_TRUE (p->getRandom().getLiveRoll()->heldLive);
+    EXPECT_TRUE (p->getRandom().getLiveRoll()->scoreLive);
 
     // The AMOUNT control taken to the top: everything takes its drawn side.
     p->getRandom().dragAmount (1.0f);
     const auto& r = *p->getRandom().getLiveRoll();
     expectSameValues (valuesOf (*p), r.to, "amount 1");
-    EXPECT_TRUE (p->getHeld().pattern == r.toHeld.pattern);
+    EXPECT_TRUE (p->getScore().pattern == r.toScore.pattern);
     for (int pad = 0; pad < numPads; ++pad)
-        EXPECT_TRUE (samePart (p->getHeld().parts[pad][0], r.toHeld.parts[pad][0]));
+        EXPECT_TRUE (samePart (p->getScore().parts[pad][0], r.toScore.parts[pad][0]));
 }
 
 TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
 {
     auto p = makeProcessor();
     p->getRandom().getGenerator().setSeed (seedFor (3));
-    dressBench (*p);
+    dressScore (*p);
     for (int pad = 0; pad < numPads; ++pad)
         setPlain (*p, padIndex (pad, wireOn), 1.0f);
 
@@ -283,7 +283,7 @@ TEST (RandomRolls, AmountOneSpansTheRangesAndNothingLeavesThem)
             steps[(size_t) i].insert ((int) std::lround (v[(size_t) i]));
         }
         for (int pad = 0; pad < numPads; ++pad)
-            lengths.insert (p->getHeld().pattern.rowLength[pad]);
+            lengths.insert (p->getScore().pattern.rowLength[pad]);
     }
 
     // Every rolled continuous value reaches both ends of its range (BEND half of it), every stepped one
@@ -313,7 +313,7 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
 {
     auto p = makeProcessor();
     p->getRandom().getGenerator().setSeed (seedFor (21));
-    dressBench (*p);
+    dressScore (*p);
     for (int pad = 0; pad < numPads; ++pad)
         setPlain (*p, padIndex (pad, wireOn), 1.0f);
     p->getRandom().roll (everyScope, 0.0f, everyWord);
@@ -349,16 +349,16 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
         {
             for (int s = 0; s < 16; ++s)
             {
-                const auto& side = a > r.stepThreshold[(size_t) (row * 16 + s)] ? r.toHeld.pattern : r.fromHeld.pattern;
-                EXPECT_EQ (p->getHeld().pattern.velocity[row][s], side.velocity[row][s]);
-                EXPECT_EQ (p->getHeld().pattern.chance[row][s], side.chance[row][s]);
-                EXPECT_EQ (p->getHeld().pattern.pitch[row][s], side.pitch[row][s]);
-                EXPECT_EQ (p->getHeld().pattern.position[row][s], side.position[row][s]);
+                const auto& side = a > r.stepThreshold[(size_t) (row * 16 + s)] ? r.toScore.pattern : r.fromScore.pattern;
+                EXPECT_EQ (p->getScore().pattern.velocity[row][s], side.velocity[row][s]);
+                EXPECT_EQ (p->getScore().pattern.chance[row][s], side.chance[row][s]);
+                EXPECT_EQ (p->getScore().pattern.pitch[row][s], side.pitch[row][s]);
+                EXPECT_EQ (p->getScore().pattern.position[row][s], side.position[row][s]);
             }
-            EXPECT_EQ (p->getHeld().pattern.rowLength[row], (a > 0.5f ? r.toHeld : r.fromHeld).pattern.rowLength[row]);
+            EXPECT_EQ (p->getScore().pattern.rowLength[row], (a > 0.5f ? r.toScore : r.fromScore).pattern.rowLength[row]);
             for (int body = 0; body < 2; ++body)
-                EXPECT_TRUE (samePart (p->getHeld().parts[row][body],
-                                       (a > r.partThreshold[(size_t) (row * 2 + body)] ? r.toHeld : r.fromHeld).parts[row][body]));
+                EXPECT_TRUE (samePart (p->getScore().parts[row][body],
+                                       (a > r.partThreshold[(size_t) (row * 2 + body)] ? r.toScore : r.fromScore).parts[row][body]));
         }
     }
 
@@ -379,22 +379,22 @@ TEST (RandomRolls, BlendLandsBetweenAndSteppedThingsSwitchAtTheirThresholds)
 
     // The same for a pattern step and a part.
     p->getRandom().dragAmount (r.stepThreshold[0]);
-    EXPECT_EQ (p->getHeld().pattern.velocity[0][0], r.fromHeld.pattern.velocity[0][0]);
+    EXPECT_EQ (p->getScore().pattern.velocity[0][0], r.fromScore.pattern.velocity[0][0]);
     p->getRandom().dragAmount (std::nextafter (r.stepThreshold[0], 1.0f));
-    EXPECT_EQ (p->getHeld().pattern.velocity[0][0], r.toHeld.pattern.velocity[0][0]);
+    EXPECT_EQ (p->getScore().pattern.velocity[0][0], r.toScore.pattern.velocity[0][0]);
     p->getRandom().dragAmount (r.partThreshold[3]);
-    EXPECT_EQ (p->getHeld().parts[1][1].name, r.fromHeld.parts[1][1].name);
+    EXPECT_EQ (p->getScore().parts[1][1].name, r.fromScore.parts[1][1].name);
     p->getRandom().dragAmount (std::nextafter (r.partThreshold[3], 1.0f));
-    EXPECT_EQ (p->getHeld().parts[1][1].name, r.toHeld.parts[1][1].name);
+    EXPECT_EQ (p->getScore().parts[1][1].name, r.toScore.parts[1][1].name);
 
     // Out and back gives the first sound again.
     p->getRandom().dragAmount (0.3f);
     const auto first = valuesOf (*p);
-    const Held firstBench = p->getHeld();
+    const Score firstScore = p->getScore();
     p->getRandom().dragAmount (0.9f);
     p->getRandom().dragAmount (0.3f);
     expectSameValues (valuesOf (*p), first, "0.3 again");
-    expectSameBench (p->getHeld(), firstBench, "0.3 again");
+    expectSameScore (p->getScore(), firstScore, "0.3 again");
 }
 
 TEST (RandomRolls, UserEditsLeaveTheBlend)
@@ -412,12 +412,12 @@ TEST (RandomRolls, UserEditsLeaveTheBlend)
     p->getRandom().dragAmount (0.1f);
     EXPECT_NEAR (valuesOf (*p)[(size_t) size], 2.5f, 1e-5f);
 
-    // A bench edit by hand ends the bench's part of the roll; the knobs still follow.
+    // A score edit by hand ends the score's part of the roll; the knobs still follow.
     p->setStep (0, 1, 1.0f);
-    const Pattern edited = p->getHeld().pattern;
+    const Pattern edited = p->getScore().pattern;
     p->getRandom().dragAmount (1.0f);
-    EXPECT_FALSE (p->getRandom().getLiveRoll()->heldLive);
-    EXPECT_TRUE (p->getHeld().pattern == edited);
+    EXPECT_FALSE (p->getRandom().getLiveRoll()->scoreLive);
+    EXPECT_TRUE (p->getScore().pattern == edited);
     EXPECT_NEAR (valuesOf (*p)[(size_t) material], p->getRandom().getLiveRoll()->to[(size_t) material], 1e-5f);
 }
 
@@ -435,31 +435,31 @@ TEST (RandomRolls, EachRollIsOneNamedStepThatUndoGivesBack)
     {
         auto p = makeProcessor();
         p->getRandom().getGenerator().setSeed (seedFor (99));
-        dressBench (*p);
+        dressScore (*p);
         p->selectPad (4);
         VelkMorvastProcessor::Shore mine { "MINE", valuesOf (*p) };
         p->changeShores ({ std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, mine }, "SHORE");
         const auto before = valuesOf (*p);
-        const Held start = p->getHeld();
+        const Score start = p->getScore();
         const int steps = p->getUndoManager().getUndoDescriptions().size();
 
         p->getRandom().roll (c.scopes, c.amount, c.words);
         const auto rolled = valuesOf (*p);
-        const Held rolledBench = p->getHeld();
+        const Score rolledScore = p->getScore();
         EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps + 1) << c.label;
         EXPECT_EQ (lastLabel (*p), c.label);
 
         p->selectPad (1);   // the user moves on; undo leaves the selection alone
         ASSERT_TRUE (p->getUndoManager().undo());
         expectSameValues (valuesOf (*p), before, c.label);
-        expectSameBench (p->getHeld(), start, c.label);
-        EXPECT_EQ (p->getHeld().selectedPad, 1);
+        expectSameScore (p->getScore(), start, c.label);
+        EXPECT_EQ (p->getScore().selectedPad, 1);
         EXPECT_TRUE (p->getShores()[6].has_value() && p->getShores()[6]->name == "MINE") << c.label;
         EXPECT_FALSE (p->getShores()[1].has_value()) << c.label;
 
         ASSERT_TRUE (p->getUndoManager().redo());
         expectSameValues (valuesOf (*p), rolled, c.label);
-        expectSameBench (p->getHeld(), rolledBench, c.label);
+        expectSameScore (p->getScore(), rolledScore, c.label);
     }
 }
 
@@ -526,8 +526,8 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
 
     auto p = makeProcessor();
     p->getRandom().getGenerator().setSeed (seedFor (17));
-    auto bench = std::make_unique<Held> (p->getHeld());
-    bench->selectedPad = 6;
+    auto score = std::make_unique<Score> (p->getScore());
+    score->selectedPad = 6;
     ParamValues rolled = valuesOf (*p);
     rolled[(size_t) padIndex (6, wireOn)] = 0.0f;
 
@@ -536,14 +536,14 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
     {
         const bool wired = n % 2 == 1;
         rolled[(size_t) padIndex (6, wireOn)] = wired ? 1.0f : 0.0f;
-        auto next = std::make_unique<Held> (*bench);
-        p->getRandom().drawBench (*next, rolled, { Scope::parts });
+        auto next = std::make_unique<Score> (*score);
+        p->getRandom().drawScore (*next, rolled, { Scope::parts });
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
             {
                 if (pad != 6 || (body == 1 && ! wired))
                 {
-                    EXPECT_TRUE (samePart (next->parts[pad][body], bench->parts[pad][body]));
+                    EXPECT_TRUE (samePart (next->parts[pad][body], score->parts[pad][body]));
                 }
             }
         ASSERT_TRUE (isFactoryPart (next->parts[6][0]));
@@ -553,7 +553,7 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
             ASSERT_TRUE (isFactoryPart (next->parts[6][1]));
             seenB.insert (findFactoryPart (next->parts[6][1].name));
         }
-        EXPECT_TRUE (next->pattern == bench->pattern);
+        EXPECT_TRUE (next->pattern == score->pattern);
     }
     const int count = (int) getFactoryParts().size();
     EXPECT_EQ ((int) seenA.size(), count) << "every factory part can come, the first included";
@@ -563,15 +563,15 @@ TEST (RandomRolls, PartRollsDrawFactoryPartsAndBodyBOnlyThroughTheWire)
 TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
 {
     auto p = makeProcessor();
-    velk::test::loadDefaultBench (*p);
+    velk::test::loadDefaultScore (*p);
     p->getRandom().getGenerator().setSeed (seedFor (23));
-    auto bench = std::make_unique<Held> (p->getHeld());
-    bench->selectedPad = 3;
+    auto score = std::make_unique<Score> (p->getScore());
+    score->selectedPad = 3;
     for (int row = 0; row < 8; ++row)
     {
-        bench->pattern.rowLength[row] = 2;
+        score->pattern.rowLength[row] = 2;
         for (int s = 0; s < 16; ++s)
-            bench->pattern.position[row][s] = s % 2 == 0 ? 0.4f : -1.0f;
+            score->pattern.position[row][s] = s % 2 == 0 ? 0.4f : -1.0f;
     }
     const auto rolled = valuesOf (*p);
 
@@ -579,13 +579,13 @@ TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
     int on = 0, offChance = 0, pitched = 0;
     for (int n = 0; n < 200; ++n)
     {
-        auto next = std::make_unique<Held> (*bench);
-        p->getRandom().drawBench (*next, rolled, { Scope::pattern });
+        auto next = std::make_unique<Score> (*score);
+        p->getRandom().drawScore (*next, rolled, { Scope::pattern });
         const auto& t = next->pattern;
         for (int row = 0; row < 8; ++row)
         {
             for (int s = 0; s < 16; ++s)
-                EXPECT_EQ (t.position[row][s], bench->pattern.position[row][s]);
+                EXPECT_EQ (t.position[row][s], score->pattern.position[row][s]);
             if (row != 3)
             {
                 EXPECT_EQ (t.rowLength[row], 2);
@@ -602,7 +602,7 @@ TEST (RandomRolls, PatternRollsKeepPositionsAndKeepOrRedrawRowLengths)
         }
         for (int pad = 0; pad < numPads; ++pad)
             for (int body = 0; body < 2; ++body)
-                EXPECT_TRUE (samePart (next->parts[pad][body], bench->parts[pad][body]));
+                EXPECT_TRUE (samePart (next->parts[pad][body], score->parts[pad][body]));
     }
     std::set<int> expected { 2 };
     for (int l = 5; l <= 16; ++l)
@@ -618,16 +618,16 @@ TEST (RandomRolls, OriginalAndBackRestoreEachSideExactly)
 {
     auto p = makeProcessor();
     p->getRandom().getGenerator().setSeed (seedFor (31));
-    dressBench (*p);
+    dressScore (*p);
     p->selectPad (5);
     const auto original = valuesOf (*p);
-    const Held originalBench = p->getHeld();
+    const Score originalScore = p->getScore();
 
     p->getRandom().roll (everyScope, 0.7f, everyWord);
     p->getRandom().roll ({ Scope::caseEffects, Scope::striker }, 0.6f, "CASE STRIKER");   // a run of rolls keeps the first ORIGINAL side
     expectSameValues (*p->getRandom().getOriginalValues(), original, "kept original");
     const auto result = valuesOf (*p);
-    const Held resultBench = p->getHeld();
+    const Score resultScore = p->getScore();
     expectSameValues (p->getRandom().getResultValues(), result, "result side");
 
     p->selectPad (2);
@@ -635,20 +635,20 @@ TEST (RandomRolls, OriginalAndBackRestoreEachSideExactly)
     EXPECT_TRUE (p->getRandom().isShowingOriginal());
     EXPECT_FALSE (p->getRandom().hasLiveRoll());
     expectSameValues (valuesOf (*p), original, "original");
-    expectSameBench (p->getHeld(), originalBench, "original");
-    EXPECT_EQ (p->getHeld().selectedPad, 2);
+    expectSameScore (p->getScore(), originalScore, "original");
+    EXPECT_EQ (p->getScore().selectedPad, 2);
     EXPECT_EQ (lastLabel (*p), "SHOW ORIGINAL");
 
     p->getRandom().swapSides (::velk::morvast::HistoryNames::name ("BACK TO RANDOM"));
     EXPECT_FALSE (p->getRandom().isShowingOriginal());
     expectSameValues (valuesOf (*p), result, "back to random");
-    expectSameBench (p->getHeld(), resultBench, "back to random");
-    EXPECT_EQ (p->getHeld().selectedPad, 2);
+    expectSameScore (p->getScore(), resultScore, "back to random");
+    EXPECT_EQ (p->getScore().selectedPad, 2);
 
     // Each swap is one step.
     p->getUndoManager().undo();
     expectSameValues (valuesOf (*p), original, "undo of back");
-    expectSameBench (p->getHeld(), originalBench, "undo of back");
+    expectSameScore (p->getScore(), originalScore, "undo of back");
 
     // A roll made while the ORIGINAL side is in use makes the sound of that moment the new ORIGINAL.
     p->getRandom().swapSides (::velk::morvast::HistoryNames::name ("SHOW ORIGINAL"));
@@ -665,7 +665,7 @@ TEST (RandomRolls, AmountDragIsOneStepAndUpdatesTheRandomSide)
     auto p = makeProcessor();
     p->getRandom().getGenerator().setSeed (seedFor (41));
     p->getRandom().roll ({ Scope::body, Scope::pattern }, 0.0f, "BODY PATTERN");
-    const Held start = p->getHeld();
+    const Score start = p->getScore();
     const auto startValues = valuesOf (*p);
     const int steps = p->getUndoManager().getUndoDescriptions().size();
 
@@ -677,11 +677,11 @@ TEST (RandomRolls, AmountDragIsOneStepAndUpdatesTheRandomSide)
     EXPECT_EQ (lastLabel (*p), "RANDOM AMOUNT  95%");
     EXPECT_FALSE (p->getRandom().isAmountStepOpen());
     expectSameValues (p->getRandom().getResultValues(), valuesOf (*p), "result after drag");
-    EXPECT_TRUE (p->getRandom().getResultHeld().pattern == p->getHeld().pattern);
+    EXPECT_TRUE (p->getRandom().getResultScore().pattern == p->getScore().pattern);
 
     p->getUndoManager().undo();
     expectSameValues (valuesOf (*p), startValues, "drag undone");
-    expectSameBench (p->getHeld(), start, "drag undone");
+    expectSameScore (p->getScore(), start, "drag undone");
 }
 
 TEST (RandomRolls, LoadingAFactoryPresetDropsTheRandomState)

@@ -111,8 +111,8 @@ TEST_F (RecordingParts, DroppedRecordingBecomesPartFileAndOneUndoStep)
     auto p = makeProcessor();
     Listener listener;
     listener.listen (*p);
-    const auto before = p->getHeld().parts[2][1];
-    const auto bodyA = toText (p->getHeld().parts[2][0].part);
+    const auto before = p->getScore().parts[2][1];
+    const auto bodyA = toText (p->getScore().parts[2][0].part);
     const int stepsBefore = undoSteps (*p);
 
     p->makePartFromFile (2, 1, writeSine ("snare 01 (take).wav"), listener.callback (*p));
@@ -124,13 +124,13 @@ TEST_F (RecordingParts, DroppedRecordingBecomesPartFileAndOneUndoStep)
     EXPECT_FALSE (p->isAnalysing());
 
     // On the body, as the user's own part, ringing at the recording's pitch.
-    const auto& made = p->getHeld().parts[2][1];
+    const auto& made = p->getScore().parts[2][1];
     EXPECT_EQ (made.name, "SNARE 01 TAKE");
     EXPECT_EQ (made.kind, "MINE");
     ASSERT_GE (made.part.numModes, 1);
     EXPECT_NEAR (made.part.fundamental, 440.0f, 2.0f);
     EXPECT_GT (made.part.residueLength, 0);
-    EXPECT_EQ (toText (p->getHeld().parts[2][0].part), bodyA);
+    EXPECT_EQ (toText (p->getScore().parts[2][0].part), bodyA);
 
     // The part file holds the same part.
     const auto file = getUserPartFolder().getChildFile ("SNARE 01 TAKE.part");
@@ -144,8 +144,8 @@ TEST_F (RecordingParts, DroppedRecordingBecomesPartFileAndOneUndoStep)
     EXPECT_EQ (undoSteps (*p), stepsBefore + 1);
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p->getUndoManager().getUndoDescription()), "PART  SNARE 01 TAKE ON 3 B");
     ASSERT_TRUE (p->getUndoManager().undo());
-    EXPECT_EQ (p->getHeld().parts[2][1].name, before.name);
-    EXPECT_EQ (toText (p->getHeld().parts[2][1].part), toText (before.part));
+    EXPECT_EQ (p->getScore().parts[2][1].name, before.name);
+    EXPECT_EQ (toText (p->getScore().parts[2][1].part), toText (before.part));
     EXPECT_TRUE (file.existsAsFile());
 
     EXPECT_EQ (listener.statuses.joinIntoString ("\n"),
@@ -217,13 +217,13 @@ TEST_F (RecordingParts, QueuedDropsNumberNamesAndStayBusyUntilTheLast)
         EXPECT_TRUE (getUserPartFolder().getChildFile (juce::String (names[i]) + ".part").existsAsFile());
     }
     EXPECT_FALSE (p->isAnalysing());
-    EXPECT_EQ (p->getHeld().parts[0][0].name, "BAR");
-    EXPECT_EQ (p->getHeld().parts[1][1].name, "BAR (3)");
-    EXPECT_EQ (p->getHeld().parts[4][0].name, "BAR (4)");
+    EXPECT_EQ (p->getScore().parts[0][0].name, "BAR");
+    EXPECT_EQ (p->getScore().parts[1][1].name, "BAR (3)");
+    EXPECT_EQ (p->getScore().parts[4][0].name, "BAR (4)");
     EXPECT_EQ (undoSteps (*p), stepsBefore + 3);
 
     // The three-mode bar keeps its modes in order.
-    const auto& part = p->getHeld().parts[0][0].part;
+    const auto& part = p->getScore().parts[0][0].part;
     ASSERT_GE (part.numModes, 3);
     EXPECT_NEAR (part.fundamental, 220.0f, 1.0f);
 
@@ -252,7 +252,7 @@ TEST_F (RecordingParts, FailureLeavesTheBodyAsItWas)
         auto p = makeProcessor();
         Listener listener;
         listener.listen (*p);
-        const auto before = p->getHeld().parts[5][0];
+        const auto before = p->getScore().parts[5][0];
         const int stepsBefore = undoSteps (*p);
 
         p->makePartFromFile (5, 0, c.file, listener.callback (*p));
@@ -260,8 +260,8 @@ TEST_F (RecordingParts, FailureLeavesTheBodyAsItWas)
 
         EXPECT_FALSE (listener.results[0].ok);
         EXPECT_EQ (listener.results[0].text, c.reason);
-        EXPECT_EQ (p->getHeld().parts[5][0].name, before.name);
-        EXPECT_EQ (toText (p->getHeld().parts[5][0].part), toText (before.part));
+        EXPECT_EQ (p->getScore().parts[5][0].name, before.name);
+        EXPECT_EQ (toText (p->getScore().parts[5][0].part), toText (before.part));
         EXPECT_EQ (undoSteps (*p), stepsBefore);
         EXPECT_FALSE (p->isAnalysing());
         EXPECT_TRUE (VelkMorvastProcessor::getUserPartFiles().isEmpty());
@@ -285,7 +285,7 @@ TEST_F (RecordingParts, UnwritablePartFileIsReportedNotKept)
 
     EXPECT_TRUE (listener.results[0].ok);
     EXPECT_EQ (listener.results[0].text, "GONG");
-    EXPECT_EQ (p->getHeld().parts[0][1].name, "GONG");
+    EXPECT_EQ (p->getScore().parts[0][1].name, "GONG");
     EXPECT_EQ (::velk::morvast::HistoryNames::labelOf (p->getUndoManager().getUndoDescription()), "PART  GONG ON 1 B");
     ASSERT_FALSE (listener.statuses.isEmpty());
     EXPECT_EQ (listener.statuses.strings.getLast(),
@@ -305,7 +305,7 @@ TEST_F (RecordingParts, NoStatusWithoutSinkAndBadPadStartsNothing)
     // No sink installed (no editor): the result still lands, nothing is sent anywhere.
     p->makePartFromFile (7, 0, writeSine ("kick.wav"), {});
     ASSERT_TRUE (pumpUntil ([&] { return ! p->isAnalysing(); }));
-    EXPECT_EQ (p->getHeld().parts[7][0].name, "KICK");
+    EXPECT_EQ (p->getScore().parts[7][0].name, "KICK");
     EXPECT_TRUE (listener.results.empty());
 }
 
@@ -452,7 +452,7 @@ TEST_F (RecordingParts, AnalysisThatThrowsComesBackAsAFailure)
     auto p = makeProcessor();
     Listener listener;
     listener.listen (*p);
-    const auto before = toText (p->getHeld().parts[3][0].part);
+    const auto before = toText (p->getScore().parts[3][0].part);
     const int stepsBefore = undoSteps (*p);
     std::atomic<int> calls { 0 };
     inside (*p).analyseRecording = [&calls] (const juce::File& file, Part& part, juce::String& error,
@@ -471,10 +471,10 @@ TEST_F (RecordingParts, AnalysisThatThrowsComesBackAsAFailure)
     EXPECT_FALSE (listener.results[0].ok);
     EXPECT_EQ (listener.results[0].text, "COULD NOT FINISH LISTENING TO IT");
     EXPECT_TRUE (listener.results[0].busyWhenCalled);   // the second request is still out
-    EXPECT_EQ (toText (p->getHeld().parts[3][0].part), before);
+    EXPECT_EQ (toText (p->getScore().parts[3][0].part), before);
 
     EXPECT_TRUE (listener.results[1].ok) << listener.results[1].text;
-    EXPECT_EQ (p->getHeld().parts[5][1].name, "BELL");
+    EXPECT_EQ (p->getScore().parts[5][1].name, "BELL");
     EXPECT_FALSE (p->isAnalysing());
     EXPECT_EQ (inside (*p).recordingsPending, 0);
     EXPECT_EQ (undoSteps (*p), stepsBefore + 1);

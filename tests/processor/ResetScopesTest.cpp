@@ -13,7 +13,7 @@
 
 using namespace velk::morvast;
 using velk::test::makeProcessor;
-using Held = VelkMorvastProcessor::Held;
+using Score = VelkMorvastProcessor::Score;
 
 namespace
 {
@@ -42,7 +42,7 @@ juce::StringArray labels (VelkMorvastProcessor& p)
     return out;
 }
 
-// Every parameter away from its default, every bench row and part away from a fresh one, shores stored.
+// Every parameter away from its default, every score row and part away from a fresh one, shores stored.
 void dress (VelkMorvastProcessor& p)
 {
     for (int i = 0; i < numParams; ++i)
@@ -52,7 +52,7 @@ void dress (VelkMorvastProcessor& p)
         setPlain (p, i, spec.kind == ParamSpec::Float ? spec.defaultValue + 0.5f * (off - spec.defaultValue) : off);
     }
     NamedPart parts[numPads][2];
-    Pattern pattern = p.getHeld().pattern;
+    Pattern pattern = p.getScore().pattern;
     for (int pad = 0; pad < numPads; ++pad)
     {
         parts[pad][0] = getFactoryParts()[(size_t) (pad + 3)];
@@ -66,8 +66,8 @@ void dress (VelkMorvastProcessor& p)
             pattern.pitch[pad][s] = 5.0f;
         }
     }
-    p.applyKit (p.currentValues(), parts, p.getHeld().kitName);
-    p.applySequence (p.currentValues(), pattern, p.getHeld().sequenceName);
+    p.applyKit (p.currentValues(), parts, p.getScore().kitName);
+    p.applySequence (p.currentValues(), pattern, p.getScore().sequenceName);
     p.selectPad (selected);
     p.changeShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() }, std::nullopt,
                       VelkMorvastProcessor::Shore { "THREE", p.currentValues() } }, "SHORES");
@@ -93,7 +93,7 @@ bool sameRow (const Pattern& a, const Pattern& b, int pad)
 } // namespace
 
 // Each scope resets exactly its own parameters (the selected pad's, or all eight pads' with EVERY PAD;
-// globals whatever the choice), and PARTS, PATTERN and SHORES their part of the bench, as one step.
+// globals whatever the choice), and PARTS, PATTERN and SHORES their part of the score, as one step.
 TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
 {
     struct Case
@@ -126,7 +126,7 @@ TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
         dress (*p);
         p->getRandom().roll ({ Scope::body }, 0.5f, "BODY");
         const auto before = p->currentValues();
-        const Held bench = p->getHeld();
+        const Score score = p->getScore();
         const auto shores = p->getShores();
         const int steps = p->getUndoManager().getUndoDescriptions().size();
 
@@ -145,14 +145,14 @@ TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
         {
             const bool reach = c.everyPad || pad == selected;
             for (int body = 0; body < 2; ++body)
-                EXPECT_EQ (p->getHeld().parts[pad][body].name,
-                           c.parts && reach ? getFactoryParts().front().name : bench.parts[pad][body].name) << label;
-            EXPECT_TRUE (c.pattern && reach ? freshRow (p->getHeld().pattern, pad) : sameRow (p->getHeld().pattern, bench.pattern, pad))
+                EXPECT_EQ (p->getScore().parts[pad][body].name,
+                           c.parts && reach ? getFactoryParts().front().name : score.parts[pad][body].name) << label;
+            EXPECT_TRUE (c.pattern && reach ? freshRow (p->getScore().pattern, pad) : sameRow (p->getScore().pattern, score.pattern, pad))
                 << label << " row " << pad;
         }
         for (size_t k = 0; k < shores.size(); ++k)
             EXPECT_EQ (p->getShores()[k].has_value(), shores[k].has_value() && ! c.shores) << label << " shore " << k;
-        EXPECT_EQ (p->getHeld().selectedPad, selected);
+        EXPECT_EQ (p->getScore().selectedPad, selected);
 
         EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps + 1) << label;
         EXPECT_EQ (lastLabel (*p), "RESET  " + label);
@@ -161,7 +161,7 @@ TEST (ResetScopes, EachScopeResetsWhatItNamesAsOneStep)
         const auto undone = p->currentValues();
         for (int j = 0; j < numParams; ++j)
             EXPECT_TRUE (near (undone[(size_t) j], before[(size_t) j])) << label << " undo: " << getParamSpec (j).id;
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), bench)) << label << " undo";
+        EXPECT_TRUE (VelkMorvastProcessor::sameScore (p->getScore(), score)) << label << " undo";
         for (size_t k = 0; k < shores.size(); ++k)
             EXPECT_EQ (p->getShores()[k].has_value(), shores[k].has_value()) << label << " undo shore " << k;
     }
@@ -178,7 +178,7 @@ TEST (ResetScopes, NothingToResetMakesNoStep)
     for (const auto& [scopes, named] : cases)
     {
         auto p = makeProcessor();
-        velk::test::loadDefaultBench (*p);
+        velk::test::loadDefaultScore (*p);
         for (int body = 0; body < 2; ++body)
             p->setPart (selected, body, getFactoryParts().front());
         p->selectPad (selected);
@@ -213,18 +213,18 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
         p->selectPad (selected);
         p->getRandom().roll ({ Scope::body, Scope::pattern, Scope::parts }, 0.0f, "BODY PATTERN PARTS");
         const auto startValues = p->currentValues();
-        const Held start = p->getHeld();
+        const Score start = p->getScore();
 
         p->getRandom().beginAmountDrag();
         p->getRandom().dragAmount (0.3f);
         p->getRandom().dragAmount (0.8f);
         const auto midValues = p->currentValues();
-        const Held mid = p->getHeld();
-        ASSERT_FALSE (VelkMorvastProcessor::sameHeld (mid, start)) << c.name << ": the drag moved the bench";
+        const Score mid = p->getScore();
+        ASSERT_FALSE (VelkMorvastProcessor::sameScore (mid, start)) << c.name << ": the drag moved the score";
 
         c.land (*p);
         const auto landedValues = p->currentValues();
-        const Held landed = p->getHeld();
+        const Score landed = p->getScore();
         p->getRandom().dragAmount (1.0f);
         p->getRandom().dragAmount (0.9f);
         p->getRandom().endAmountDrag (0.9f);
@@ -252,13 +252,13 @@ TEST (ResetScopes, AStepLandingMidDragKeepsItsOwn)
         {
             p->getUndoManager().undo();
             expectValues (landedValues, "after the later moves undone");
-            EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), landed)) << c.name;
+            EXPECT_TRUE (VelkMorvastProcessor::sameScore (p->getScore(), landed)) << c.name;
         }
         p->getUndoManager().undo();
         expectValues (midValues, "after the landed step undone");
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), mid)) << c.name;
+        EXPECT_TRUE (VelkMorvastProcessor::sameScore (p->getScore(), mid)) << c.name;
         p->getUndoManager().undo();
         expectValues (startValues, "after the first moves undone");
-        EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), start)) << c.name;
+        EXPECT_TRUE (VelkMorvastProcessor::sameScore (p->getScore(), start)) << c.name;
     }
 }

@@ -20,12 +20,12 @@ TEST (StateFromAnotherThread, HundredsOfRestoresWhileEveryTimerRuns)
     // Two sounds, both with the pad's DRIVE on, so the pad's tick reads the tree every time.
     p->loadFactoryPreset (1);
     p->getPadEngine().setDrive (true);
-    inside (*p).held.presetName = "FIRST";
+    inside (*p).score.presetName = "FIRST";
     const auto first = stateOf (*p);
     p->loadFactoryPreset (5);
     p->getPadEngine().setDrive (true);
     p->getPadEngine().set ("shape", 2);
-    inside (*p).held.presetName = "SECOND";
+    inside (*p).score.presetName = "SECOND";
     const auto second = stateOf (*p);
 
     std::atomic<bool> hostDone { false }, audioStop { false };
@@ -64,7 +64,7 @@ TEST (StateFromAnotherThread, HundredsOfRestoresWhileEveryTimerRuns)
 
     EXPECT_EQ (emptyReads.load(), 0);
     EXPECT_FALSE (inside (*p).stateCourier->isStalled());
-    EXPECT_EQ (p->getHeld().presetName, "SECOND");   // the last state set is the one in force
+    EXPECT_EQ (p->getScore().presetName, "SECOND");   // the last state set is the one in force
     EXPECT_TRUE (p->getPadEngine().isDriveOn());
     EXPECT_EQ (p->getPadEngine().driveShape(), 2);   // (the drive itself keeps moving the pad's axes)
 }

@@ -78,15 +78,15 @@ void makeBusySound (VelkMorvastProcessor& p)
     p.getPadEngine().set ("size", 0.31);
 
     const auto& factory = getFactoryParts();
-    inside (p).held.presetName = "MY SOUND";
-    inside (p).held.selectedPad = 5;
-    inside (p).held.kitName = "A KIT";
-    inside (p).held.sequenceName = "A SEQUENCE";
-    inside (p).held.parts[0][0] = factory[5];
-    inside (p).held.parts[3][1] = { "MY THUD", "MINE", makeIdeal (Ideal::bar, 123.4f) };
-    inside (p).held.parts[4][0] = { "GHOST", "ANALYSED", makeIdeal (Ideal::skin, 77.0f) };
-    inside (p).held.parts[7][1] = factory.back();
-    inside (p).held.pattern = busyPattern();
+    inside (p).score.presetName = "MY SOUND";
+    inside (p).score.selectedPad = 5;
+    inside (p).score.kitName = "A KIT";
+    inside (p).score.sequenceName = "A SEQUENCE";
+    inside (p).score.parts[0][0] = factory[5];
+    inside (p).score.parts[3][1] = { "MY THUD", "MINE", makeIdeal (Ideal::bar, 123.4f) };
+    inside (p).score.parts[4][0] = { "GHOST", "ANALYSED", makeIdeal (Ideal::skin, 77.0f) };
+    inside (p).score.parts[7][1] = factory.back();
+    inside (p).score.pattern = busyPattern();
 
     p.setMidiChannel (7);
     inside (p).midiOutChannel = 12;
@@ -109,7 +109,7 @@ juce::String padXml (VelkMorvastProcessor& p)
     return p.getPadEngine().padTree().createXml()->toString();
 }
 
-void expectSameParts (const VelkMorvastProcessor::Held& a, const VelkMorvastProcessor::Held& b)
+void expectSameParts (const VelkMorvastProcessor::Score& a, const VelkMorvastProcessor::Score& b)
 {
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
@@ -135,8 +135,8 @@ void expectSane (VelkMorvastProcessor& p)
         const auto& spec = getParamSpec (i);
         ASSERT_TRUE (std::isfinite (raw) && raw >= spec.min && raw <= spec.max) << spec.id;
     }
-    ASSERT_TRUE (p.getHeld().selectedPad >= 0 && p.getHeld().selectedPad < numPads);
-    const auto& pattern = p.getHeld().pattern;
+    ASSERT_TRUE (p.getScore().selectedPad >= 0 && p.getScore().selectedPad < numPads);
+    const auto& pattern = p.getScore().pattern;
     for (int r = 0; r < Pattern::numRows; ++r)
     {
         ASSERT_TRUE (pattern.rowLength[r] >= 1 && pattern.rowLength[r] <= 16);
@@ -354,7 +354,7 @@ TEST (StateTree, MakesPartsPatternAndNamesInOrder)
     EXPECT_TRUE (parts.getChild (8).hasProperty ("part"));    // no factory part of that name
 
     // A MINE part keeps its data even under a factory part's name.
-    inside (*p).held.parts[1][0] = { "BAR", "MINE", makeIdeal (Ideal::bar, 300.0f) };
+    inside (*p).score.parts[1][0] = { "BAR", "MINE", makeIdeal (Ideal::bar, 300.0f) };
     EXPECT_TRUE (inside (*p).makeStateTree().getChildWithName ("PARTS").getChild (2).hasProperty ("part"));
 }
 
@@ -374,14 +374,14 @@ TEST (StateTree, FullStateSurvivesGetAndSetExactly)
     EXPECT_EQ (padXml (*a), padXml (*b));
     EXPECT_EQ (b->getPadEngine().templateName(), velk::pad::padTemplates()[9].name);
 
-    EXPECT_EQ (b->getHeld().presetName, "MY SOUND");
-    EXPECT_EQ (b->getHeld().kitName, "A KIT");
-    EXPECT_EQ (b->getHeld().sequenceName, "A SEQUENCE");
-    EXPECT_EQ (b->getHeld().selectedPad, 5);
-    EXPECT_EQ (b->getHeld().currentProgram, 3);   // neither saved nor restored
-    expectSameParts (a->getHeld(), b->getHeld());
-    EXPECT_EQ (b->getHeld().parts[4][0].kind, "ANALYSED");
-    EXPECT_EQ (b->getHeld().pattern, busyPattern());
+    EXPECT_EQ (b->getScore().presetName, "MY SOUND");
+    EXPECT_EQ (b->getScore().kitName, "A KIT");
+    EXPECT_EQ (b->getScore().sequenceName, "A SEQUENCE");
+    EXPECT_EQ (b->getScore().selectedPad, 5);
+    EXPECT_EQ (b->getScore().currentProgram, 3);   // neither saved nor restored
+    expectSameParts (a->getScore(), b->getScore());
+    EXPECT_EQ (b->getScore().parts[4][0].kind, "ANALYSED");
+    EXPECT_EQ (b->getScore().pattern, busyPattern());
 
     EXPECT_EQ (b->getMidiChannel(), 7);
     EXPECT_EQ (inside (*b).midiOutChannel.load(), 12);
@@ -410,7 +410,7 @@ TEST (StateTree, BlockIsTheFrameworksBinaryXmlOnOneLine)
 {
     auto p = makeProcessor();
     makeBusySound (*p);
-    inside (*p).held.presetName = "TWO\nLINES\r\nAND \"QUOTES\" <&>";
+    inside (*p).score.presetName = "TWO\nLINES\r\nAND \"QUOTES\" <&>";
     const auto block = stateOf (*p);
 
     ASSERT_GT (block.getSize(), 9u);
@@ -432,10 +432,10 @@ TEST (StateTree, BlockIsTheFrameworksBinaryXmlOnOneLine)
 
     auto q = makeProcessor();
     setState (*q, block);
-    EXPECT_EQ (q->getHeld().presetName, p->getHeld().presetName);
+    EXPECT_EQ (q->getScore().presetName, p->getScore().presetName);
 }
 
-TEST (StateTree, ReadHeldTreeFallsBackPartByPart)
+TEST (StateTree, ReadScoreTreeFallsBackPartByPart)
 {
     auto p = makeProcessor();
     const auto& factory = getFactoryParts();
@@ -462,28 +462,28 @@ TEST (StateTree, ReadHeldTreeFallsBackPartByPart)
     tree.appendChild (parts, nullptr);
     tree.setProperty ("kitName", "K", nullptr);
 
-    inside (*p).held.presetName = "KEEP";
-    inside (*p).held.selectedPad = 6;
-    inside (*p).held.sequenceName = "GONE";
-    inside (*p).held.pattern.velocity[0][0] = 1.0f;
-    inside (*p).readHeldTree (tree);
+    inside (*p).score.presetName = "KEEP";
+    inside (*p).score.selectedPad = 6;
+    inside (*p).score.sequenceName = "GONE";
+    inside (*p).score.pattern.velocity[0][0] = 1.0f;
+    inside (*p).readScoreTree (tree);
 
-    EXPECT_EQ (p->getHeld().presetName, "KEEP");
-    EXPECT_EQ (p->getHeld().selectedPad, 6);
-    EXPECT_EQ (p->getHeld().kitName, "K");
-    EXPECT_EQ (p->getHeld().sequenceName, "");
-    EXPECT_EQ (p->getHeld().pattern, Pattern());   // no PATTERN child: the default
+    EXPECT_EQ (p->getScore().presetName, "KEEP");
+    EXPECT_EQ (p->getScore().selectedPad, 6);
+    EXPECT_EQ (p->getScore().kitName, "K");
+    EXPECT_EQ (p->getScore().sequenceName, "");
+    EXPECT_EQ (p->getScore().pattern, Pattern());   // no PATTERN child: the default
 
-    EXPECT_EQ (p->getHeld().parts[2][1].name, "BAR");
-    EXPECT_EQ (p->getHeld().parts[2][1].kind, factory[(size_t) bar].kind);
-    EXPECT_EQ (p->getHeld().parts[2][0].name, factory[0].name);
-    EXPECT_EQ (p->getHeld().parts[0][0].name, factory[0].name);
-    EXPECT_EQ (p->getHeld().parts[1][0].name, factory[0].name);
-    EXPECT_EQ (p->getHeld().parts[3][0].name, "BAR");
-    EXPECT_EQ (p->getHeld().parts[4][1].name, "OWN");
-    EXPECT_EQ (p->getHeld().parts[4][1].kind, "MINE");
-    EXPECT_EQ (toText (p->getHeld().parts[4][1].part), toText (makeIdeal (Ideal::tube, 99.0f)));
-    EXPECT_EQ (p->getHeld().parts[5][0].name, "BELL");
+    EXPECT_EQ (p->getScore().parts[2][1].name, "BAR");
+    EXPECT_EQ (p->getScore().parts[2][1].kind, factory[(size_t) bar].kind);
+    EXPECT_EQ (p->getScore().parts[2][0].name, factory[0].name);
+    EXPECT_EQ (p->getScore().parts[0][0].name, factory[0].name);
+    EXPECT_EQ (p->getScore().parts[1][0].name, factory[0].name);
+    EXPECT_EQ (p->getScore().parts[3][0].name, "BAR");
+    EXPECT_EQ (p->getScore().parts[4][1].name, "OWN");
+    EXPECT_EQ (p->getScore().parts[4][1].kind, "MINE");
+    EXPECT_EQ (toText (p->getScore().parts[4][1].part), toText (makeIdeal (Ideal::tube, 99.0f)));
+    EXPECT_EQ (p->getScore().parts[5][0].name, "BELL");
 }
 
 TEST (StateTree, ReadingTakesDefaultsAndClamps)
@@ -512,8 +512,8 @@ TEST (StateTree, ReadingTakesDefaultsAndClamps)
     setState (*p, blockOf (text));
     expectSane (*p);
 
-    EXPECT_EQ (p->getHeld().presetName, "INIT");
-    EXPECT_EQ (p->getHeld().selectedPad, 7);
+    EXPECT_EQ (p->getScore().presetName, "INIT");
+    EXPECT_EQ (p->getScore().selectedPad, 7);
     EXPECT_EQ (p->rawValue (padIndex (0, PadParam::level)), level.defaultValue);
     EXPECT_EQ (p->rawValue (padIndex (1, PadParam::aModes)), modes.max);
     EXPECT_EQ (p->rawValue (padIndex (2, PadParam::striker)), striker.defaultValue);
@@ -531,7 +531,7 @@ TEST (StateTree, ReadingTakesDefaultsAndClamps)
     EXPECT_TRUE (p->programChangePicksPresets());
 
     setState (*p, blockOf ("<VELK_MORVAST selectedPad=\"-1\"/>"));
-    EXPECT_EQ (p->getHeld().selectedPad, 0);
+    EXPECT_EQ (p->getScore().selectedPad, 0);
     EXPECT_EQ (p->getMidiChannel(), 0);
     EXPECT_EQ (inside (*p).midiOutChannel.load(), 1);
     EXPECT_FALSE (inside (*p).midiThru.load());
@@ -615,7 +615,7 @@ TEST (StateTree, HostileXmlChangesNothing)
         SCOPED_TRACE (name);
         setState (*p, blockOf (text));
         EXPECT_EQ (stateOf (*p), before);
-        EXPECT_EQ (p->getHeld().presetName, "MY SOUND");
+        EXPECT_EQ (p->getScore().presetName, "MY SOUND");
     }
 }
 
@@ -668,7 +668,7 @@ TEST (StateTree, LengthBeyondTheBlockReadsWhatIsThere)
 
     auto b = makeProcessor();
     setState (*b, block);
-    EXPECT_EQ (b->getHeld().presetName, "MY SOUND");
+    EXPECT_EQ (b->getScore().presetName, "MY SOUND");
 }
 
 TEST (StateTree, RandomMutationsOfARealBlockNeverBreakTheState)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/BenchFiles.h"
+#include "editor/ScoreFiles.h"
 #include "pad/PadEngine.h"
 #include "processor/RandomRolls.h"
 #include "processor/HistoryNames.h"
@@ -38,7 +38,7 @@ TEST (UserPresetLoad, ForgetsRandomKeepsThePadAndRedoes)
 
     const Snapshot loaded (*p);
     ASSERT_TRUE (p->getUndoManager().undo());
-    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (p->getHeld(), loaded.held));
+    EXPECT_FALSE (VelkMorvastProcessor::sameScore (p->getScore(), loaded.score));
     ASSERT_TRUE (p->getUndoManager().redo());
     expectUnchanged (*p, loaded);
 

@@ -174,7 +174,7 @@ TEST (VaivenProcessor, AnAuditionIsHeardWholeWhereverVaivenStands)
     {
         auto p = makeProcessor();
         p->prepareToPlay (48000.0, blockSize);
-        velk::test::loadDefaultBench (*p);
+        velk::test::loadDefaultScore (*p);
 
         VelkMorvastProcessor::Shores shores;
         VelkMorvastProcessor::Shore shore;
@@ -243,7 +243,7 @@ TEST (VaivenProcessor, AnAuditionWhileVaivenIsOffIsNotReplayedWhenItComesOn)
 {
     auto p = makeProcessor();
     p->prepareToPlay (48000.0, 256);
-    velk::test::loadDefaultBench (*p);
+    velk::test::loadDefaultScore (*p);
     VelkMorvastProcessor::Shores shores;
     shores[1] = VelkMorvastProcessor::Shore { "KNOBS", p->currentValues() };
     p->changeShores (shores, "SHORE");

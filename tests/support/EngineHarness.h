@@ -90,13 +90,13 @@ struct EngineHarness
         engine->pendingParts[pad * 2 + body] = part;
     }
 
-    // Hands one part over as the processor hands over a whole bench (the other slots and the pattern as
+    // Hands one part over as the processor hands over a whole score (the other slots and the pattern as
     // they are staged); the next block takes it.
     void stagePart (int slot, const Part& part)
     {
         const Part* parts[Engine::numSlots] {};
         parts[slot] = &part;
-        engine->stageBench (parts, engine->pendingPattern);
+        engine->stageScore (parts, engine->pendingPattern);
     }
 
     // Renders n samples in blocks of blockSize; MIDI events are given as (sample, message) pairs.

@@ -2,15 +2,15 @@
 
 #include "processor/VelkMorvastProcessor.h"
 
-// The one way tests look inside the processor or set up what no user operation reaches (a bench written
-// directly, a failing recording analyser, the engines' queues): `inside (p).held.pattern
+// The one way tests look inside the processor or set up what no user operation reaches (a score written
+// directly, a failing recording analyser, the engines' queues): `inside (p).score.pattern
 // = ...`, and the internal steps a test drives on its own (`inside (p).runMidi()`). Whatever a named
 // operation of the processor reads or does, a test does through that operation instead, as the window does.
 struct VelkMorvastProcessor::TestAccess
 {
     explicit TestAccess (VelkMorvastProcessor& p)
         : processor (p), onStatus (p.onStatus), params (p.params), values (p.values), engineA (p.engineA),
-          held (p.held), stepDragStart (p.stepDragStart), ferry (p.ferry),
+          score (p.score), stepDragStart (p.stepDragStart), ferry (p.ferry),
           vaivenShownPosition (p.vaivenShownPosition), engineB (p.engineB), scratch (p.scratch),
           lastMix (p.lastMix), lastMixValid (p.lastMixValid), midiOutChannel (p.midiOutChannel),
           midiThru (p.midiThru), padEngine (p.padEngine), pool (p.pool),
@@ -20,10 +20,10 @@ struct VelkMorvastProcessor::TestAccess
     }
 
     // The internal steps, each on its own.
-    void heldChanged() { processor.heldChanged(); }
+    void scoreChanged() { processor.scoreChanged(); }
     void putShores (const Shores& newShores) { processor.putShores (newShores); }
     juce::ValueTree makeStateTree() { return processor.makeStateTree(); }
-    void readHeldTree (const juce::ValueTree& tree) { processor.readHeldTree (tree); }
+    void readScoreTree (const juce::ValueTree& tree) { processor.readScoreTree (tree); }
     void readState (const void* data, int sizeInBytes) { processor.readState (data, sizeInBytes); }
     void filterMidi (juce::MidiBuffer& midi) { processor.filterMidi (midi); }
     velk::morvast::Transport readTransport (int numSamples = 0) { return processor.readTransport (numSamples); }
@@ -34,8 +34,8 @@ struct VelkMorvastProcessor::TestAccess
     std::array<juce::RangedAudioParameter*, velk::morvast::numParams>& params;
     velk::morvast::ParamValues& values;
     velk::morvast::Engine& engineA;
-    Held& held;
-    std::optional<Held>& stepDragStart;
+    Score& score;
+    std::optional<Score>& stepDragStart;
     velk::vaiven::Ferry& ferry;
     std::atomic<float>& vaivenShownPosition;
     velk::morvast::Engine& engineB;

@@ -39,15 +39,15 @@ std::unique_ptr<Processor> makeProcessor (juce::AudioProcessor::WrapperType wrap
 // The processor's own defaults, which tests that start from nothing set up first (a fresh processor holds
 // factory program 0): every parameter at its default, the first factory part on every body, an empty
 // pattern, and nothing to undo.
-inline void loadDefaultBench (VelkMorvastProcessor& p)
+inline void loadDefaultScore (VelkMorvastProcessor& p)
 {
     for (auto* param : inside (p).params)
         param->setValueNotifyingHost (param->getDefaultValue());
-    for (auto& pad : inside (p).held.parts)
+    for (auto& pad : inside (p).score.parts)
         for (auto& body : pad)
             body = velk::morvast::getFactoryParts().front();
-    inside (p).held.pattern = {};
-    inside (p).heldChanged();
+    inside (p).score.pattern = {};
+    inside (p).scoreChanged();
     p.getUndoManager().clearUndoHistory();
 }
 

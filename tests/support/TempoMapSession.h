@@ -170,10 +170,10 @@ inline std::unique_ptr<VelkMorvastProcessor> stepMachine (juce::AudioProcessor::
     setPlain (seqOn, 1.0f);
     setPlain (seqRate, 1.0f);   // 1/16
     setPlain (swing, 0.0f);
-    inside (*p).held.pattern = Pattern();
+    inside (*p).score.pattern = Pattern();
     for (int s = 0; s < Pattern::numSteps; ++s)
-        inside (*p).held.pattern.velocity[0][s] = 1.0f;
-    inside (*p).heldChanged();
+        inside (*p).score.pattern.velocity[0][s] = 1.0f;
+    inside (*p).scoreChanged();
     p->setRateAndBufferSizeDetails (sampleRate, blockSize);   // as every wrapper does before preparing
     p->prepareToPlay (sampleRate, blockSize);
     return p;

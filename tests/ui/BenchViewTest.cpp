@@ -427,7 +427,7 @@ TEST (BenchView, BuildDescribesThePartsAsTheyAreNow)
     EditorRig rig;
     auto& p = rig.p();
     auto& bench = rig.e().bench;
-    const auto describedNow = [&] (int body) { return describePart (p.getHeld().parts[p.getHeld().selectedPad][body].part); };
+    const auto describedNow = [&] (int body) { return describePart (p.getScore().parts[p.getScore().selectedPad][body].part); };
     const auto check = [&] (const char* step) {
         const auto b = bench.benchBuild();
         EXPECT_EQ (b.textA, describedNow (0)) << step;
@@ -436,7 +436,7 @@ TEST (BenchView, BuildDescribesThePartsAsTheyAreNow)
 
     check ("at the start");
     const auto before = bench.benchBuild().textA;
-    auto& part = inside (p).held.parts[p.getHeld().selectedPad][0].part;
+    auto& part = inside (p).score.parts[p.getScore().selectedPad][0].part;
     part.decay[0] = 50.0f;
     check ("a longer ring");
     EXPECT_NE (bench.benchBuild().textA, before);
@@ -444,7 +444,7 @@ TEST (BenchView, BuildDescribesThePartsAsTheyAreNow)
     check ("an octave up");
     part.numModes = 1;
     check ("one mode");
-    inside (p).held.parts[p.getHeld().selectedPad][1].part.decay[0] += 5.0f;
+    inside (p).score.parts[p.getScore().selectedPad][1].part.decay[0] += 5.0f;
     check ("body B's ring");
     p.selectPad (5);
     check ("another pad");

@@ -211,7 +211,7 @@ TEST (DrawerView, APickAuditionsOnBothEngines)
     auto& drawer = e.parts.drawerView;
     e.selectPad (3);
     e.parts.setDrawerBody (1);
-    const auto partsBefore = p.getHeld().parts[3][1].name;
+    const auto partsBefore = p.getScore().parts[3][1].name;
     const int steps = undoSteps (p);
 
     for (int row : { firstHeader (drawer), -1, drawer.getNumRows(), 100000 })
@@ -239,7 +239,7 @@ TEST (DrawerView, APickAuditionsOnBothEngines)
     EXPECT_EQ (inside (p).engineB.pendingAudition.numModes, factory[9].part.numModes);
     EXPECT_EQ (inside (p).engineB.pendingAudition.fundamental, factory[9].part.fundamental);
     EXPECT_EQ (undoSteps (p), steps);
-    EXPECT_EQ (p.getHeld().parts[3][1].name, partsBefore);
+    EXPECT_EQ (p.getScore().parts[3][1].name, partsBefore);
 
     // Body A when the drawer works on A.
     e.parts.setDrawerBody (0);
@@ -264,13 +264,13 @@ TEST (DrawerView, ADoubleClickOpensThePartAsOneStep)
     drawer.listBoxItemClicked (row, click (e, drawer));
     drawer.listBoxItemDoubleClicked (row, click (e, drawer));
     EXPECT_EQ (inside (p).engineA.auditionPad, 2);
-    EXPECT_EQ (p.getHeld().parts[2][1].name, factory[12].name);
-    EXPECT_NE (p.getHeld().parts[2][0].name, factory[12].name);
+    EXPECT_EQ (p.getScore().parts[2][1].name, factory[12].name);
+    EXPECT_NE (p.getScore().parts[2][0].name, factory[12].name);
     EXPECT_EQ (undoSteps (p), steps + 1);
     EXPECT_EQ (e.getStatusText(), "PART  |  " + factory[12].name + " ON PAD 3 B  |  UNDO TAKES IT BACK");
 
     ASSERT_TRUE (p.getUndoManager().undo());
-    EXPECT_NE (p.getHeld().parts[2][1].name, factory[12].name);
+    EXPECT_NE (p.getScore().parts[2][1].name, factory[12].name);
 }
 
 // RETURN is always consumed (with no modifier); with a selection it opens the lowest selected part.
@@ -293,7 +293,7 @@ TEST (DrawerView, ReturnWithAndWithoutASelection)
     EXPECT_EQ (undoSteps (p), steps);
 
     EXPECT_TRUE (drawer.keyPressed (enter));
-    EXPECT_EQ (p.getHeld().parts[0][0].name, getFactoryParts()[20].name);
+    EXPECT_EQ (p.getScore().parts[0][0].name, getFactoryParts()[20].name);
     EXPECT_EQ (undoSteps (p), steps + 1);
 
     // A selected header opens nothing.
@@ -355,7 +355,7 @@ TEST (DrawerView, CurrentMarkFollowsTheDrawersBody)
     e.parts.setDrawerBody (1);
     drawer.listBoxItemDoubleClicked (rowOf (drawer, factory[30].name), click (e, drawer));
     const int onB = rowOf (drawer, factory[30].name);
-    const int onA = rowOf (drawer, rig.p().getHeld().parts[2][0].name);
+    const int onA = rowOf (drawer, rig.p().getScore().parts[2][0].name);
     ASSERT_NE (onA, onB);
 
     const auto rowImage = [&] (int row) {

@@ -428,7 +428,7 @@ TEST (KitView, PatternPlayingThroughTheProcessor)
     int lit = 0;
     for (int row = 0; row < 8; ++row)
     {
-        const int len = std::max (1, std::min (p.getHeld().pattern.rowLength[row], 16));
+        const int len = std::max (1, std::min (p.getScore().pattern.rowLength[row], 16));
         const int playing = view.step % len;
         for (int i = 0; i < 16; ++i)
         {
@@ -436,7 +436,7 @@ TEST (KitView, PatternPlayingThroughTheProcessor)
             const auto fill = (i & 4) != 0 ? P.button : P.well;
             const bool marked = near (image.getPixelAt (cell.getCentreX(), cell.getY()), over (fill, P.accent, 0xCC), 6);
             EXPECT_EQ (marked, i == playing) << row << " " << i;
-            const float v = p.getHeld().pattern.velocity[row][i];
+            const float v = p.getScore().pattern.velocity[row][i];
             if (v > 0.5f && i < len)
             {
                 // The velocity bar, in the text colour at its strength, fills the lower middle of the cell.
@@ -451,7 +451,7 @@ TEST (KitView, PatternPlayingThroughTheProcessor)
     // The pictures, one per lane, with a few chances and pitches to show.
     if (auto* folder = std::getenv ("VELK_SCREENSHOTS"))
     {
-        auto& pattern = inside (p).held.pattern;
+        auto& pattern = inside (p).score.pattern;
         pattern.chance[0][2] = 0.5f;
         pattern.chance[3][6] = 0.25f;
         pattern.pitch[0][0] = 7.0f;

@@ -3,7 +3,7 @@
 
 #include "ui/VaivenRig.h"
 
-#include "editor/BenchFiles.h"
+#include "editor/ScoreFiles.h"
 #include "support/ProcessorAccess.h"
 
 using namespace velk::morvast;
@@ -306,7 +306,7 @@ TEST_F (VaivenStripTest, ShoreMenuTitlesItemsAndIds)
     EXPECT_TRUE (menu.files.isEmpty());
 
     v.fillShore (3, 4);
-    inside (v.p()).held.presetName = "My Kick";
+    inside (v.p()).score.presetName = "My Kick";
     writeSoundFile (VelkMorvastProcessor::getUserPresetFolder().getChildFile ("deep hum.morvast"), 0.3f, 2, 1);
     v.set (GlobalParam::vaivenPad, 1.0f);
     menu = strip.shoreMenu (3);

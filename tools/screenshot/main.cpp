@@ -66,7 +66,7 @@ int main (int argc, char** argv)
         editor->layoutContent();   // the header follows the logo, whose width is the skin's heading font
         play (*processor, 200);   // a bar or so of the pattern: voices sound, the meters move
         editor->timerCallback();
-        editor->showStatus ("KIT  |  " + processor->getHeld().presetName);
+        editor->showStatus ("KIT  |  " + processor->getScore().presetName);
         auto& content = editor->content;
         const auto image = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
         const auto file = folder.getChildFile (name);

@@ -1,5 +1,5 @@
 // The shore menu: fill a shore from the knobs, a factory preset or one of the user's presets, or empty
-// it. Every change is one named step of the processor's shores; the live sound and bench never change.
+// it. Every change is one named step of the processor's shores; the live sound and score never change.
 
 #include "ui/docks/VaivenStrip.h"
 
@@ -28,7 +28,7 @@ VaivenStrip::ShoreMenu VaivenStrip::shoreMenu (int shore) const
     else
         m.menu.addSectionHeader ("SHORE " + letter);
 
-    m.menu.addItem (knobsNowId, "THE KNOBS NOW  (" + processor.getHeld().presetName.toUpperCase() + ")");
+    m.menu.addItem (knobsNowId, "THE KNOBS NOW  (" + processor.getScore().presetName.toUpperCase() + ")");
 
     // One submenu per run of presets that share a category.
     juce::PopupMenu factory, group;
@@ -79,7 +79,7 @@ void VaivenStrip::shoreMenuResult (int shore, const juce::Array<juce::File>& fil
     if (id == knobsNowId)
     {
         VelkMorvastProcessor::Shore s;
-        s.name = processor.getHeld().presetName;
+        s.name = processor.getScore().presetName;
         s.values = processor.currentValues();
         target = s;
         label = "SHORE " + letter + "  " + s.name + " (THE KNOBS)";
@@ -100,11 +100,11 @@ void VaivenStrip::shoreMenuResult (int shore, const juce::Array<juce::File>& fil
     }
     else if (id >= firstFileId && id - firstFileId < files.size())
     {
-        // Read into fresh copies: the live values and bench never hold the file, not even briefly.
+        // Read into fresh copies: the live values and score never hold the file, not even briefly.
         const auto& file = files[id - firstFileId];
         ParamValues fileValues {};
-        VelkMorvastProcessor::Held fileHeld;
-        if (processor.readPresetFile (file, fileValues, fileHeld))
+        VelkMorvastProcessor::Score fileScore;
+        if (processor.readPresetFile (file, fileValues, fileScore))
         {
             VelkMorvastProcessor::Shore s;
             s.name = file.getFileNameWithoutExtension();

@@ -27,7 +27,7 @@ constexpr int spotSlots[] = { PadParam::strOn, PadParam::aOn, PadParam::wireOn }
 constexpr int factoryIdBase = 1000;
 constexpr int userIdBase = 5000;
 
-int selectedPadOf (const VelkMorvastProcessor& proc) { return juce::jlimit (0, numPads - 1, proc.getHeld().selectedPad); }
+int selectedPadOf (const VelkMorvastProcessor& proc) { return juce::jlimit (0, numPads - 1, proc.getScore().selectedPad); }
 } // namespace
 
 BenchSection::BenchSection (VelkMorvastProcessor& processor, WindowSeams seams) : proc (processor), window (std::move (seams))
@@ -67,7 +67,7 @@ void BenchSection::paint (juce::Graphics& g)
 {
     if (const auto* laf = dynamic_cast<const velk::morvast::LookAndFeel*> (&getLookAndFeel()))
         laf->drawPanel (g, getLocalBounds().toFloat(), 0.0f,
-                        "01  THE BENCH  |  PAD " + juce::String (proc.getHeld().selectedPad + 1));
+                        "01  THE BENCH  |  PAD " + juce::String (proc.getScore().selectedPad + 1));
 }
 
 void BenchSection::tick()
@@ -92,20 +92,20 @@ const juce::String& BenchSection::PartText::of (const Part& part)
 
 BenchView::Build BenchSection::benchBuild() const
 {
-    const auto& held = proc.getHeld();
+    const auto& score = proc.getScore();
     const int pad = selectedPadOf (proc);
     const auto raw = [&] (int slot) { return proc.rawValue (padIndex (pad, slot)); };
 
     BenchView::Build b;
-    b.nameA = held.parts[pad][0].name;
-    b.nameB = held.parts[pad][1].name;
-    b.textA = described[0].of (held.parts[pad][0].part);
-    b.textB = described[1].of (held.parts[pad][1].part);
-    b.partA = &held.parts[pad][0].part;
-    b.partB = &held.parts[pad][1].part;
+    b.nameA = score.parts[pad][0].name;
+    b.nameB = score.parts[pad][1].name;
+    b.textA = described[0].of (score.parts[pad][0].part);
+    b.textB = described[1].of (score.parts[pad][1].part);
+    b.partA = &score.parts[pad][0].part;
+    b.partB = &score.parts[pad][1].part;
     b.strikerType = (int) raw (PadParam::striker);
     b.wireType = (int) raw (PadParam::wire);
-    b.pad = held.selectedPad;
+    b.pad = score.selectedPad;
     b.strikerOn = raw (PadParam::strOn) > 0.5f;
     b.bodyAOn = raw (PadParam::aOn) > 0.5f;
     b.wireOn = raw (PadParam::wireOn) > 0.5f;
@@ -159,7 +159,7 @@ void BenchSection::showBodyMenu (int body, juce::Point<int> where)
     const int pad = selectedPadOf (proc);
     const int b = body != 0 ? 1 : 0;
     const auto files = VelkMorvastProcessor::getUserPartFiles();
-    auto menu = buildBodyMenu (pad, b, proc.getHeld().parts[pad][b].name, files);
+    auto menu = buildBodyMenu (pad, b, proc.getScore().parts[pad][b].name, files);
 
     window.showMenuAt (std::move (menu), benchView, where,
                        [this, pad, b, files] (int id) { bodyMenuPicked (pad, b, files, id); });
@@ -189,7 +189,7 @@ void BenchSection::bodyMenuPicked (int pad, int body, const juce::Array<juce::Fi
     }
     else if (id == 3)
     {
-        const auto copy = proc.getHeld().parts[pad][b];
+        const auto copy = proc.getScore().parts[pad][b];
         proc.setPart (pad, 1 - b, copy);
         window.showStatus ("PART  |  COPIED  |  UNDO TAKES IT BACK");
     }

@@ -49,7 +49,7 @@ void HeaderSection::configureKeys()
     presetBox.setTooltip ("PRESETS: a preset is the whole bench: every build, its parts and THE PATTERN. KITS, "
                           "BUILDS (from the keys), WIRED, BOWED. One undo step: UNDO brings back what you had");
     // The tooltip above stays until the preset, kit or sequence changes (the tick then rebuilds it).
-    presetBox.getProperties().set ("shown", proc.getHeld().presetName);
+    presetBox.getProperties().set ("shown", proc.getScore().presetName);
     addAndMakeVisible (presetBox);
 
     saveKey.setTooltip ("SAVE this bench (builds, parts, pattern) as one of MY PRESETS "
@@ -165,16 +165,16 @@ void HeaderSection::tick()
 // preset's name changes: it names it).
 void HeaderSection::showPresetAndLamps()
 {
-    const auto& held = proc.getHeld();
-    if (presetBox.getButtonText() != held.presetName)
-        presetBox.setButtonText (held.presetName);
+    const auto& score = proc.getScore();
+    if (presetBox.getButtonText() != score.presetName)
+        presetBox.setButtonText (score.presetName);
 
     const bool vaivenOn = proc.rawValue (GlobalParam::vaivenOn) > 0.5f;
     if (vaivenKey.getToggleState() != vaivenOn)
         vaivenKey.setToggleState (vaivenOn, juce::dontSendNotification);
 
-    const auto& k = held.kitName;
-    const auto& s = held.sequenceName;
+    const auto& k = score.kitName;
+    const auto& s = score.sequenceName;
     // One identifier, made once: making it from the text looks it up in the framework's shared pool
     // under a lock on every tick.
     static const juce::Identifier shown { "shown" };
@@ -182,15 +182,15 @@ void HeaderSection::showPresetAndLamps()
     const auto shownSeq = seqKey.getProperties().getWithDefault (shown, juce::String()).toString();
     const auto shownPreset = presetBox.getProperties().getWithDefault (shown, juce::String()).toString();
     if (kitKey.getToggleState() == k.isNotEmpty() && seqKey.getToggleState() == s.isNotEmpty() && shownKit == k
-        && shownSeq == s && shownPreset == held.presetName)
+        && shownSeq == s && shownPreset == score.presetName)
         return;
 
     kitKey.setToggleState (k.isNotEmpty(), juce::dontSendNotification);
     seqKey.setToggleState (s.isNotEmpty(), juce::dontSendNotification);
     kitKey.getProperties().set (shown, k);
     seqKey.getProperties().set (shown, s);
-    presetBox.getProperties().set (shown, held.presetName);
-    juce::String tip = "PRESET  " + held.presetName;
+    presetBox.getProperties().set (shown, score.presetName);
+    juce::String tip = "PRESET  " + score.presetName;
     if (k.isNotEmpty())
         tip << "  + KIT " << k;
     if (s.isNotEmpty())

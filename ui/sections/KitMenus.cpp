@@ -37,12 +37,12 @@ juce::PopupMenu KitSection::padMenu (int pad) const
     juce::PopupMenu menu;
     if (! isPad (pad))
         return menu;
-    const auto& held = proc.getHeld();
-    menu.addSectionHeader ("PAD " + pn (pad) + "  |  " + held.parts[pad][0].name);
+    const auto& score = proc.getScore();
+    menu.addSectionHeader ("PAD " + pn (pad) + "  |  " + score.parts[pad][0].name);
     const bool on = proc.rawValue (pad * velk::morvast::paramsPerPad) > 0.5f;
     menu.addItem (1, on ? "TURN THE PAD OFF  (its settings stay)" : "TURN THE PAD ON");
 
-    const int length = held.pattern.rowLength[pad];
+    const int length = score.pattern.rowLength[pad];
     juce::PopupMenu lengths;
     for (int n = 1; n <= Pattern::numSteps; ++n)
         lengths.addItem (100 + n, juce::String (n) + " STEPS", true, n == length);
@@ -58,7 +58,7 @@ juce::PopupMenu KitSection::padMenu (int pad) const
     juce::PopupMenu copy;
     for (int m = 0; m < velk::morvast::numPads; ++m)
         if (m != pad)
-            copy.addItem (300 + m, "ONTO PAD " + pn (m) + "  (" + held.parts[m][0].name + ")");
+            copy.addItem (300 + m, "ONTO PAD " + pn (m) + "  (" + score.parts[m][0].name + ")");
     menu.addSubMenu ("COPY THIS BUILD", copy);
     return menu;
 }
@@ -118,7 +118,7 @@ juce::PopupMenu KitSection::stepMenu (int pad, int step) const
     juce::PopupMenu menu;
     if (! isPad (pad) || (unsigned) step >= (unsigned) Pattern::numSteps)
         return menu;
-    const auto& pattern = proc.getHeld().pattern;
+    const auto& pattern = proc.getScore().pattern;
     const float v = pattern.velocity[pad][step], pos = pattern.position[pad][step];
     const int chance = (int) std::round (100.0f * pattern.chance[pad][step]);
     const int pitch = (int) std::round (pattern.pitch[pad][step]);
@@ -157,7 +157,7 @@ void KitSection::stepMenuPicked (int pad, int step, int id)
     else if (id >= 11 && id <= 15)
     {
         // Choosing where an off step is struck turns it on at NORMAL first.
-        if (isPad (pad) && (unsigned) step < (unsigned) Pattern::numSteps && proc.getHeld().pattern.velocity[pad][step] <= 0.0f)
+        if (isPad (pad) && (unsigned) step < (unsigned) Pattern::numSteps && proc.getScore().pattern.velocity[pad][step] <= 0.0f)
             proc.setStep (pad, step, level::normal);
         proc.setStepPosition (pad, step, strikePositions[id - 11]);
     }
@@ -181,7 +181,7 @@ juce::PopupMenu KitSection::clearMenu (int selected) const
     const int sel = juce::jlimit (0, velk::morvast::numPads - 1, selected);
     menu.addSectionHeader ("CLEAR  |  ONE UNDO TAKES IT BACK");
     menu.addItem (1, "EVERY STEP OFF  (every row)");
-    menu.addItem (2, "ROW " + pn (sel) + " OFF  (" + proc.getHeld().parts[sel][0].name + ")");
+    menu.addItem (2, "ROW " + pn (sel) + " OFF  (" + proc.getScore().parts[sel][0].name + ")");
     menu.addSeparator();
     menu.addItem (3, "EVERY CHANCE BACK TO ALWAYS");
     menu.addItem (4, "EVERY PITCH BACK TO 0");
@@ -220,7 +220,7 @@ void KitSection::clearMenuPicked (int selected, int id)
 
 void KitSection::showClearMenu()
 {
-    const int selected = proc.getHeld().selectedPad;
+    const int selected = proc.getScore().selectedPad;
     window.showMenu (clearMenu (selected), &clearKey, [this, selected] (int id) { clearMenuPicked (selected, id); });
 }
 

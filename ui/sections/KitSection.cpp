@@ -1,4 +1,4 @@
-// THE KIT's zone: its keys and grid, what the grid reads from the processor's live bench, what its
+// THE KIT's zone: its keys and grid, what the grid reads from the processor's live score, what its
 // gestures do to the pattern, the pad strikes from its names, its panel and title line, and its tick.
 // The menus are in KitMenus.cpp.
 
@@ -66,14 +66,14 @@ void KitSection::configureKeys()
 
 void KitSection::installKitView()
 {
-    auto& held = proc.getHeld();
+    auto& score = proc.getScore();
     addAndMakeVisible (kitView);
     // The kit makes its own steps: the editor's pointer gestures leave its presses alone.
     markOwnSteps (kitView, OwnSteps::itself);
 
-    kitView.getPattern = [&held]() -> const Pattern& { return held.pattern; };
-    kitView.getSelectedPad = [&held] { return held.selectedPad; };
-    kitView.getPadName = [&held] (int pad) { return held.parts[juce::jlimit (0, numPads - 1, pad)][0].name; };
+    kitView.getPattern = [&score]() -> const Pattern& { return score.pattern; };
+    kitView.getSelectedPad = [&score] { return score.selectedPad; };
+    kitView.getPadName = [&score] (int pad) { return score.parts[juce::jlimit (0, numPads - 1, pad)][0].name; };
     kitView.isPadOn = [this] (int pad) {
         if ((unsigned) pad >= (unsigned) numPads)
             return false;
@@ -122,7 +122,7 @@ juce::String KitSection::currentRunningLine() const
 {
     const auto view = proc.readView();
     const bool keys = juce::roundToInt (proc.rawValue (GlobalParam::playMode)) == 1;
-    return runningLine (keys, proc.getHeld().selectedPad + 1, view.sounding, view.cpu);
+    return runningLine (keys, proc.getScore().selectedPad + 1, view.sounding, view.cpu);
 }
 
 void KitSection::paint (juce::Graphics& g)

@@ -53,7 +53,7 @@ PartsSection::PartsSection (VelkMorvastProcessor& processor, WindowSeams seams) 
                            "put it on the body");
     drawerView.onPick = [this] (const NamedPart& part) { auditionPart (part); };
     drawerView.onOpen = [this] (const NamedPart& part) { openPart (part); };
-    drawerView.getCurrentName = [this] { return proc.getHeld().parts[selectedPad()][drawerBody != 0 ? 1 : 0].name; };
+    drawerView.getCurrentName = [this] { return proc.getScore().parts[selectedPad()][drawerBody != 0 ? 1 : 0].name; };
     reloadDrawer();
 }
 
@@ -74,8 +74,8 @@ void PartsSection::paint (juce::Graphics& g)
 
 void PartsSection::tick()
 {
-    const auto& held = proc.getHeld();
-    const auto key = held.parts[selectedPad()][juce::jlimit (0, 1, drawerBody)].name + juce::String (held.selectedPad);
+    const auto& score = proc.getScore();
+    const auto key = score.parts[selectedPad()][juce::jlimit (0, 1, drawerBody)].name + juce::String (score.selectedPad);
     if (key != shownDrawerKey)
     {
         shownDrawerKey = key;
@@ -85,7 +85,7 @@ void PartsSection::tick()
 
 int PartsSection::selectedPad() const
 {
-    return juce::jlimit (0, numPads - 1, proc.getHeld().selectedPad);
+    return juce::jlimit (0, numPads - 1, proc.getScore().selectedPad);
 }
 
 void PartsSection::auditionPart (const NamedPart& part)
@@ -120,7 +120,7 @@ bool PartsSection::savePart (int pad, int body)
 {
     // The name came from a file (a part file's own, a preset's parts), so the file is made from it only
     // through the safe-name helpers and must land directly in the Parts folder.
-    const auto named = proc.getHeld().parts[juce::jlimit (0, numPads - 1, pad)][body != 0 ? 1 : 0];
+    const auto named = proc.getScore().parts[juce::jlimit (0, numPads - 1, pad)][body != 0 ? 1 : 0];
     const auto folder = getUserPartFolder();
     const auto file = freePartFile (folder, named.name, "PART");
 

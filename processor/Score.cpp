@@ -20,10 +20,10 @@ void setPlainValue (juce::RangedAudioParameter& p, float plain)
     p.endChangeGesture();
 }
 
-// Copies every field of a bench but the selected pad, which undo and redo never move. The preset's name
-// and program go back only with a step that changed them itself: SAVE renames the bench outside the
+// Copies every field of a score but the selected pad, which undo and redo never move. The preset's name
+// and program go back only with a step that changed them itself: SAVE renames the score outside the
 // history, and stepping through the history must not take back the name just saved.
-void restoreKeepingPad (VelkMorvastProcessor::Held& live, const VelkMorvastProcessor::Held& from, bool renames)
+void restoreKeepingPad (VelkMorvastProcessor::Score& live, const VelkMorvastProcessor::Score& from, bool renames)
 {
     const int pad = live.selectedPad;
     const auto name = live.presetName;
@@ -38,34 +38,34 @@ void restoreKeepingPad (VelkMorvastProcessor::Held& live, const VelkMorvastProce
 }
 } // namespace
 
-void VelkMorvastProcessor::heldStep (const juce::String& label, const std::function<void (Held&)>& change)
+void VelkMorvastProcessor::scoreStep (const juce::String& label, const std::function<void (Score&)>& change)
 {
     beginStep (HistoryNames::name (label));
-    const Held before = held;
-    change (held);
-    heldChanged();
-    addHeldStep (before);
+    const Score before = score;
+    change (score);
+    scoreChanged();
+    addScoreStep (before);
 }
 
-void VelkMorvastProcessor::addHeldStep (const Held& before)
+void VelkMorvastProcessor::addScoreStep (const Score& before)
 {
-    struct HeldSwap : juce::UndoableAction
+    struct ScoreSwap : juce::UndoableAction
     {
-        HeldSwap (VelkMorvastProcessor& p, const Held& b, const Held& a) : processor (p), before (b), after (a) {}
+        ScoreSwap (VelkMorvastProcessor& p, const Score& b, const Score& a) : processor (p), before (b), after (a) {}
 
         bool perform() override
         {
             if (std::exchange (first, false))
                 return true;
-            restoreKeepingPad (processor.held, after, renames());
-            processor.heldChanged();
+            restoreKeepingPad (processor.score, after, renames());
+            processor.scoreChanged();
             return true;
         }
 
         bool undo() override
         {
-            restoreKeepingPad (processor.held, before, renames());
-            processor.heldChanged();
+            restoreKeepingPad (processor.score, before, renames());
+            processor.scoreChanged();
             return true;
         }
 
@@ -77,29 +77,29 @@ void VelkMorvastProcessor::addHeldStep (const Held& before)
         }
 
         VelkMorvastProcessor& processor;
-        Held before, after;
+        Score before, after;
         bool first = true;
     };
 
-    undoManager.perform (new HeldSwap (*this, before, held));
+    undoManager.perform (new ScoreSwap (*this, before, score));
 }
 
-void VelkMorvastProcessor::heldChanged()
+void VelkMorvastProcessor::scoreChanged()
 {
-    // Each engine takes the whole bench in one hand-over: a block plays the change entirely or not yet.
+    // Each engine takes the whole score in one hand-over: a block plays the change entirely or not yet.
     const Part* parts[Engine::numSlots] {};
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
-            parts[pad * 2 + body] = &held.parts[pad][body].part;
+            parts[pad * 2 + body] = &score.parts[pad][body].part;
 
-    const int pad = juce::jlimit (0, numPads - 1, held.selectedPad);
-    engineA.stageBench (parts, held.pattern);
+    const int pad = juce::jlimit (0, numPads - 1, score.selectedPad);
+    engineA.stageScore (parts, score.pattern);
     engineA.selectPad (pad);
-    engineB.stageBench (parts, held.pattern);
+    engineB.stageScore (parts, score.pattern);
     engineB.selectPad (pad);
 }
 
-bool VelkMorvastProcessor::sameHeld (const Held& a, const Held& b)
+bool VelkMorvastProcessor::sameScore (const Score& a, const Score& b)
 {
     if (! (a.pattern == b.pattern))
         return false;
@@ -116,7 +116,7 @@ void VelkMorvastProcessor::setPart (int pad, int body, const NamedPart& part)
         return;
     const int b = body == 0 ? 0 : 1;
     const auto label = "PART  " + part.name + " ON " + juce::String (pad + 1) + (b == 0 ? " A" : " B");
-    heldStep (label, [&] (Held& h) { h.parts[pad][b] = part; });
+    scoreStep (label, [&] (Score& h) { h.parts[pad][b] = part; });
 }
 
 void VelkMorvastProcessor::setValues (const std::array<float, numParams>& newValues, const juce::String& transactionName)
@@ -224,28 +224,28 @@ void VelkMorvastProcessor::loadFactoryPreset (int index)
         return;
     const auto& preset = presets[(size_t) index];
 
-    const Held before = held;
+    const Score before = score;
 
     std::array<float, numParams> next {};
     for (int i = 0; i < numParams; ++i)
         next[(size_t) i] = i >= tempo ? rawValues[(size_t) i]->load() : preset.values[(size_t) i];
     setValues (next, HistoryNames::name ("PRESET  " + preset.name));
 
-    held.presetName = preset.name;
-    held.currentProgram = index;
+    score.presetName = preset.name;
+    score.currentProgram = index;
     const auto& factory = getFactoryParts();
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
         {
             const int found = findFactoryPart (preset.partNames[(size_t) (pad * 2 + body)]);
-            held.parts[pad][body] = factory[(size_t) std::max (0, found)];
+            score.parts[pad][body] = factory[(size_t) std::max (0, found)];
         }
-    held.pattern = preset.pattern;
-    held.kitName = {};
-    held.sequenceName = {};
+    score.pattern = preset.pattern;
+    score.kitName = {};
+    score.sequenceName = {};
 
-    heldChanged();
-    addHeldStep (before);
+    scoreChanged();
+    addScoreStep (before);
     dropRandomState();
 }
 
@@ -253,7 +253,7 @@ void VelkMorvastProcessor::hit (int pad, float velocity, bool on)
 {
     if ((unsigned) pad >= (unsigned) numPads)
         return;
-    // Engine A first: it is the one the bench lights from. Each inbox lock is held only for the append.
+    // Engine A first: it is the one THE BENCH lights from. Each inbox lock is held only for the append.
     engineA.queueHit (pad, velocity, on);
     engineB.queueHit (pad, velocity, on);
 }
@@ -261,7 +261,7 @@ void VelkMorvastProcessor::hit (int pad, float velocity, bool on)
 void VelkMorvastProcessor::audition (const Part& part, int body, int pad, float velocity)
 {
     // Staged on both engines as a hit is: VAIVÉN's crossfade then hands each its share, and the shares
-    // add up to the one audition wherever VAIVÉN stands. Engine A first, as the bench lights from it.
+    // add up to the one audition wherever VAIVÉN stands. Engine A first, as THE BENCH lights from it.
     engineA.stageAudition (part, body, pad, velocity);
     engineB.stageAudition (part, body, pad, velocity);
 }
@@ -269,16 +269,16 @@ void VelkMorvastProcessor::audition (const Part& part, int body, int pad, float 
 void VelkMorvastProcessor::selectPad (int pad)
 {
     const int c = juce::jlimit (0, numPads - 1, pad);
-    held.selectedPad = c;
+    score.selectedPad = c;
     engineA.selectPad (c);
     engineB.selectPad (c);
 }
 
 void VelkMorvastProcessor::copyPadParts (int from, int onto)
 {
-    const auto before = held;
-    held.parts[onto][0] = held.parts[from][0];
-    held.parts[onto][1] = held.parts[from][1];
-    heldChanged();
-    addHeldStep (before);
+    const auto before = score;
+    score.parts[onto][0] = score.parts[from][0];
+    score.parts[onto][1] = score.parts[from][1];
+    scoreChanged();
+    addScoreStep (before);
 }

@@ -29,7 +29,7 @@ inline velk::morvast::ParamValues plainValues (VelkMorvastProcessor& p)
 }
 
 // Every parameter at one normalised value, other parts on every body, one step in one row, and names
-// in every field of the bench: unlike the default sound and unlike any factory preset.
+// in every field of the score: unlike the default sound and unlike any factory preset.
 inline void paintSound (VelkMorvastProcessor& p, float normalised, int partIndex, int row, int selectedPad = 0)
 {
     using namespace velk::morvast;
@@ -38,29 +38,29 @@ inline void paintSound (VelkMorvastProcessor& p, float normalised, int partIndex
     const auto& factory = getFactoryParts();
     for (int pad = 0; pad < numPads; ++pad)
         for (int body = 0; body < 2; ++body)
-            inside (p).held.parts[pad][body] = factory[(size_t) (partIndex + pad + body) % factory.size()];
-    inside (p).held.pattern = Pattern();
-    inside (p).held.pattern.velocity[row][3] = 0.5f;
-    inside (p).held.pattern.rowLength[row] = 9;
-    inside (p).held.presetName = "SOUND " + juce::String (partIndex);
-    inside (p).held.kitName = "KIT " + juce::String (partIndex);
-    inside (p).held.sequenceName = "SEQ " + juce::String (partIndex);
-    inside (p).held.selectedPad = selectedPad;
-    inside (p).heldChanged();
+            inside (p).score.parts[pad][body] = factory[(size_t) (partIndex + pad + body) % factory.size()];
+    inside (p).score.pattern = Pattern();
+    inside (p).score.pattern.velocity[row][3] = 0.5f;
+    inside (p).score.pattern.rowLength[row] = 9;
+    inside (p).score.presetName = "SOUND " + juce::String (partIndex);
+    inside (p).score.kitName = "KIT " + juce::String (partIndex);
+    inside (p).score.sequenceName = "SEQ " + juce::String (partIndex);
+    inside (p).score.selectedPad = selectedPad;
+    inside (p).scoreChanged();
     p.getUndoManager().clearUndoHistory();
 }
 
 // Everything a load or an apply may change, to compare before and after.
 struct Snapshot
 {
-    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), held (p.getHeld()) {}
+    explicit Snapshot (VelkMorvastProcessor& p) : values (plainValues (p)), score (p.getScore()) {}
     velk::morvast::ParamValues values;
-    VelkMorvastProcessor::Held held;
+    VelkMorvastProcessor::Score score;
 };
 
-inline void expectSameBench (const VelkMorvastProcessor::Held& a, const VelkMorvastProcessor::Held& b)
+inline void expectSameScore (const VelkMorvastProcessor::Score& a, const VelkMorvastProcessor::Score& b)
 {
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (a, b));
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (a, b));
     EXPECT_EQ (a.presetName, b.presetName);
     EXPECT_EQ (a.currentProgram, b.currentProgram);
     EXPECT_EQ (a.selectedPad, b.selectedPad);
@@ -71,7 +71,7 @@ inline void expectSameBench (const VelkMorvastProcessor::Held& a, const VelkMorv
 inline void expectUnchanged (VelkMorvastProcessor& p, const Snapshot& s)
 {
     EXPECT_EQ (plainValues (p), s.values);
-    expectSameBench (p.getHeld(), s.held);
+    expectSameScore (p.getScore(), s.score);
 }
 
 // A file holding a painted sound, written by the writer of its kind (".morvast", ".morvastkit" or

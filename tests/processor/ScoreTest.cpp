@@ -10,7 +10,7 @@
 
 using namespace velk::morvast;
 using velk::test::makeProcessor;
-using Held = VelkMorvastProcessor::Held;
+using Score = VelkMorvastProcessor::Score;
 
 namespace
 {
@@ -26,33 +26,33 @@ NamedPart factory (const char* name)
 }
 } // namespace
 
-TEST (Bench, StepUndoRedoKeepsSelectedPad)
+TEST (Score, StepUndoRedoKeepsSelectedPad)
 {
     auto p = makeProcessor();
     p->selectPad (3);
-    const Held start = p->getHeld();
+    const Score start = p->getScore();
 
     p->setPart (2, 1, factory ("WINE GLASS"));
-    EXPECT_EQ (p->getHeld().parts[2][1].name, "WINE GLASS");
+    EXPECT_EQ (p->getScore().parts[2][1].name, "WINE GLASS");
     EXPECT_EQ (lastLabel (*p), "PART  WINE GLASS ON 3 B");
 
     p->selectPad (6);   // the user moves on
     ASSERT_TRUE (p->getUndoManager().undo());
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (p->getHeld(), start));
-    EXPECT_EQ (p->getHeld().parts[2][1].name, start.parts[2][1].name);
-    EXPECT_EQ (0, std::memcmp (&p->getHeld().parts[2][1].part, &start.parts[2][1].part, sizeof (Part)));
-    EXPECT_EQ (p->getHeld().selectedPad, 6);
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (p->getScore(), start));
+    EXPECT_EQ (p->getScore().parts[2][1].name, start.parts[2][1].name);
+    EXPECT_EQ (0, std::memcmp (&p->getScore().parts[2][1].part, &start.parts[2][1].part, sizeof (Part)));
+    EXPECT_EQ (p->getScore().selectedPad, 6);
 
     ASSERT_TRUE (p->getUndoManager().redo());
-    EXPECT_EQ (p->getHeld().parts[2][1].name, "WINE GLASS");
-    EXPECT_EQ (p->getHeld().selectedPad, 6);
+    EXPECT_EQ (p->getScore().parts[2][1].name, "WINE GLASS");
+    EXPECT_EQ (p->getScore().selectedPad, 6);
 }
 
-TEST (Bench, SetPartBodyFiveIsBodyBAndBadPadsDoNothing)
+TEST (Score, SetPartBodyFiveIsBodyBAndBadPadsDoNothing)
 {
     auto p = makeProcessor();
     p->setPart (0, 5, factory ("WINE GLASS"));
-    EXPECT_EQ (p->getHeld().parts[0][1].name, "WINE GLASS");
+    EXPECT_EQ (p->getScore().parts[0][1].name, "WINE GLASS");
     EXPECT_TRUE (lastLabel (*p).endsWith (" ON 1 B"));
 
     const int before = p->getUndoManager().getUndoDescriptions().size();
@@ -61,23 +61,23 @@ TEST (Bench, SetPartBodyFiveIsBodyBAndBadPadsDoNothing)
     EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), before);
 }
 
-TEST (Bench, FactoryPresetIsOneStepAndKeepsTempoVaivenAndPad)
+TEST (Score, FactoryPresetIsOneStepAndKeepsTempoVaivenAndPad)
 {
     auto p = makeProcessor();
     p->selectPad (4);
-    inside (*p).held.kitName = "MY KIT";
+    inside (*p).score.kitName = "MY KIT";
     p->parameter (tempo).setValueNotifyingHost (p->parameter (tempo).convertTo0to1 (133.0f));
     p->parameter (vaivenRoute).setValueNotifyingHost (p->parameter (vaivenRoute).convertTo0to1 (3.0f));
 
     const auto& presets = getFactoryPresets();
     p->loadFactoryPreset (5);
-    EXPECT_EQ (p->getHeld().presetName, presets[5].name);
-    EXPECT_EQ (p->getHeld().currentProgram, 5);
-    EXPECT_EQ (p->getHeld().selectedPad, 4);
-    EXPECT_EQ (p->getHeld().kitName, "");
+    EXPECT_EQ (p->getScore().presetName, presets[5].name);
+    EXPECT_EQ (p->getScore().currentProgram, 5);
+    EXPECT_EQ (p->getScore().selectedPad, 4);
+    EXPECT_EQ (p->getScore().kitName, "");
     EXPECT_NEAR (p->rawValue (tempo), 133.0f, 1e-3);
     EXPECT_NEAR (p->rawValue (vaivenRoute), 3.0f, 1e-3);
-    EXPECT_TRUE (p->getHeld().pattern == presets[5].pattern);
+    EXPECT_TRUE (p->getScore().pattern == presets[5].pattern);
     EXPECT_EQ (lastLabel (*p), "PRESET  " + presets[5].name);
     for (int i = 0; i < tempo; ++i)
         EXPECT_NEAR (p->rawValue (i), presets[5].values[(size_t) i],
@@ -88,19 +88,19 @@ TEST (Bench, FactoryPresetIsOneStepAndKeepsTempoVaivenAndPad)
     p->loadFactoryPreset (5);
     EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps + 1);
 
-    // Undo gives back the values and the bench together.
+    // Undo gives back the values and the score together.
     p->getUndoManager().undo();
     p->getUndoManager().undo();
-    EXPECT_EQ (p->getHeld().presetName, "INIT");
-    EXPECT_EQ (p->getHeld().kitName, "MY KIT");
+    EXPECT_EQ (p->getScore().presetName, "INIT");
+    EXPECT_EQ (p->getScore().kitName, "MY KIT");
     EXPECT_NEAR (p->rawValue (padIndex (0, level)), 0.75f, 1e-5);
 
     p->loadFactoryPreset (39);
     p->loadFactoryPreset (-1);
-    EXPECT_EQ (p->getHeld().presetName, "INIT");
+    EXPECT_EQ (p->getScore().presetName, "INIT");
 }
 
-TEST (Bench, SetValuesWithinToleranceMakesNoStep)
+TEST (Score, SetValuesWithinToleranceMakesNoStep)
 {
     auto p = makeProcessor();
     std::array<float, numParams> same {};
@@ -115,31 +115,31 @@ TEST (Bench, SetValuesWithinToleranceMakesNoStep)
     EXPECT_NEAR (p->rawValue (padIndex (1, level)), 0.25f, 1e-6);
 }
 
-TEST (Bench, SameHeld)
+TEST (Score, SameScore)
 {
-    Held a, b;
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (a, b));
+    Score a, b;
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (a, b));
     b.presetName = "OTHER";
     b.selectedPad = 5;
     b.kitName = "K";
     b.parts[3][0].part.fundamental = 999.0f;   // same names, other data
-    EXPECT_TRUE (VelkMorvastProcessor::sameHeld (a, b));
+    EXPECT_TRUE (VelkMorvastProcessor::sameScore (a, b));
     b.parts[3][0].kind = "MINE";
-    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (a, b));
-    Held c;
+    EXPECT_FALSE (VelkMorvastProcessor::sameScore (a, b));
+    Score c;
     c.pattern.rowLength[7] = 15;
-    EXPECT_FALSE (VelkMorvastProcessor::sameHeld (a, c));
+    EXPECT_FALSE (VelkMorvastProcessor::sameScore (a, c));
 }
 
-TEST (Bench, SelectedPadReachesEnginesClamped)
+TEST (Score, SelectedPadReachesEnginesClamped)
 {
     auto p = makeProcessor();
-    inside (*p).held.selectedPad = 12;
-    inside (*p).heldChanged();
+    inside (*p).score.selectedPad = 12;
+    inside (*p).scoreChanged();
     EXPECT_EQ (inside (*p).engineA.selectedPad.load(), 7);
     EXPECT_EQ (inside (*p).engineB.selectedPad.load(), 7);
-    inside (*p).held.selectedPad = -3;
-    inside (*p).heldChanged();
+    inside (*p).score.selectedPad = -3;
+    inside (*p).scoreChanged();
     EXPECT_EQ (inside (*p).engineA.selectedPad.load(), 0);
 }
 
@@ -184,19 +184,19 @@ TEST (PatternEditing, OperationsLabelsAndEffects)
     for (const auto& c : cases)
     {
         auto p = makeProcessor();
-        inside (*p).held.pattern.velocity[2][0] = 0.9f;
-        inside (*p).held.pattern.rowLength[2] = 12;
-        inside (*p).held.pattern.velocity[5][5] = 0.5f;
-        inside (*p).held.pattern.chance[1][1] = 0.25f;
-        inside (*p).held.pattern.pitch[1][1] = 5.0f;
-        const Pattern before = p->getHeld().pattern;
+        inside (*p).score.pattern.velocity[2][0] = 0.9f;
+        inside (*p).score.pattern.rowLength[2] = 12;
+        inside (*p).score.pattern.velocity[5][5] = 0.5f;
+        inside (*p).score.pattern.chance[1][1] = 0.25f;
+        inside (*p).score.pattern.pitch[1][1] = 5.0f;
+        const Pattern before = p->getScore().pattern;
 
         c.op (*p);
         EXPECT_EQ (lastLabel (*p), c.label);
-        EXPECT_TRUE (c.holds (p->getHeld().pattern)) << c.label;
+        EXPECT_TRUE (c.holds (p->getScore().pattern)) << c.label;
         EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), 1) << c.label;
         p->getUndoManager().undo();
-        EXPECT_TRUE (p->getHeld().pattern == before) << c.label;
+        EXPECT_TRUE (p->getScore().pattern == before) << c.label;
     }
 }
 
@@ -212,33 +212,33 @@ TEST (PatternEditing, EuclidCases)
     for (const auto& c : cases)
     {
         auto p = makeProcessor();
-        inside (*p).held.pattern.rowLength[0] = c.length;
+        inside (*p).score.pattern.rowLength[0] = c.length;
         for (int s = 0; s < 16; ++s)
         {
-            inside (*p).held.pattern.velocity[0][s] = 0.5f;
-            inside (*p).held.pattern.pitch[0][s] = 2.0f;
+            inside (*p).score.pattern.velocity[0][s] = 0.5f;
+            inside (*p).score.pattern.pitch[0][s] = 2.0f;
         }
         p->fillEuclid (0, c.hits, c.rotation);
         std::vector<int> on;
         for (int s = 0; s < 16; ++s)
-            if (p->getHeld().pattern.velocity[0][s] > 0.0f)
+            if (p->getScore().pattern.velocity[0][s] > 0.0f)
                 on.push_back (s);
         auto expected = c.on;
         std::sort (expected.begin(), expected.end());
         EXPECT_EQ (on, expected) << c.length << " " << c.hits << " " << c.rotation;
         if (! c.on.empty())
         {
-            EXPECT_EQ (p->getHeld().pattern.velocity[0][c.on.front()], 0.95f);
+            EXPECT_EQ (p->getScore().pattern.velocity[0][c.on.front()], 0.95f);
         }
-        EXPECT_EQ (p->getHeld().pattern.rowLength[0], c.length);
-        EXPECT_EQ (p->getHeld().pattern.pitch[0][15], 2.0f);
+        EXPECT_EQ (p->getScore().pattern.rowLength[0], c.length);
+        EXPECT_EQ (p->getScore().pattern.pitch[0][15], 2.0f);
     }
 }
 
 TEST (PatternEditing, OutOfRangeAndNonFiniteMakeNoStep)
 {
     auto p = makeProcessor();
-    velk::test::loadDefaultBench (*p);
+    velk::test::loadDefaultScore (*p);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     p->setStep (8, 0, 1.0f);
     p->setStep (0, 16, 1.0f);
@@ -252,7 +252,7 @@ TEST (PatternEditing, OutOfRangeAndNonFiniteMakeNoStep)
     p->fillEuclid (-1, 4, 0);
     p->clearRow (8);
     EXPECT_FALSE (p->getUndoManager().canUndo());
-    EXPECT_TRUE (p->getHeld().pattern == Pattern());
+    EXPECT_TRUE (p->getScore().pattern == Pattern());
 }
 
 TEST (PatternEditing, DragMakesOneStepOnlyWhenChanged)
@@ -261,7 +261,7 @@ TEST (PatternEditing, DragMakesOneStepOnlyWhenChanged)
     p->beginStepDrag();
     p->dragStep (0, 0, 0.9f, VelkMorvastProcessor::StepLane::velocity);
     p->dragStep (0, 1, 0.9f, VelkMorvastProcessor::StepLane::velocity);
-    EXPECT_EQ (p->getHeld().pattern.velocity[0][1], 0.9f);
+    EXPECT_EQ (p->getScore().pattern.velocity[0][1], 0.9f);
     EXPECT_FALSE (p->getUndoManager().canUndo()) << "no step while the drag lasts";
 
     // A preset lands mid-drag: undoing the drag must not undo the preset's parts.
@@ -269,8 +269,8 @@ TEST (PatternEditing, DragMakesOneStepOnlyWhenChanged)
     p->endStepDrag ("KIT  DRAG");
     EXPECT_EQ (lastLabel (*p), "KIT  DRAG");
     p->getUndoManager().undo();
-    EXPECT_EQ (p->getHeld().pattern.velocity[0][1], 0.0f);
-    EXPECT_EQ (p->getHeld().parts[4][0].name, "WINE GLASS");
+    EXPECT_EQ (p->getScore().pattern.velocity[0][1], 0.0f);
+    EXPECT_EQ (p->getScore().parts[4][0].name, "WINE GLASS");
 
     // A drag that changes nothing makes no step.
     const int steps = p->getUndoManager().getUndoDescriptions().size();
@@ -281,13 +281,13 @@ TEST (PatternEditing, DragMakesOneStepOnlyWhenChanged)
 
     // Without a drag open, drag writes do nothing.
     p->dragStep (0, 5, 1.0f, VelkMorvastProcessor::StepLane::velocity);
-    EXPECT_EQ (p->getHeld().pattern.velocity[0][5], 0.0f);
+    EXPECT_EQ (p->getScore().pattern.velocity[0][5], 0.0f);
 }
 
 // Moves that play the instrument (a learned controller, host automation, the WXYZ pad) never enter
 // the history, even while the user's step or an unnamed press transaction is open: they are neither
 // undone with the user's step nor brought back by its redo.
-TEST (Bench, PerformanceMovesStayOutOfTheHistory)
+TEST (Score, PerformanceMovesStayOutOfTheHistory)
 {
     auto block = [] (VelkMorvastProcessor& p, int controller, int value)
     {
@@ -367,10 +367,10 @@ TEST (Bench, PerformanceMovesStayOutOfTheHistory)
                 EXPECT_EQ (p->getUndoManager().getNumActionsInCurrentTransaction(), actions);
 
             ASSERT_TRUE (p->getUndoManager().undo());
-            EXPECT_EQ (p->getHeld().parts[1][0].name, "CARDBOARD BOX");
+            EXPECT_EQ (p->getScore().parts[1][0].name, "CARDBOARD BOX");
             EXPECT_EQ (p->currentValues(), moved);
             ASSERT_TRUE (p->getUndoManager().redo());
-            EXPECT_EQ (p->getHeld().parts[1][0].name, "WINE GLASS");
+            EXPECT_EQ (p->getScore().parts[1][0].name, "WINE GLASS");
             EXPECT_EQ (p->currentValues(), moved);
         }
     }
@@ -378,7 +378,7 @@ TEST (Bench, PerformanceMovesStayOutOfTheHistory)
 
 // The user's own value changes are recorded exactly: undo gives back every value, a later controller
 // move on another parameter is left alone, and the blends of one AMOUNT drag fold into one record.
-TEST (Bench, ValuesStepsRecordOnlyWhatTheyChanged)
+TEST (Score, ValuesStepsRecordOnlyWhatTheyChanged)
 {
     auto p = makeProcessor();
     const auto start = p->currentValues();
