@@ -23,7 +23,7 @@ public:
 
     void initialise (const juce::String&) override
     {
-        session = std::make_unique<velk::StandaloneSession> (velk::StandaloneSession::defaultFile (getApplicationName()));
+        session = std::make_unique<velk::morvast::StandaloneSession> (velk::morvast::StandaloneSession::defaultFile (getApplicationName()));
         session->onStatus = [this] (const juce::String& text) { showStatus (text); };
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
@@ -75,7 +75,7 @@ private:
                 processor->showStatus (text);
     }
 
-    std::unique_ptr<velk::StandaloneSession> session;
+    std::unique_ptr<velk::morvast::StandaloneSession> session;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
 

@@ -245,7 +245,7 @@ void BM_WorstCaseStages (benchmark::State& state)
 
     std::vector<float> scratch ((size_t) count * blockSize);
     std::vector<float> outL (blockSize), outR (blockSize), sends (4 * blockSize), wetL (sub), wetR (sub);
-    velk::SpaceReverb::Params spaceParams;
+    velk::morvast::SpaceReverb::Params spaceParams;
     spaceParams.size = s.values[GlobalParam::spaceSize];
     spaceParams.decay = s.values[GlobalParam::spaceDecay];
     spaceParams.level = s.values[GlobalParam::spaceLevel];

@@ -39,11 +39,11 @@ void reportCore (benchmark::State& state)
 void spaceType (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals; // as the engine renders
-    velk::SpaceReverb reverb;
+    velk::morvast::SpaceReverb reverb;
     reverb.prepare (benchRate);
     const auto send = makeSend();
     std::vector<float> outL (subBlock), outR (subBlock);
-    velk::SpaceReverb::Params params;
+    velk::morvast::SpaceReverb::Params params;
     params.type = (int) state.range (0);
     params.decay = 2.5f;
 

@@ -12,7 +12,6 @@
 namespace
 {
 using namespace velk::morvast;
-using namespace velk::vaiven;
 
 constexpr double benchRate = 48000.0;
 constexpr int blockSize = 512;

@@ -46,8 +46,8 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     header.skinKey.onClick = [this] { showViewMenu(); };
 
     openSettings();
-    velk::morvast::currentSkin() = (settings != nullptr && settings->getIntValue ("skin", 1) == 0)
-                                       ? velk::morvast::Skin::velk : velk::morvast::Skin::bench;
+    velk::morvast::ui::currentSkin() = (settings != nullptr && settings->getIntValue ("skin", 1) == 0)
+                                       ? velk::morvast::ui::Skin::velk : velk::morvast::ui::Skin::bench;
     lookAndFeel.applyColours();
 
     configureZoneKeys();
@@ -134,7 +134,7 @@ void VelkMorvastEditor::configureZoneKeys()
 
 void VelkMorvastEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (velk::morvast::getPalette ((velk::morvast::Skin) velk::morvast::currentSkin()).background);
+    g.fillAll (velk::morvast::ui::getPalette ((velk::morvast::ui::Skin) velk::morvast::ui::currentSkin()).background);
 }
 
 void VelkMorvastEditor::resized()

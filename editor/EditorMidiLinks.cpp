@@ -27,7 +27,7 @@ juce::PopupMenu VelkMorvastEditor::midiLinksMenu() const
     {
         const auto& link = links[(size_t) i];
         menu.addItem (-1, "CC " + juce::String (link.cc) + "  ch " + juce::String (link.channel) + "   >   "
-                              + velk::MidiMap::describeTarget (link.target), false);
+                              + velk::morvast::MidiMap::describeTarget (link.target), false);
     }
     if ((int) links.size() > maxLinkRows)
         menu.addItem (-1, "... and " + juce::String ((int) links.size() - maxLinkRows) + " more", false);
@@ -67,12 +67,12 @@ void VelkMorvastEditor::midiLinksResult (int id)
     {
         proc.getMidiMap().forgetAll();
         const bool saved = proc.getMidiMap().saveDefault();
-        showStatus (velk::MidiMap::allForgottenStatus (saved) + proc.getMidiMap().takeKeptNote());
+        showStatus (velk::morvast::MidiMap::allForgottenStatus (saved) + proc.getMidiMap().takeKeptNote());
     }
     else if (id == 2)
     {
         proc.getMidiMap().cancelLearn();
-        showStatus (velk::MidiMap::learnCancelledStatus);
+        showStatus (velk::morvast::MidiMap::learnCancelledStatus);
     }
     else if (id >= 1000 && id <= 1016)
     {

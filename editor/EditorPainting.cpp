@@ -13,9 +13,9 @@
 
 namespace
 {
-const velk::morvast::Palette& palette()
+const velk::morvast::ui::Palette& palette()
 {
-    return velk::morvast::getPalette ((velk::morvast::Skin) velk::morvast::currentSkin());
+    return velk::morvast::ui::getPalette ((velk::morvast::ui::Skin) velk::morvast::ui::currentSkin());
 }
 
 juce::Colour colour (juce::Colour c) { return c; }
@@ -28,7 +28,7 @@ void VelkMorvastEditor::paintBackdrop (juce::Graphics& g, juce::Rectangle<int> c
     const auto& P = palette();
     const int W = content.getWidth(), H = content.getHeight();
     const float scale = juce::jlimit (0.1f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const int skin = velk::morvast::currentSkin();
+    const int skin = velk::morvast::ui::currentSkin();
 
     if (backdrop.isNull() || backdropScale != scale || backdropSkin != skin
         || backdrop.getWidth() != juce::roundToInt ((float) W * scale))
@@ -74,7 +74,7 @@ void VelkMorvastEditor::paintBackdrop (juce::Graphics& g, juce::Rectangle<int> c
         if (clip.contains (backdrop.getBounds()))
             g.drawImageAt (backdrop, 0, 0);
         else
-            velk::morvast::drawUnscaledImage (g, backdrop);
+            velk::morvast::ui::drawUnscaledImage (g, backdrop);
         return;
     }
     juce::Graphics::ScopedSaveState save (g);
@@ -96,7 +96,7 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         const auto font = laf.heading (24.0f);
         const int x = 24 + (int) std::floor (font.getStringWidthFloat ("VELK")) + (int) std::floor (0.45f * font.getHeight());
         const juce::Rectangle<int> first (24, 12, 120, 32), second (x, 12, 300, 32);
-        if (velk::morvast::touches (g, first.getUnion (second).toFloat()))
+        if (velk::morvast::ui::touches (g, first.getUnion (second).toFloat()))
         {
             g.setFont (font);
             g.setColour (colour (P.dimText));
@@ -122,6 +122,6 @@ void VelkMorvastEditor::Content::paint (juce::Graphics& g)
         g.setColour (colour (P.well));
         g.fillRect (well);
         g.setColour (colour (P.outline));
-        velk::morvast::drawOutline (g, well.toFloat(), 1.0f);
+        velk::morvast::ui::drawOutline (g, well.toFloat(), 1.0f);
     }
 }

@@ -45,13 +45,13 @@ void repaintTree (juce::Component& c)
 
 juce::PopupMenu VelkMorvastEditor::viewMenu() const
 {
-    const auto skin = velk::morvast::currentSkin();
+    const auto skin = velk::morvast::ui::currentSkin();
     const float widthFactor = (float) getWidth() / (float) designWidth;
 
     juce::PopupMenu menu;
     menu.addSectionHeader ("SKIN");
-    menu.addItem (benchId, "BENCH", true, skin == velk::morvast::Skin::bench);
-    menu.addItem (velkId, "VELK", true, skin == velk::morvast::Skin::velk);
+    menu.addItem (benchId, "BENCH", true, skin == velk::morvast::ui::Skin::bench);
+    menu.addItem (velkId, "VELK", true, skin == velk::morvast::ui::Skin::velk);
     menu.addSectionHeader ("SIZE  (or drag the bottom-right corner)");
     for (int i = 0; i < (int) sizeFactors.size(); ++i)
     {
@@ -67,7 +67,7 @@ void VelkMorvastEditor::viewMenuPicked (const SizeFactors& factors, int id)
 {
     if (id == benchId || id == velkId)
     {
-        applySkin (id == benchId ? velk::morvast::Skin::bench : velk::morvast::Skin::velk);
+        applySkin (id == benchId ? velk::morvast::ui::Skin::bench : velk::morvast::ui::Skin::velk);
         return;
     }
     if (id < firstSizeId || id >= firstSizeId + (int) factors.size())
@@ -212,9 +212,9 @@ void VelkMorvastEditor::showViewMenu()
     showMenu (viewMenu(), &header.skinKey, [this, factors = sizeFactors] (int id) { viewMenuPicked (factors, id); });
 }
 
-void VelkMorvastEditor::applySkin (velk::morvast::Skin skin)
+void VelkMorvastEditor::applySkin (velk::morvast::ui::Skin skin)
 {
-    velk::morvast::currentSkin() = skin;
+    velk::morvast::ui::currentSkin() = skin;
     lookAndFeel.applyColours();
 
     // The WXYZ dock takes its colours when it is built: it is built again, over the same pad state.
@@ -229,7 +229,7 @@ void VelkMorvastEditor::applySkin (velk::morvast::Skin skin)
     // are repainted below with everything else.
 
     content.sendLookAndFeelChange();
-    writeSetting ("skin", skin == velk::morvast::Skin::bench ? 1 : 0);
+    writeSetting ("skin", skin == velk::morvast::ui::Skin::bench ? 1 : 0);
 
     // The two skins draw the logo in different heading faces, so the header keys that follow its width
     // move with it.

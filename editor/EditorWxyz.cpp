@@ -23,14 +23,14 @@ void VelkMorvastEditor::toggleWxyz()
     // HISTORY is a panel, not a dock: it stays open beside this one.
     closeOpenDock (Dock::wxyz);
 
-    const auto skin = (velk::morvast::Skin) velk::morvast::currentSkin();
-    const auto& palette = velk::morvast::getPalette (skin);
-    velk::pad::Style style;
+    const auto skin = (velk::morvast::ui::Skin) velk::morvast::ui::currentSkin();
+    const auto& palette = velk::morvast::ui::getPalette (skin);
+    velk::morvast::ui::PadStyle style;
     style.name = "WXYZ";
     style.background = palette.background;
     style.padFill = palette.well;
     style.text = palette.text;
-    style.dimText = velk::morvast::dimTextOnPanel (skin);
+    style.dimText = velk::morvast::ui::dimTextOnPanel (skin);
     style.accent = palette.accent;
     style.line = palette.edge;
     style.font = [this] (float h) { return lookAndFeel.font (h); };
@@ -47,7 +47,7 @@ void VelkMorvastEditor::toggleWxyz()
         velk::morvast::ui::showMidiMenuFor (proc, std::move (targets), title, anchor, status);
     };
 
-    padPanel = std::make_unique<velk::pad::Panel> (proc.getPadEngine(), std::move (style), std::move (midiMenu), status);
+    padPanel = std::make_unique<velk::morvast::ui::PadPanel> (proc.getPadEngine(), std::move (style), std::move (midiMenu), status);
     padPanel->askName = [editor = Editor (this)] (const juce::String& title, const juce::String& initial,
                                                   std::function<void (juce::String)> done) {
         if (editor != nullptr && editor->askName)

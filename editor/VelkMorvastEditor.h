@@ -30,9 +30,9 @@ namespace velk::morvast::ui
 class HistoryPanel;
 }
 
-namespace velk::pad
+namespace velk::morvast::ui
 {
-class Panel;
+class PadPanel;
 }
 
 class VelkMorvastProcessor;
@@ -213,7 +213,7 @@ public:
     void toggleWxyz();
     // After a press on the pad: the targets the touch left where it let go become the gesture's step.
     void recordPadTouch();
-    std::unique_ptr<velk::pad::Panel> padPanel;
+    std::unique_ptr<velk::morvast::ui::PadPanel> padPanel;
 
     // The RANDOM and RESET docks (EditorRandom.cpp) --------------------------------------------------------
     // One dock class, two docks: what each is built from, and the settings key its state is kept under.
@@ -265,7 +265,7 @@ public:
     void viewMenuPicked (const SizeFactors& factors, int id);
     void showViewMenu();
     // Switches the whole window to a skin and stores it, also when it is the skin in use.
-    void applySkin (velk::morvast::Skin skin);
+    void applySkin (velk::morvast::ui::Skin skin);
 
     // The user area of the display a window with these screen bounds is on; empty when there is no
     // display. Empty (the default) asks the framework; a test stands in a display of its own size.
@@ -327,7 +327,7 @@ public:
 
     // Members, in the order that fixes construction and teardown -----------------------------------------
     VelkMorvastProcessor& proc;
-    velk::morvast::LookAndFeel lookAndFeel;
+    velk::morvast::ui::LookAndFeel lookAndFeel;
     ScreenConstrainer screenConstrainer { *this };
     Content content { *this };
     // The knobs' value bubbles, over the content and inside the window (trackDrags gives each knob it).
@@ -348,7 +348,7 @@ public:
     // Credits ---------------------------------------------------------------------------------------------
     // The header's spot over the logo opens the credits page over the whole content; the page is made a
     // child of the content the first time it is shown, and stays hidden until then.
-    velk::thanks::Page thanksPage;
+    velk::morvast::ui::ThanksPage thanksPage;
     void installCredits();
     void showCredits();
 

@@ -58,7 +58,7 @@ double wrapDrivePhase (double phase) noexcept
 DrivePoint drivePoint (int shape, double phase, float size, float anchorX, float anchorY) noexcept
 {
     const double phi = wrapDrivePhase (phase);
-    const double a = twoPi * phi;
+    const double a = morvast::twoPi * phi;
     double px = 0.0, py = 0.0;
 
     switch (clampDriveShape (shape))
@@ -84,7 +84,7 @@ DrivePoint drivePoint (int shape, double phase, float size, float anchorX, float
             const int k = wrapQuarter (q);
             const int j = wrapQuarter (q - 1);
             const double t = juce::jlimit (0.0, 1.0, (quarters - (double) q) / 0.2);
-            const double e = 0.5 - 0.5 * std::cos (pi * t);
+            const double e = 0.5 - 0.5 * std::cos (morvast::pi * t);
             px = xs[j] + e * (xs[k] - xs[j]);
             py = ys[j] + e * (ys[k] - ys[j]);
             break;

@@ -70,7 +70,7 @@ void Engine::driveStep (double dtSeconds)
             driftQuarter = q;
         }
 
-        const float e = 0.5f - 0.5f * std::cos (piFloat * (float) (quarters - (double) q));
+        const float e = 0.5f - 0.5f * std::cos (morvast::piFloat * (float) (quarters - (double) q));
         dot = { driftFrom[0] + e * (driftTo[0] - driftFrom[0]),
                 driftFrom[1] + e * (driftTo[1] - driftFrom[1]) };
     }

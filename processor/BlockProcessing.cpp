@@ -84,7 +84,7 @@ void VelkMorvastProcessor::processInPieces (juce::AudioBuffer<float>& buffer, ju
     // The host's clock is read once for its whole block (a clock that carries the host's position moves
     // on by all of it); each piece starts where that clock stands at the piece's first sample.
     const Transport whole = readTransport (n);
-    const double beatsPerSample = whole.bpm / 60.0 / engineA.sampleRate;   // the rate the engines were prepared at
+    const double beatsPerSample = whole.bpm / 60.0 / engineA.preparedRate();   // the rate the engines were prepared at
 
     auto event = midi.cbegin();
     for (int start = 0; start < n; start += pieceSize)
@@ -139,7 +139,7 @@ void VelkMorvastProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // VAIVÉN: with it off the morph only follows POSITION, PAD X and PAD Y; with it on, `values`
     // becomes side A, `valuesB` side B, and the mix is engine B's share.
     const bool vaiven = values[vaivenOn] >= 0.5f;
-    const velk::vaiven::MorphClock clock { transport.hostSync ? transport.bpm : (double) values[tempo],
+    const velk::morvast::MorphClock clock { transport.hostSync ? transport.bpm : (double) values[tempo],
                                            transport.hostSync ? transport.ppqPosition : engineA.clockBeats(),
                                            transport.hostSync && ! transport.playing };
     const auto morphed = morph.run (values, valuesB, vaivenRanges, ferry, clock, buffer.getNumSamples(), getSampleRate());

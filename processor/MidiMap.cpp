@@ -13,7 +13,7 @@
 
 #include "sound/ParamTable.h"
 
-namespace velk
+namespace velk::morvast
 {
 
 namespace
@@ -587,4 +587,4 @@ juce::String MidiMap::allForgottenStatus (bool saved)
     return saved ? "MIDI LEARN  |  ALL LINKS FORGOTTEN" : "MIDI LEARN  |  LINKS NOT SAVED";
 }
 
-} // namespace velk
+} // namespace velk::morvast

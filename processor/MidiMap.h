@@ -12,7 +12,7 @@
 
 #include "sound/ParamTable.h"
 
-namespace velk
+namespace velk::morvast
 {
 
 // Bindings of MIDI controllers (16 channels x 128 controllers) to parameters, pad axes and actions.
@@ -226,4 +226,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (MidiMap)
 };
 
-} // namespace velk
+} // namespace velk::morvast

@@ -25,7 +25,7 @@ void VelkMorvastProcessor::putShores (const Shores& newShores)
 {
     shores = newShores;
     // All seven in one hand-over: a block never morphs between half the old shores and half the new.
-    std::array<const std::array<float, velk::morvast::numParams>*, velk::vaiven::numStations> staged {};
+    std::array<const std::array<float, velk::morvast::numParams>*, velk::morvast::numStations> staged {};
     for (size_t k = 1; k < shores.size(); ++k)
         if (shores[k].has_value())
             staged[k] = &shores[k]->values;

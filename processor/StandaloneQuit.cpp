@@ -9,7 +9,7 @@
  #include <unistd.h>
 #endif
 
-namespace velk
+namespace velk::morvast
 {
 
 #if JUCE_LINUX || JUCE_BSD
@@ -70,4 +70,4 @@ void quitCleanlyOnTermination() {}
 
 #endif
 
-} // namespace velk
+} // namespace velk::morvast

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velk
+namespace velk::morvast
 {
 
 // In the standalone application, a termination request (SIGTERM, as a session manager or `kill` sends)
@@ -9,4 +9,4 @@ namespace velk
 // a plug-in host or a test program.
 void quitCleanlyOnTermination();
 
-} // namespace velk
+} // namespace velk::morvast

@@ -3,7 +3,7 @@
 #include "sound/SafeFileName.h"
 #include "sound/SafeXml.h"
 
-namespace velk
+namespace velk::morvast
 {
 namespace
 {
@@ -127,4 +127,4 @@ void StandaloneSession::tell (const juce::String& text) const
         onStatus (text);
 }
 
-} // namespace velk
+} // namespace velk::morvast

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace velk
+namespace velk::morvast
 {
 
 // The standalone application's session: the sound and the audio set-up from one run to the next, under
@@ -49,4 +49,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (StandaloneSession)
 };
 
-} // namespace velk
+} // namespace velk::morvast

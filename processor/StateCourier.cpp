@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace velk
+namespace velk::morvast
 {
 
 namespace
@@ -190,4 +190,4 @@ void StateCourier::remember (const juce::MemoryBlock& block)
     stalled = false;
 }
 
-} // namespace velk
+} // namespace velk::morvast

@@ -9,7 +9,7 @@
 
 #include <juce_events/juce_events.h>
 
-namespace velk
+namespace velk::morvast
 {
 
 // Carries plug-in state between a host's thread and the message thread.
@@ -79,4 +79,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (StateCourier)
 };
 
-} // namespace velk
+} // namespace velk::morvast

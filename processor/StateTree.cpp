@@ -273,7 +273,7 @@ void VelkMorvastProcessor::readMidiLinks (const juce::ValueTree& midiMapTree)
     if (saved && kept.isEmpty())
         return;
 
-    const auto text = (saved ? juce::String ("MIDI LEARN  |  LINKS SAVED") : juce::String (velk::MidiMap::linksNotSavedStatus))
+    const auto text = (saved ? juce::String ("MIDI LEARN  |  LINKS SAVED") : juce::String (velk::morvast::MidiMap::linksNotSavedStatus))
                       + kept;
     if (juce::MessageManager::existsAndIsCurrentThread())
     {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 using namespace velk::morvast;
@@ -36,4 +36,4 @@ void blendSegment (const BlendSides& sides, const float* lower, const float* upp
     blendEach (sides, [&] (size_t j) noexcept { return lower[j] + (upper[j] - lower[j]) * fraction; });
 }
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

@@ -4,7 +4,7 @@
 
 #include "sound/ParamTable.h"
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 // The blend rules of the VAIVÉN morph, as pure functions over normalised station arrays (290 values
@@ -85,4 +85,4 @@ inline void blendCorners (const BlendSides& sides, const std::array<const float*
     });
 }
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

@@ -1,6 +1,6 @@
 #include "processor/VaivenFerry.h"
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 using namespace velk::morvast;
@@ -63,4 +63,4 @@ Ferry::HandOver Ferry::receive() noexcept
     return HandOver::copied;
 }
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

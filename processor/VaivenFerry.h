@@ -8,7 +8,7 @@
 #include "processor/VaivenRanges.h"
 #include "sound/ParamTable.h"
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 // Stations of the morph: 0 is always the knobs (the current parameter values), 1 to 7 the shores.
@@ -71,4 +71,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Ferry)
 };
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 using namespace velk::morvast;
@@ -222,4 +222,4 @@ void Morph::padSides (const Ferry& ferry, const CornerWeights& weights) noexcept
                   corners, weights);
 }
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

@@ -5,7 +5,7 @@
 #include "processor/VaivenRanges.h"
 #include "sound/ParamTable.h"
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 // The musical clock the morph moves by, as block processing resolves it: with a host, the host's tempo and
@@ -82,4 +82,4 @@ private:
     const float* station (const Ferry& ferry, int k) const noexcept;
 };
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

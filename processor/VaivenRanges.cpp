@@ -1,6 +1,6 @@
 #include "processor/VaivenRanges.h"
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 ParamRanges::ParamRanges (std::span<juce::RangedAudioParameter* const, morvast::numParams> parameters)
@@ -27,4 +27,4 @@ ParamRanges::ParamRanges (std::span<juce::RangedAudioParameter* const, morvast::
     }
 }
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

@@ -7,7 +7,7 @@
 
 #include "sound/ParamTable.h"
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 // The normalisation of every table parameter as a plain table, so the audio thread converts values without
@@ -66,4 +66,4 @@ private:
     std::array<Range, morvast::numParams> ranges {};
 };
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

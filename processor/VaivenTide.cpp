@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 using namespace tide;
@@ -35,4 +35,4 @@ double tideStripPosition (int shape, double phase, int lastStation) noexcept
     }
 }
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 
 // The tide's paths: where TIDE takes the morph at each phase of its cycle. The morph moves by these and
@@ -86,4 +86,4 @@ inline TidePoint tidePadPoint (int shape, double phase, float targetX, float tar
     return { morvast::clamp01 ((float) px), morvast::clamp01 ((float) py) };
 }
 
-} // namespace velk::vaiven
+} // namespace velk::morvast

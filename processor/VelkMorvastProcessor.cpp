@@ -29,7 +29,7 @@ VelkMorvastProcessor::VelkMorvastProcessor()
         jassert (params[(size_t) i] != nullptr && rawValues[(size_t) i] != nullptr);
     }
 
-    vaivenRanges = velk::vaiven::ParamRanges (params);
+    vaivenRanges = velk::morvast::ParamRanges (params);
 
     velk::pad::Engine::Setup setup;
     for (int i = 0; i < output + 1; ++i)
@@ -49,7 +49,7 @@ VelkMorvastProcessor::VelkMorvastProcessor()
     std::vector<juce::RangedAudioParameter*> targets (params.begin(), params.end());
     for (auto* axis : padEngine->axisParams)
         targets.push_back (dynamic_cast<juce::RangedAudioParameter*> (axis));
-    auto map = std::make_unique<velk::MidiMap> (std::move (targets));
+    auto map = std::make_unique<velk::morvast::MidiMap> (std::move (targets));
     map->loadDefault();
     midiMap = std::move (map);
 
@@ -60,13 +60,13 @@ VelkMorvastProcessor::VelkMorvastProcessor()
     undoManager.beginNewTransaction();
     values = currentValues();
 
-    stateCourier = velk::StateCourier::create ([this] (const juce::MemoryBlock& block) { readState (block.getData(), (int) block.getSize()); },
+    stateCourier = velk::morvast::StateCourier::create ([this] (const juce::MemoryBlock& block) { readState (block.getData(), (int) block.getSize()); },
                                                [this] (juce::MemoryBlock& block) { writeState (block); },
                                                stateWaitMs);
     startTimer (publishIntervalMs);
 
     if (wrapperType == wrapperType_Standalone)
-        velk::quitCleanlyOnTermination();
+        velk::morvast::quitCleanlyOnTermination();
 }
 
 VelkMorvastProcessor::~VelkMorvastProcessor()
@@ -161,7 +161,7 @@ void VelkMorvastProcessor::poll()
 
 void VelkMorvastProcessor::runMidi()
 {
-    using velk::MidiMap;
+    using velk::morvast::MidiMap;
     const auto status = [this] (const juce::String& text) {
         if (onStatus)
             onStatus (text);

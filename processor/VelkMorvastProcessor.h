@@ -34,7 +34,7 @@ bool saveHalfFile (VelkMorvastProcessor& processor, const juce::File& file, bool
 // The plug-in processor: owner of the parameters, the two engines and the score, and the router of
 // MIDI, transport and state between them. Everything but processBlock runs on the message thread,
 // except the two plug-in state calls, which a host may make from any thread: they hand their work
-// to the message thread (see velk::StateCourier).
+// to the message thread (see velk::morvast::StateCourier).
 class VelkMorvastProcessor : public juce::AudioProcessor,
                              private juce::Timer
 {
@@ -107,7 +107,7 @@ public:
     // The standalone pattern clock (any thread).
     bool isPlaying() const { return engineA.clockRuns(); }
     void togglePlay() { engineA.toggleClock(); }
-    void setPlaying (bool shouldPlay) { engineA.clockRunning.store (shouldPlay); }
+    void setPlaying (bool shouldPlay) { engineA.setClock (shouldPlay); }
 
     // What the window reads (message thread unless said) -------------------------------------------------
     const Score& getScore() const { return score; }
@@ -117,11 +117,11 @@ public:
     juce::RangedAudioParameter& parameter (int index) const { return *params[(size_t) index]; }
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
     juce::UndoManager& getUndoManager() { return undoManager; }
-    velk::MidiMap& getMidiMap() { return *midiMap; }
+    velk::morvast::MidiMap& getMidiMap() { return *midiMap; }
     velk::pad::Engine& getPadEngine() { return *padEngine; }
     const std::vector<int>& getPadTargetIndices() const { return padTargetIndices; }
-    const velk::vaiven::ParamRanges& getVaivenRanges() const { return vaivenRanges; }
-    const velk::vaiven::Ferry& getFerry() const { return ferry; }
+    const velk::morvast::ParamRanges& getVaivenRanges() const { return vaivenRanges; }
+    const velk::morvast::Ferry& getFerry() const { return ferry; }
     velk::morvast::View readView() const { return engineA.readView(); }   // engine A's, which the window lights from
     // Where VAIVÉN stands as the audio thread last moved it (any thread).
     struct VaivenShown { float position = 0.0f, x = 0.0f, y = 0.0f; };
@@ -200,9 +200,9 @@ private:
     velk::morvast::Engine engineA;
     Score score;
     std::optional<Score> stepDragStart;
-    velk::vaiven::Ferry ferry;
-    velk::vaiven::ParamRanges vaivenRanges;   // the parameters' normalisation as a plain table
-    velk::vaiven::Morph morph;                // morphPosition, morphX, morphY, the pad pair, tidePhase, work arrays
+    velk::morvast::Ferry ferry;
+    velk::morvast::ParamRanges vaivenRanges;   // the parameters' normalisation as a plain table
+    velk::morvast::Morph morph;                // morphPosition, morphX, morphY, the pad pair, tidePhase, work arrays
     std::atomic<float> vaivenShownPosition { 0.0f }, vaivenShownX { 0.0f }, vaivenShownY { 0.0f };
     Shores shores;
     velk::morvast::Engine engineB;
@@ -210,7 +210,7 @@ private:
     velk::morvast::ParamValues valuesB {};
     float lastMix = 0.0f;
     bool lastMixValid = false;
-    std::unique_ptr<velk::MidiMap> midiMap;
+    std::unique_ptr<velk::morvast::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> midiProgramChange { true };
@@ -232,7 +232,7 @@ private:
     int recordingsPending = 0;
 
     // Carries the plug-in state calls of a host's thread to the message thread.
-    std::shared_ptr<velk::StateCourier> stateCourier;
+    std::shared_ptr<velk::morvast::StateCourier> stateCourier;
     static constexpr int stateWaitMs = 2000;
 
     // Table indices of the parameters the pad may move, in the pad Setup's order.

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velk
+namespace velk::morvast
 {
 
 // Reading a circular delay line between its samples: where a read point falls, and its neighbours.
@@ -37,4 +37,4 @@ inline float readBehind (const float* line, int length, int write, double delay)
     return line[p.at] + (line[next] - line[p.at]) * p.t;
 }
 
-} // namespace velk
+} // namespace velk::morvast

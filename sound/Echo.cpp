@@ -156,7 +156,7 @@ namespace
                            double delay, const double (&wow)[2]) noexcept
     {
         if (hasWow (type))
-            delay += b.wowDepth * velk::sinTurns (wow[0]) + b.flutterDepth * velk::sinTurns (wow[1]);
+            delay += b.wowDepth * velk::morvast::sinTurns (wow[0]) + b.flutterDepth * velk::morvast::sinTurns (wow[1]);
         const Tap tap = tapBehind (write, b.length, std::clamp (delay, 1.0, b.longestRead));
         return { read (lineL, tap), read (lineR, tap) };
     }

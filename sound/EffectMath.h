@@ -6,7 +6,7 @@
 #include <cstdint>
 #include "sound/Pi.h"
 
-namespace velk
+namespace velk::morvast
 {
 
 // Inline replacements for the two library functions the effects call per sample. Being inline and
@@ -65,4 +65,4 @@ inline Float4 expNonPositive (Float4 x) noexcept
     return p * std::bit_cast<Float4> ((n + 127) << 23);
 }
 
-} // namespace velk
+} // namespace velk::morvast

@@ -106,6 +106,9 @@ public:
         }
     }
 
+    // The rate the engine was last prepared at.
+    double preparedRate() const noexcept { return sampleRate; }
+
     // Audio thread: the standalone pattern clock's position (quarter notes) and whether it runs.
     double clockBeats() const noexcept { return clockPosition; }
     bool clockRuns() const noexcept { return clockRunning.load (std::memory_order_relaxed); }
@@ -119,8 +122,8 @@ public:
         clockRunning.store (other.clockRuns(), std::memory_order_relaxed);
     }
 
-    // Any thread: starts or stops the standalone pattern clock (one atomic flip, so two toggles at once
-    // never both land on the same state), and chooses the pad the keys play.
+    // Any thread: flips the standalone pattern clock (one atomic flip, so two toggles at once never both
+    // land on the same state) or sets it, and chooses the pad the keys play.
     void toggleClock() noexcept
     {
         bool was = clockRunning.load();
@@ -128,9 +131,11 @@ public:
         {
         }
     }
+    void setClock (bool run) noexcept { clockRunning.store (run); }
     void selectPad (int pad) noexcept { selectedPad.store (pad); }
 
-    // Members, in the order the rest of the system relies on ------------------------------------------
+    // Members, in the order the rest of the system relies on. Public for the engine's own tests and
+    // benchmarks, which set up a state directly; the processor uses only the operations above ----------
     double sampleRate = 48000.0;
     Voice voices[numVoices];
     Part parts[numSlots];
@@ -157,7 +162,7 @@ public:
     bool lastKeysMode = false;
     int lastKeysPad = 0;
 
-    velk::SpaceReverb space;
+    velk::morvast::SpaceReverb space;
     Echo echo;
     juce::AudioBuffer<float> spaceSend;
     juce::AudioBuffer<float> echoSend;

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-namespace velk
+namespace velk::morvast
 {
 
 // π for the whole code, in the precision each computation runs in (the float values are the double
@@ -12,4 +12,4 @@ inline constexpr double twoPi = 2.0 * std::numbers::pi;
 inline constexpr float piFloat = std::numbers::pi_v<float>;
 inline constexpr float twoPiFloat = 2.0f * std::numbers::pi_v<float>;
 
-} // namespace velk
+} // namespace velk::morvast

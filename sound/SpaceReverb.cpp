@@ -10,7 +10,7 @@
 #include <cstring>
 #include <numbers>
 
-namespace velk
+namespace velk::morvast
 {
 
 namespace
@@ -595,4 +595,4 @@ void SpaceReverb::finishOutput (const Block& b, float& left, float& right) noexc
     }
 }
 
-} // namespace velk
+} // namespace velk::morvast

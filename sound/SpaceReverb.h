@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-namespace velk
+namespace velk::morvast
 {
 
 // The SPACE reverb: a stereo send summed to mono, pre-delayed, smeared by four allpass diffusers and
@@ -123,4 +123,4 @@ private:
     int quietSamples = 0;   // samples for which nothing above restLevel was written
 };
 
-} // namespace velk
+} // namespace velk::morvast

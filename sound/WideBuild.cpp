@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace velk
+namespace velk::morvast
 {
 
 namespace
@@ -25,4 +25,4 @@ bool wideBuildAvailable() noexcept { return wideAvailable; }
 bool wideBuildRuns() noexcept { return wideAvailable && wideAllowed.load (std::memory_order_relaxed); }
 void allowWideBuild (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
 
-} // namespace velk
+} // namespace velk::morvast

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velk
+namespace velk::morvast
 {
 
 // The hot loops are built twice, for baseline x86-64 and for machines with AVX2, and the wide build runs
@@ -20,4 +20,4 @@ bool wideBuildAvailable() noexcept;
 bool wideBuildRuns() noexcept;
 void allowWideBuild (bool allowed) noexcept;
 
-} // namespace velk
+} // namespace velk::morvast

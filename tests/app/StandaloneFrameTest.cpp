@@ -89,15 +89,15 @@ int pixelsOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour 
 }
 
 // The colours of a skin's palette that the other skin does not have.
-std::vector<juce::Colour> onlyIn (velk::morvast::Skin skin, velk::morvast::Skin other)
+std::vector<juce::Colour> onlyIn (velk::morvast::ui::Skin skin, velk::morvast::ui::Skin other)
 {
-    auto colours = [] (const velk::morvast::Palette& p) {
+    auto colours = [] (const velk::morvast::ui::Palette& p) {
         return std::vector<juce::Colour> { p.background, p.panel, p.outline, p.well, p.button, p.shade,
                                            p.edge, p.dimText, p.text, p.accent, p.accent2, p.warning };
     };
-    const auto others = colours (velk::morvast::getPalette (other));
+    const auto others = colours (velk::morvast::ui::getPalette (other));
     std::vector<juce::Colour> only;
-    for (const auto c : colours (velk::morvast::getPalette (skin)))
+    for (const auto c : colours (velk::morvast::ui::getPalette (skin)))
         if (std::find (others.begin(), others.end(), c) == others.end())
             only.push_back (c.withAlpha ((juce::uint8) 255));
     return only;
@@ -108,7 +108,7 @@ std::vector<juce::Colour> onlyIn (velk::morvast::Skin skin, velk::morvast::Skin 
 // the pointer next moves over it, and keeps no pixel of a colour only the old skin has.
 TEST (StandaloneFrame, SkinSwitchRecoloursTheWindowAroundTheEditor)
 {
-    using velk::morvast::Skin;
+    using velk::morvast::ui::Skin;
     StandaloneFrame frame;
     auto* peer = frame.window.getPeer();
     if (peer == nullptr)
@@ -134,13 +134,13 @@ TEST (StandaloneFrame, SkinSwitchRecoloursTheWindowAroundTheEditor)
         return n;
     };
 
-    const int first = (int) velk::morvast::currentSkin();
+    const int first = (int) velk::morvast::ui::currentSkin();
     for (const Skin to : { first == (int) Skin::bench ? Skin::velk : Skin::bench,
                            first == (int) Skin::bench ? Skin::bench : Skin::velk })
     {
-        const auto from = static_cast<Skin> (velk::morvast::currentSkin());
+        const auto from = static_cast<Skin> (velk::morvast::ui::currentSkin());
         const auto oldOnly = onlyIn (from, to);
-        const auto newBar = velk::morvast::getPalette (to).well;
+        const auto newBar = velk::morvast::ui::getPalette (to).well;
         const auto name = juce::String (to == Skin::bench ? "to BENCH" : "to VELK");
         ASSERT_TRUE (velk::test::pumpUntil ([&] {
             const auto image = velk::test::grabWindow (handle);
@@ -148,7 +148,7 @@ TEST (StandaloneFrame, SkinSwitchRecoloursTheWindowAroundTheEditor)
         })) << name << ": the frame never showed the skin it starts in";
 
         editor->viewMenuPicked (VelkMorvastEditor::sizeFactors, to == Skin::bench ? 1 : 2);
-        ASSERT_EQ (velk::morvast::currentSkin(), (int) to);
+        ASSERT_EQ (velk::morvast::ui::currentSkin(), (int) to);
         juce::Image switched;
         velk::test::pumpUntil ([&] {
             switched = velk::test::grabWindow (handle);

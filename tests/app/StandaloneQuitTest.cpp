@@ -34,11 +34,11 @@ struct Quit
 // `drops` pads (one reading after another on the processor's one thread).
 Quit quitWhileReading (const juce::File& recording, int drops = 1)
 {
-    const auto file = velk::StandaloneSession::defaultFile ("VELK MORVAST");
+    const auto file = velk::morvast::StandaloneSession::defaultFile ("VELK MORVAST");
     file.deleteFile();
 
     Quit quit;
-    velk::StandaloneSession session (file);
+    velk::morvast::StandaloneSession session (file);
     auto holder = std::make_unique<juce::StandalonePluginHolder> (&session, false);
     auto* processor = dynamic_cast<VelkMorvastProcessor*> (holder->processor.get());
     EXPECT_NE (processor, nullptr);
@@ -61,7 +61,7 @@ Quit quitWhileReading (const juce::File& recording, int drops = 1)
     session.save();
     quit.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - quitting).count();
 
-    quit.stored = velk::StandaloneSession (file).getValue ("filterState").isNotEmpty();
+    quit.stored = velk::morvast::StandaloneSession (file).getValue ("filterState").isNotEmpty();
     file.deleteFile();
     return quit;
 }

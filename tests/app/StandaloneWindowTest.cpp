@@ -61,8 +61,8 @@ TEST (StandaloneWindow, OpensAtTheSavedScaleAndSkin)
     juce::ChildProcess app;
     ASSERT_TRUE (app.start (juce::StringArray { VELK_STANDALONE_BINARY }, 0));
 
-    const auto velkBackground = velk::morvast::getPalette (velk::morvast::Skin::velk).background;
-    ASSERT_NE (velkBackground, velk::morvast::getPalette (velk::morvast::Skin::bench).background);
+    const auto velkBackground = velk::morvast::ui::getPalette (velk::morvast::ui::Skin::velk).background;
+    ASSERT_NE (velkBackground, velk::morvast::ui::getPalette (velk::morvast::ui::Skin::bench).background);
     juce::Rectangle<int> editor;
     juce::Point<int> windowSize;
     juce::Colour sample;

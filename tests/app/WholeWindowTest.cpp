@@ -18,6 +18,7 @@
 #include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::test::EditorRig;
 
 namespace

@@ -2,6 +2,7 @@
 #include "support/XWindowImage.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::test::colour;
 using velk::test::EditorRig;
 using velk::test::palette;

@@ -133,11 +133,11 @@ TEST (EditorDocks, ADockCoversWholeControlsOrNone)
                 ++checked;
             }
         EXPECT_GT (checked, 40);
-        for (auto skin : { velk::morvast::Skin::velk, velk::morvast::Skin::bench })
+        for (auto skin : { velk::morvast::ui::Skin::velk, velk::morvast::ui::Skin::bench })
         {
             e.applySkin (skin);
             velk::test::saveScreenshot (rig.render(), juce::String ("dock-") + juce::String (c.name).toLowerCase() + "-"
-                                                          + (skin == velk::morvast::Skin::bench ? "bench" : "velk") + ".png");
+                                                          + (skin == velk::morvast::ui::Skin::bench ? "bench" : "velk") + ".png");
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "EditorRig.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::test::EditorRig;
 
 // A fresh start: design size, BENCH, and no settings file until something is written, then exactly
@@ -276,6 +277,6 @@ TEST (EditorFrame, ClosingEmptiesTheStatusSinkAndTheDefaultLook)
     EXPECT_EQ (rig.e().getStatusText(), "MIDI  |  PAD 3");
     rig.editor.reset();
     EXPECT_FALSE (inside (rig.p()).onStatus);
-    EXPECT_EQ (dynamic_cast<velk::morvast::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    EXPECT_EQ (dynamic_cast<velk::morvast::ui::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     EXPECT_EQ (VelkMorvastEditor::liveEditors.load(), 0);
 }

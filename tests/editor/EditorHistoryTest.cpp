@@ -3,6 +3,7 @@
 #include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::morvast::ui::HistoryPanel;
 using velk::test::EditorRig;
 

@@ -1,6 +1,7 @@
 #include "EditorRig.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::test::colour;
 using velk::test::EditorRig;
 using velk::test::palette;

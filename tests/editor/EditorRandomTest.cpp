@@ -10,6 +10,7 @@
 #include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::morvast::ui::HistoryPanel;
 using velk::morvast::ui::RandomDock;
 using velk::test::EditorRig;
@@ -437,7 +438,7 @@ TEST (EditorRandom, ResetActions)
         EditorRig rig;
         auto& e = rig.e();
         auto& p = rig.p();
-        velk::test::loadDefaultBench (p);
+        velk::test::loadDefaultScore (p);
         e.selectPad (3);
         if (row.dress)
         {

@@ -149,9 +149,9 @@ struct Pointer
 
 inline juce::Colour colour (juce::Colour c) { return c; }
 
-inline const velk::morvast::Palette& palette()
+inline const velk::morvast::ui::Palette& palette()
 {
-    return velk::morvast::getPalette ((velk::morvast::Skin) velk::morvast::currentSkin());
+    return velk::morvast::ui::getPalette ((velk::morvast::ui::Skin) velk::morvast::ui::currentSkin());
 }
 
 // How many pixels of an area are close to a colour (each channel within `tolerance`).

@@ -4,6 +4,7 @@
 #include "sound/SafeFileName.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using namespace velk::test;
 
 namespace

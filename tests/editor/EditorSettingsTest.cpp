@@ -15,6 +15,7 @@
 #include "support/AllocationCounter.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::test::EditorRig;
 
 namespace

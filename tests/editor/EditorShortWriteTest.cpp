@@ -121,7 +121,7 @@ std::function<void (ShortWrite&)> scoreSave (int half, const char* extension)
 
 juce::String learnedOutput()
 {
-    return "MIDI  |  " + velk::MidiMap::describeTarget (GlobalParam::output) + "  <  CC ";
+    return "MIDI  |  " + velk::morvast::MidiMap::describeTarget (GlobalParam::output) + "  <  CC ";
 }
 
 const Kind kinds[] = {

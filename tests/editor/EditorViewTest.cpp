@@ -12,6 +12,7 @@
 #include "support/XWindowImage.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::test::EditorRig;
 using velk::test::MenuRow;
 using R = juce::Rectangle<int>;

@@ -4,7 +4,7 @@
 #include "ui/widgets/MidiMenus.h"
 
 using namespace velk::morvast;
-using velk::MidiMap;
+using velk::morvast::MidiMap;
 using velk::test::EditorRig;
 using velk::test::MenuCatcher;
 using velk::test::rowsOf;

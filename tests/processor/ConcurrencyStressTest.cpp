@@ -49,7 +49,7 @@ TEST (ConcurrencyStress, EveryThreadAtOnceKeepsTheOutputFinite)
     ASSERT_TRUE (p->getMidiMap().armLearn (padIndex (1, level)));
     velk::test::midiBlock (*p, { velk::test::cc (learnedCc, 64) }, blockSize);
     inside (*p).runMidi();
-    ASSERT_EQ (p->getMidiMap().getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), padIndex (1, level));
+    ASSERT_EQ (p->getMidiMap().getSlotTarget (velk::morvast::MidiMap::slotOf (1, learnedCc)), padIndex (1, level));
 
     p->loadFactoryPreset (2);
     const auto first = stateOf (*p);

@@ -45,7 +45,7 @@ struct ThreadRecorder : juce::AudioProcessorParameter::Listener, juce::AudioProc
     std::vector<std::thread::id> threads;
 };
 
-constexpr int padXTarget = velk::MidiMap::firstPadAxisTarget;
+constexpr int padXTarget = velk::morvast::MidiMap::firstPadAxisTarget;
 } // namespace
 
 TEST (ControllerThreads, NoParameterListenerRunsOnTheAudioThread)

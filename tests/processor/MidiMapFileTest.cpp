@@ -3,7 +3,7 @@
 
 #include "support/ProcessorFixture.h"
 
-using velk::MidiMap;
+using velk::morvast::MidiMap;
 using velk::test::makeProcessor;
 
 // The map file as a restored state leaves it: written only when the links change, never made for a

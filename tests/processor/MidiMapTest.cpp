@@ -11,7 +11,7 @@
 
 namespace
 {
-using velk::MidiMap;
+using velk::morvast::MidiMap;
 namespace vm = velk::morvast;
 
 // A bare processor that owns the real parameter layout and hands its MIDI to the map, the way the

@@ -4,7 +4,7 @@
 #include "support/ProcessorFixture.h"
 
 using namespace velk::morvast;
-using velk::MidiMap;
+using velk::morvast::MidiMap;
 using velk::test::makeProcessor;
 
 namespace

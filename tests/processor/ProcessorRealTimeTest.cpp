@@ -34,7 +34,7 @@ TEST (ProcessorRealTime, ProcessBlockUnderLoadDoesNotAllocate)
         p->processBlock (buffer, small);
     }
     inside (*p).runMidi();
-    ASSERT_EQ (p->getMidiMap().getSlotTarget (velk::MidiMap::slotOf (1, learnedCc)), learned);
+    ASSERT_EQ (p->getMidiMap().getSlotTarget (velk::morvast::MidiMap::slotOf (1, learnedCc)), learned);
 
     std::vector<juce::MidiBuffer> storms (4);
     for (int b = 0; b < 4; ++b)

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using velk::StandaloneSession;
+using velk::morvast::StandaloneSession;
 
 // The standalone's session file: read bounded, written whole or not at all, a damaged one kept aside,
 // and the framework's own layout kept, so a session an earlier version wrote still loads.

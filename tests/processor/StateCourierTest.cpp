@@ -14,7 +14,7 @@
 
 namespace
 {
-using velk::StateCourier;
+using velk::morvast::StateCourier;
 
 juce::MemoryBlock blockOf (const char* text) { return juce::MemoryBlock (text, std::strlen (text)); }
 juce::String textOf (const juce::MemoryBlock& block) { return block.toString(); }

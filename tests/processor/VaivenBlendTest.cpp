@@ -7,7 +7,6 @@
 #include "processor/VaivenFerry.h"
 
 using namespace velk::morvast;
-using namespace velk::vaiven;
 
 // Where a position falls on the route: the segment's lower station and how far along it, the last
 // station reached only as the end of the last segment; anything off the line (or no number) is pinned.

@@ -113,7 +113,7 @@ TEST (VaivenProcessor, SweepIsContinuous)
     EXPECT_LE (largestStep (sweep), own * 1.25f);
 }
 
-// The strip draws the tide's path on the pad by sampling velk::vaiven::tidePadPoint; over a render with a
+// The strip draws the tide's path on the pad by sampling velk::morvast::tidePadPoint; over a render with a
 // host's clock the morph must stand exactly on that function at every block's phase, for every shape and
 // for centres inside and outside the range the circle is kept to.
 TEST (VaivenProcessor, TheDrawnTidePathIsThePathPlayed)
@@ -148,7 +148,7 @@ TEST (VaivenProcessor, TheDrawnTidePathIsThePathPlayed)
             const double beat = 0.013 + b * beatsPerBlock;
             head.info.setPpqPosition (beat);
             velk::test::render (*p, 1, blockSize);
-            const auto drawn = velk::vaiven::tidePadPoint (c.shape, beat - std::floor (beat), c.x, c.y);
+            const auto drawn = velk::morvast::tidePadPoint (c.shape, beat - std::floor (beat), c.x, c.y);
             ASSERT_EQ (p->getVaivenShown().x, drawn.x) << "shape " << c.shape << " block " << b;
             ASSERT_EQ (p->getVaivenShown().y, drawn.y) << "shape " << c.shape << " block " << b;
         }

@@ -12,9 +12,8 @@
 #include <limits>
 
 using namespace velk::morvast;
-using namespace velk::vaiven;
 
-namespace velk::vaiven
+namespace velk::morvast
 {
 // Reaches the ferry's lock and version so a test can hold the lock as the message thread would.
 struct FerryTestAccess
@@ -22,7 +21,7 @@ struct FerryTestAccess
     static juce::SpinLock& lock (Ferry& f) { return f.lock; }
     static int version (const Ferry& f) { return f.version; }
 };
-} // namespace velk::vaiven
+} // namespace velk::morvast
 
 namespace
 {

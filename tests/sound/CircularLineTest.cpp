@@ -30,7 +30,7 @@ TEST (CircularLine, PointBehindStaysOnTheLine)
 {
     for (const auto& c : pointCases)
     {
-        const auto p = velk::pointBehind (c.write, 8, c.delay);
+        const auto p = velk::morvast::pointBehind (c.write, 8, c.delay);
         EXPECT_EQ (p.at, c.at) << c.name;
         EXPECT_EQ (p.t, c.t) << c.name;
     }
@@ -38,17 +38,17 @@ TEST (CircularLine, PointBehindStaysOnTheLine)
 
 TEST (CircularLine, NeighboursWrapAtBothEnds)
 {
-    EXPECT_EQ (velk::nextOnLine (7, 8), 0);
-    EXPECT_EQ (velk::nextOnLine (3, 8), 4);
-    EXPECT_EQ (velk::previousOnLine (0, 8), 7);
-    EXPECT_EQ (velk::previousOnLine (3, 8), 2);
+    EXPECT_EQ (velk::morvast::nextOnLine (7, 8), 0);
+    EXPECT_EQ (velk::morvast::nextOnLine (3, 8), 4);
+    EXPECT_EQ (velk::morvast::previousOnLine (0, 8), 7);
+    EXPECT_EQ (velk::morvast::previousOnLine (3, 8), 2);
 }
 
 TEST (CircularLine, ReadBehindInterpolatesAcrossTheWrap)
 {
     // Exactly the line's size, so a read one past its end is caught by the sanitizer.
     const std::vector<float> line { 10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f, 70.0f, 80.0f };
-    EXPECT_EQ (velk::readBehind (line.data(), 8, 6, 2.25), 47.5f);
-    EXPECT_EQ (velk::readBehind (line.data(), 8, 0, 0.5), 45.0f);   // between the last position and the first
-    EXPECT_EQ (velk::readBehind (line.data(), 8, 0, 1.0e-17), 10.0f);
+    EXPECT_EQ (velk::morvast::readBehind (line.data(), 8, 6, 2.25), 47.5f);
+    EXPECT_EQ (velk::morvast::readBehind (line.data(), 8, 0, 0.5), 45.0f);   // between the last position and the first
+    EXPECT_EQ (velk::morvast::readBehind (line.data(), 8, 0, 1.0e-17), 10.0f);
 }

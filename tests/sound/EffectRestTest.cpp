@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-using velk::SpaceReverb;
+using velk::morvast::SpaceReverb;
 using velk::morvast::Echo;
 using namespace velk::testing;
 

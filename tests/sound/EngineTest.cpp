@@ -72,9 +72,9 @@ TEST (EngineMidi, NoteOnWithVelocityZeroReleasesLikeANoteOff)
                            { 600, juce::MidiMessage (0x90, 50, 0) } });
     const auto& v = h.engine->voices;
     EXPECT_TRUE (v[2].active);
-    EXPECT_FALSE (v[2].score);
+    EXPECT_FALSE (v[2].held);
     EXPECT_TRUE (v[2].released);
-    EXPECT_FALSE (v[8].score);
+    EXPECT_FALSE (v[8].held);
     EXPECT_TRUE (v[8].released);
 }
 
@@ -119,7 +119,7 @@ TEST (EngineMidi, ChangingPlayModeOrSelectedPadChokesTheKeysVoices)
             h.values[GlobalParam::playMode] = 0.0f;
         const auto after = h.render (9600);
         EXPECT_TRUE (h.engine->voices[8].choke || ! h.engine->voices[8].active);
-        EXPECT_FALSE (h.engine->voices[8].score);
+        EXPECT_FALSE (h.engine->voices[8].held);
         // Limited to 0.08 s: 60 dB down within 0.08 s of the change.
         EXPECT_LT (rms (after.left, 3840, 960), before * 1e-3);
     }
@@ -133,7 +133,7 @@ TEST (EngineMidi, AllNotesOffReleasesEveryVoiceWithoutCutting)
     {
         EXPECT_TRUE (h.engine->voices[i].active);
         EXPECT_TRUE (h.engine->voices[i].released);
-        EXPECT_FALSE (h.engine->voices[i].score);
+        EXPECT_FALSE (h.engine->voices[i].held);
     }
 }
 

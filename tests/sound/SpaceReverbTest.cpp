@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <limits>
 
-using velk::SpaceReverb;
+using velk::morvast::SpaceReverb;
 using namespace velk::testing;
 
 namespace
@@ -280,7 +280,7 @@ TEST (SpaceReverb, ProcessDoesNotAllocate)
 // at three rates.
 TEST (SpaceReverb, WideAndBaselineBuildsAgree)
 {
-    if (! velk::wideBuildAvailable())
+    if (! velk::morvast::wideBuildAvailable())
         GTEST_SKIP() << "no AVX2 on this machine";
 
     Stereo send (30000);
@@ -301,7 +301,7 @@ TEST (SpaceReverb, WideAndBaselineBuildsAgree)
             Stereo out[2];
             for (int wide = 0; wide < 2; ++wide)
             {
-                velk::allowWideBuild (wide == 1);
+                velk::morvast::allowWideBuild (wide == 1);
                 SpaceReverb reverb;
                 reverb.prepare (sampleRate);
                 out[wide] = renderBlocks (reverb, send, 40000, [&] (size_t start) {
@@ -309,7 +309,7 @@ TEST (SpaceReverb, WideAndBaselineBuildsAgree)
                     return spaceParams (type, 0.5f + 8.0f * phase, phase < 0.5f ? 1.0f : 0.1f);
                 });
             }
-            velk::allowWideBuild (true);
+            velk::morvast::allowWideBuild (true);
             EXPECT_GT (peak (out[0]), 0.01f);
             EXPECT_TRUE (identical (out[0], out[1]));
         }

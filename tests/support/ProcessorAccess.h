@@ -36,7 +36,7 @@ struct VelkMorvastProcessor::TestAccess
     velk::morvast::Engine& engineA;
     Score& score;
     std::optional<Score>& stepDragStart;
-    velk::vaiven::Ferry& ferry;
+    velk::morvast::Ferry& ferry;
     std::atomic<float>& vaivenShownPosition;
     velk::morvast::Engine& engineB;
     juce::AudioBuffer<float>& scratch;
@@ -51,7 +51,7 @@ struct VelkMorvastProcessor::TestAccess
     std::shared_ptr<std::atomic<bool>>& alive;
     std::atomic<bool>& analysing;
     int& recordingsPending;
-    std::shared_ptr<velk::StateCourier>& stateCourier;
+    std::shared_ptr<velk::morvast::StateCourier>& stateCourier;
 };
 
 inline VelkMorvastProcessor::TestAccess inside (VelkMorvastProcessor& p) { return VelkMorvastProcessor::TestAccess { p }; }

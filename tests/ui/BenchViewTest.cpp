@@ -8,6 +8,7 @@
 #include "sound/FactoryParts.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::morvast::ui::BenchView;
 using velk::test::colour;
 using velk::test::EditorRig;
@@ -254,7 +255,7 @@ TEST (BenchView, HintWhileBusyAndPadOffWarning)
 {
     EditorRig rig;
     auto& bench = rig.e().bench.benchView;
-    const auto dim = velk::morvast::dimTextOnPanel();
+    const auto dim = velk::morvast::ui::dimTextOnPanel();
     const juce::Rectangle<int> hintRight (340, 228, 320, 12), warning (480, 6, 182, 14);
     const auto warn = colour (palette().warning);
 

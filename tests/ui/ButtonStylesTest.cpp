@@ -4,6 +4,7 @@
 #include "ui/look/LookAndFeel.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::test::canvas;
 using velk::test::near;
 using velk::test::over;

@@ -9,6 +9,7 @@
 #include "support/XWindowImage.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 
 namespace
 {

@@ -70,10 +70,10 @@ TEST (Dock, EscapeAndClose)
 TEST (Dock, PaintsItsFrame)
 {
     const auto snapshot = [] (Dock& dock) { return dock.createComponentSnapshot (dock.getLocalBounds(), true, 1.0f); };
-    for (auto skin : { velk::morvast::Skin::bench, velk::morvast::Skin::velk })
+    for (auto skin : { velk::morvast::ui::Skin::bench, velk::morvast::ui::Skin::velk })
     {
         velk::test::SkinScope scope (skin);
-        const auto& palette = velk::morvast::currentPalette();
+        const auto& palette = velk::morvast::ui::currentPalette();
         const auto ground = palette.background;
         for (const juce::uint8 alpha : { (juce::uint8) 0xF0, (juce::uint8) 0xF5 })
         {
@@ -83,7 +83,7 @@ TEST (Dock, PaintsItsFrame)
             EXPECT_TRUE (velk::test::near (bare.getPixelAt (160, 150), ground.withAlpha (alpha), 1))
                 << bare.getPixelAt (160, 150).toDisplayString (true).toStdString();
 
-            velk::morvast::LookAndFeel look;
+            velk::morvast::ui::LookAndFeel look;
             dock.setLookAndFeel (&look);
             const auto image = snapshot (dock);
             dock.setLookAndFeel (nullptr);

@@ -13,6 +13,7 @@
 #include "support/XWindowImage.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::morvast::ui::DrawerView;
 using velk::test::colour;
 using velk::test::EditorRig;

@@ -5,6 +5,7 @@
 #include "ui/widgets/SkinButton.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::morvast::ui::IconKey;
 using velk::test::canvas;
 using velk::test::near;

@@ -155,7 +155,7 @@ TEST (ChoiceBox, ListOpensOnlyOnAPlainPress)
 {
     for (const auto& c : cases)
     {
-        ChoiceBox box;
+        velk::morvast::ui::ChoiceBox box;
         box.addItemList ({ "ONE", "TWO" }, 1);
         box.setBounds (0, 0, 80, 20);
         box.setVisible (true);

@@ -7,6 +7,12 @@
 #include <cmath>
 
 using namespace velk::morvast;
+using velk::morvast::ui::Palette;
+using velk::morvast::ui::Skin;
+using velk::morvast::ui::dimTextOnPanel;
+using velk::morvast::ui::disabledTextOnPanel;
+using velk::morvast::ui::getPalette;
+using velk::morvast::ui::reachContrast;
 
 namespace
 {
@@ -47,7 +53,7 @@ class ReachTable : public ::testing::TestWithParam<Row> {};
 TEST_P (ReachTable, OpaqueReachesTheRatioAndKeepsTheHue)
 {
     const auto row = GetParam();
-    const auto result = velk::legible::reach (row.text, row.background, row.minRatio);
+    const auto result = velk::morvast::ui::reachContrast (row.text, row.background, row.minRatio);
 
     EXPECT_EQ (result.getAlpha(), 0xff);
 
@@ -114,9 +120,9 @@ TEST (Legible, CachedPanelColoursMatchReach)
     for (auto skin : { Skin::velk, Skin::bench })
     {
         const auto& p = getPalette (skin);
-        EXPECT_EQ (dimTextOnPanel (skin), velk::legible::reach (p.dimText, p.panel, 5.0f));
+        EXPECT_EQ (dimTextOnPanel (skin), velk::morvast::ui::reachContrast (p.dimText, p.panel, 5.0f));
         EXPECT_EQ (disabledTextOnPanel (skin),
-                   velk::legible::reach (p.dimText.interpolatedWith (p.panel, 0.35f), p.panel, 3.0f));
+                   velk::morvast::ui::reachContrast (p.dimText.interpolatedWith (p.panel, 0.35f), p.panel, 3.0f));
     }
     EXPECT_NE (dimTextOnPanel (Skin::velk), dimTextOnPanel (Skin::bench));
     // VELK's dim text on its panel is about 3.6 before it is moved.

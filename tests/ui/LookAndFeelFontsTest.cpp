@@ -4,6 +4,7 @@
 #include "ui/look/LookAndFeel.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 
 namespace
 {

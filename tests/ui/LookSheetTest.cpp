@@ -4,6 +4,7 @@
 #include "ui/look/LookSheet.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 
 TEST (LookSheet, RendersEachSkinAndPutsTheSkinBack)
 {

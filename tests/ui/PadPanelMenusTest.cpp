@@ -92,7 +92,7 @@ TEST (PadPanelMenus, TargetMenuRows)
 // the submenu "OTHER".
 TEST_F (PadFixture, PanelTargetMenuFlatAndOther)
 {
-    Panel p (*engine, {}, {}, {});
+    velk::morvast::ui::PadPanel p (*engine, {}, {}, {});
     engine->setup.groupOf = nullptr;
     auto rows = rowsOf (p.targetMenu (0));
     EXPECT_TRUE (submenus (p.targetMenu (0)).empty());

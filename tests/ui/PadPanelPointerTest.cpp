@@ -13,7 +13,7 @@ juce::ModifierKeys with (int extra) { return juce::ModifierKeys (juce::ModifierK
 
 void settle (int ms = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
-juce::Image snapshot (Panel& p) { return p.createComponentSnapshot (p.getLocalBounds(), true, 1.0f); }
+juce::Image snapshot (velk::morvast::ui::PadPanel& p) { return p.createComponentSnapshot (p.getLocalBounds(), true, 1.0f); }
 
 // The rightmost column of an area holding a pixel near a colour; -1 when none does.
 int rightmostInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour c)
@@ -435,11 +435,11 @@ TEST (PadPanelPointer, DrivePreview)
 // Pictures of the dock in AXES and in CORNERS, in both skins.
 TEST (PadPanelPointer, Screenshots)
 {
-    for (auto skin : { velk::morvast::Skin::bench, velk::morvast::Skin::velk })
+    for (auto skin : { velk::morvast::ui::Skin::bench, velk::morvast::ui::Skin::velk })
     {
-        velk::morvast::currentSkin() = (int) skin;
+        velk::morvast::ui::currentSkin() = (int) skin;
         PanelRig rig;
-        velk::morvast::currentSkin() = (int) skin;
+        velk::morvast::ui::currentSkin() = (int) skin;
         rig.e().lookAndFeel.applyColours();
         rig.e().toggleWxyz();
         rig.e().toggleWxyz();
@@ -455,7 +455,7 @@ TEST (PadPanelPointer, Screenshots)
             rig.setAxis (0, 0.3f + 0.03f * (float) i);
             rig.panel().timerCallback();
         }
-        const auto name = juce::String (skin == velk::morvast::Skin::bench ? "bench" : "velk");
+        const auto name = juce::String (skin == velk::morvast::ui::Skin::bench ? "bench" : "velk");
         auto image = rig.render();
         // The dock paints with the skin's own colours: the pad's margin is the palette's well.
         const auto margin = rig.panel().padArea.translated (372, 436).withWidth (4).withTrimmedTop (100).withHeight (10).translated (2, 0);
@@ -465,7 +465,7 @@ TEST (PadPanelPointer, Screenshots)
         rig.panel().refresh();
         writeShot (rig.render(), "wxyz-corners-" + name);
     }
-    velk::morvast::currentSkin() = (int) velk::morvast::Skin::bench;
+    velk::morvast::ui::currentSkin() = (int) velk::morvast::ui::Skin::bench;
 }
 
 namespace

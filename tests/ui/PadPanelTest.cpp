@@ -66,7 +66,7 @@ TEST (PadPanel, LayoutInBothModes)
 TEST_F (PadFixture, PanelWithoutRandomKey)
 {
     engine->setup.allowRandom = false;
-    Panel p (*engine, {}, {}, {});
+    velk::morvast::ui::PadPanel p (*engine, {}, {}, {});
     p.setBounds (0, 0, 700, 300);
     EXPECT_FALSE (p.randomKey.isVisible());
     EXPECT_EQ (p.templatesKey.getBounds(), r (13, 190, 194, 22));
@@ -239,7 +239,7 @@ TEST_F (PadFixture, PanelRandomNeedsFour)
 {
     engine->setup.params = { rig.params[0], rig.params[1], rig.params[2] };
     juce::StringArray said;
-    Panel p (*engine, {}, {}, [&] (const juce::String& s) { said.add (s); });
+    velk::morvast::ui::PadPanel p (*engine, {}, {}, [&] (const juce::String& s) { said.add (s); });
     engine->set ("template", "KEPT");
     const auto before = engine->padTree().createCopy();
     click (p.randomKey);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 using velk::test::canvas;
 using velk::test::near;
 

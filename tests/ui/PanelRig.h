@@ -19,7 +19,7 @@ struct PanelRig : velk::test::EditorRig
     }
     ~PanelRig() { p().removeListener (&gestures); }
 
-    Panel& panel() { return *e().padPanel; }
+    velk::morvast::ui::PadPanel& panel() { return *e().padPanel; }
     Engine& engine() { return p().getPadEngine(); }
     float axis (int a) { return engine().axisParams[(size_t) a]->getValue(); }
     void setAxis (int a, float v) { engine().axisParams[(size_t) a]->setValueNotifyingHost (v); }

@@ -58,7 +58,7 @@ struct DockRig
     }
     juce::String said() { return std::exchange (heard, {}).joinIntoString ("; "); }
 
-    velk::morvast::LookAndFeel look;
+    velk::morvast::ui::LookAndFeel look;
     std::unique_ptr<RandomDock> dock;
     juce::StringArray heard;
 };
@@ -339,9 +339,9 @@ TEST (RandomDock, QuickSetsAndPick)
 // The words, the WHERE label and the note drawn on the dock: the note replaces the hint, in the text colour.
 TEST (RandomDock, Drawn)
 {
-    velk::test::SkinScope skin (velk::morvast::Skin::bench);
+    velk::test::SkinScope skin (velk::morvast::ui::Skin::bench);
     DockRig rig;
-    const auto& P = velk::morvast::currentPalette();
+    const auto& P = velk::morvast::ui::currentPalette();
     auto textPixels = [&] (juce::Rectangle<int> area, juce::Colour c) {
         auto image = rig.d().createComponentSnapshot (rig.d().getLocalBounds());
         int n = 0;

@@ -5,6 +5,7 @@
 #include "ui/look/Skin.h"
 
 using namespace velk::morvast;
+using namespace velk::morvast::ui;
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "editor/EditorRig.h"
 
 using velk::test::EditorRig;
-using velk::thanks::Entry;
-using velk::thanks::Page;
+using velk::morvast::ui::ThanksEntry;
+using velk::morvast::ui::ThanksPage;
 
 namespace
 {
@@ -28,7 +28,7 @@ struct LongTable
         rows.push_back ({ 3, "CLOSING", "Closing detail." });
     }
     std::vector<std::string> labels;
-    std::vector<Entry> rows;
+    std::vector<ThanksEntry> rows;
 };
 
 juce::MouseEvent at (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = {})
@@ -52,7 +52,7 @@ struct RepaintCounter : juce::CachedComponentImage
     int count = 0;
 };
 
-juce::Image renderPage (Page& page)
+juce::Image renderPage (ThanksPage& page)
 {
     juce::Image image (juce::Image::ARGB, page.getWidth(), page.getHeight(), true);
     juce::Graphics g (image);
@@ -98,7 +98,7 @@ int footerWidth (const juce::Image& image)
     return first < 0 ? 0 : last - first;
 }
 
-Page& shown (EditorRig& rig)
+ThanksPage& shown (EditorRig& rig)
 {
     rig.e().showCredits();
     return rig.e().thanksPage;
@@ -127,7 +127,7 @@ TEST (ThanksPage, CentredInTheBand)
         {
             EXPECT_GE (item.area.getX(), 40.0f - 2.0f) << item.text;
             EXPECT_LE (item.area.getRight(), 1140.0f + 2.0f) << item.text;
-            if (item.style != Page::packed)
+            if (item.style != ThanksPage::packed)
             {
                 EXPECT_NEAR (item.area.getCentreX(), 590.0f, 0.01f) << item.text;
                 continue;
@@ -157,21 +157,21 @@ TEST (ThanksPage, RealCredits)
     for (const auto& item : page.items)
         got.push_back ({ item.text, (int) item.style });
     const std::vector<std::pair<juce::String, int>> want {
-        { "THANK YOU", Page::heading },
-        { "VELK MORVAST and what it is made with.", Page::detail },
-        { "OSKELANE", Page::credit },
+        { "THANK YOU", ThanksPage::heading },
+        { "VELK MORVAST and what it is made with.", ThanksPage::detail },
+        { "OSKELANE", ThanksPage::credit },
         { "VELK MORVAST is free software: share it and change it under the GNU General Public License, version 3 or later.",
-          Page::detail },
-        { "TYPEFACES", Page::heading },
-        { "SAIRA CONDENSED", Page::credit },
-        { "SemiBold, under the SIL Open Font License 1.1", Page::detail },
-        { "SYNCOPATE", Page::credit },
-        { "Bold, under the Apache License 2.0", Page::detail },
-        { "FRAMEWORK", Page::heading },
-        { "JUCE 7", Page::credit },
-        { "used under its open-source licence, the GNU General Public License v3", Page::detail },
-        { "THANK YOU FOR PLAYING", Page::credit },
-        { "The full licence texts come with the source code.", Page::detail },
+          ThanksPage::detail },
+        { "TYPEFACES", ThanksPage::heading },
+        { "SAIRA CONDENSED", ThanksPage::credit },
+        { "SemiBold, under the SIL Open Font License 1.1", ThanksPage::detail },
+        { "SYNCOPATE", ThanksPage::credit },
+        { "Bold, under the Apache License 2.0", ThanksPage::detail },
+        { "FRAMEWORK", ThanksPage::heading },
+        { "JUCE 7", ThanksPage::credit },
+        { "used under its open-source licence, the GNU General Public License v3", ThanksPage::detail },
+        { "THANK YOU FOR PLAYING", ThanksPage::credit },
+        { "The full licence texts come with the source code.", ThanksPage::detail },
     };
     EXPECT_EQ (got, want);
     for (size_t i = 0; i < page.items.size(); ++i)
@@ -186,7 +186,7 @@ TEST (ThanksPage, LeadDetailHeight)
     for (auto [chars, height] : { std::pair { 109, 38.0f }, { 91, 38.0f }, { 90, 20.0f }, { 12, 20.0f } })
     {
         const std::string detail ((size_t) chars, 'x');
-        const Entry table[] = { { 4, "LEAD", detail.c_str() } };
+        const ThanksEntry table[] = { { 4, "LEAD", detail.c_str() } };
         page.table = table;
         page.build (1180.0f, 760.0f);
         ASSERT_EQ (page.items.size(), 4u);
@@ -215,7 +215,7 @@ TEST (ThanksPage, FadeTimes)
         { 9.0f, 73.0f, 1.0f },
     };
     for (const auto& row : rows)
-        EXPECT_NEAR (Page::fade (row.elapsed, row.order), row.fade, 1e-4f) << row.elapsed << " / " << row.order;
+        EXPECT_NEAR (ThanksPage::fade (row.elapsed, row.order), row.fade, 1e-4f) << row.elapsed << " / " << row.order;
 }
 
 // Drawn: a late line is absent while the early ones show, and full at its time.
@@ -273,7 +273,7 @@ TEST (ThanksPage, FitOrScroll)
     page.setSize (500, 300);
     EXPECT_EQ (page.items.size(), 2u + 2u + 1u + 300u + 2u);
     for (const auto& item : page.items)
-        if (item.style == Page::packed)
+        if (item.style == ThanksPage::packed)
         {
             ASSERT_FLOAT_EQ (item.font.getHeight(), 11.0f);
         }
@@ -324,7 +324,7 @@ TEST (ThanksPage, FitOrScroll)
     page.elapsed = 3.0f;
     page.scroll = 1.0e6f;   // every line scrolled away: only the footer is drawn in its band
     EXPECT_GT (footerWidth (renderPage (page)), shortFooter + 25) << "the footer offers scrolling";
-    page.table = velk::thanks::entries;
+    page.table = velk::morvast::ui::entries;
     page.setSize (1180, 760);
     EXPECT_NEAR (footerWidth (renderPage (page)), shortFooter, 2);
 }
@@ -428,7 +428,7 @@ TEST (ThanksPage, HoverRepaintsOnChange)
 
     int firstName = -1;
     for (int i = 0; i < (int) page.items.size(); ++i)
-        if (page.items[(size_t) i].style == Page::packed)
+        if (page.items[(size_t) i].style == ThanksPage::packed)
         {
             firstName = i;
             break;
@@ -475,7 +475,7 @@ TEST (ThanksPage, HoverRepaintsOnChange)
         if (page.items[(size_t) i].area.contains (name.getCentre().translated (0.0f, name.getHeight())))
             below = i;
     ASSERT_GT (below, firstName);
-    EXPECT_EQ (page.items[(size_t) below].style, Page::packed);
+    EXPECT_EQ (page.items[(size_t) below].style, ThanksPage::packed);
     EXPECT_EQ (page.hovered, below);
     page.scroll = 0.0f;
 

@@ -14,11 +14,11 @@ namespace velk::test
 // Sets the process-wide skin for one test and puts the old one back.
 struct SkinScope
 {
-    explicit SkinScope (velk::morvast::Skin skin) : previous (velk::morvast::currentSkin())
+    explicit SkinScope (velk::morvast::ui::Skin skin) : previous (velk::morvast::ui::currentSkin())
     {
-        velk::morvast::currentSkin() = skin;
+        velk::morvast::ui::currentSkin() = skin;
     }
-    ~SkinScope() { velk::morvast::currentSkin() = previous; }
+    ~SkinScope() { velk::morvast::ui::currentSkin() = previous; }
 
     int previous;
 };

@@ -56,12 +56,12 @@ int main (int argc, char** argv)
     processor->selectPad (2);
 
     int failures = 0;
-    for (auto [skin, name] : { std::pair { velk::morvast::Skin::bench, "editor-bench.png" },
-                               std::pair { velk::morvast::Skin::velk, "editor-velk.png" } })
+    for (auto [skin, name] : { std::pair { velk::morvast::ui::Skin::bench, "editor-bench.png" },
+                               std::pair { velk::morvast::ui::Skin::velk, "editor-velk.png" } })
     {
         std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditor());
         auto* editor = dynamic_cast<VelkMorvastEditor*> (created.get());
-        velk::morvast::currentSkin() = skin;
+        velk::morvast::ui::currentSkin() = skin;
         editor->lookAndFeel.applyColours();
         editor->layoutContent();   // the header follows the logo, whose width is the skin's heading font
         play (*processor, 200);   // a bar or so of the pattern: voices sound, the meters move

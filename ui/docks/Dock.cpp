@@ -34,7 +34,7 @@ void Dock::paintFrame (juce::Graphics& g, juce::Colour ground) const
     const auto r = getLocalBounds().toFloat();
     g.setColour (ground.withAlpha (groundAlpha));
     g.fillRoundedRectangle (r, 3.0f);
-    if (auto* look = dynamic_cast<velk::morvast::LookAndFeel*> (&getLookAndFeel()))
+    if (auto* look = dynamic_cast<velk::morvast::ui::LookAndFeel*> (&getLookAndFeel()))
         look->drawPanel (g, r, 3.0f, title);
 }
 

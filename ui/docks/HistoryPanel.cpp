@@ -10,7 +10,7 @@ namespace
 {
 juce::Font lookFont (juce::Component& c, float h)
 {
-    if (auto* look = dynamic_cast<velk::morvast::LookAndFeel*> (&c.getLookAndFeel()))
+    if (auto* look = dynamic_cast<velk::morvast::ui::LookAndFeel*> (&c.getLookAndFeel()))
         return look->font (h);
     return juce::Font (h);
 }

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace velk::pad
+namespace velk::morvast::ui
 {
+using namespace velk::pad;
 namespace
 {
 juce::String cornerLetter (int corner)
@@ -24,7 +25,7 @@ juce::Rectangle<int> less (juce::Rectangle<int> r, int left, int top, int right,
 }
 } // namespace
 
-Panel::Panel (Engine& e, Style s, MidiMenu midiMenu, Status status)
+PadPanel::PadPanel (velk::pad::Engine& e, PadStyle s, MidiMenu midiMenu, Status status)
     : Dock (s.name, 0xF5), engine (e), style (std::move (s)), onMidiMenu (std::move (midiMenu)),
       onStatus (std::move (status))
 {
@@ -93,7 +94,7 @@ Panel::Panel (Engine& e, Style s, MidiMenu midiMenu, Status status)
     startTimer (33);
 }
 
-Panel::~Panel()
+PadPanel::~PadPanel()
 {
     stopTimer();
     // Closed while the hand is on the pad: the touch ends as a release would, so no gesture stays open
@@ -102,14 +103,14 @@ Panel::~Panel()
         engine.pointerReleased();
 }
 
-juce::String Panel::displayName (int t) const
+juce::String PadPanel::displayName (int t) const
 {
     if (t < 0 || t >= (int) engine.setup.params.size() || engine.setup.params[(size_t) t] == nullptr)
         return "-";
     return engine.setup.params[(size_t) t]->getName (40).toUpperCase();
 }
 
-void Panel::resized()
+void PadPanel::resized()
 {
     auto area = less (getLocalBounds(), 12, 12, 12, 12);
 
@@ -162,13 +163,13 @@ void Panel::resized()
     padArea = less (area, 10, 0, 10, 0);
 }
 
-void Panel::setText (juce::Button& key, const juce::String& text)
+void PadPanel::setText (juce::Button& key, const juce::String& text)
 {
     if (key.getButtonText() != text)
         key.setButtonText (text);   // repaints the key itself
 }
 
-void Panel::refresh()
+void PadPanel::refresh()
 {
     const bool corners = engine.isCorners();
     for (int i = 0; i < 4; ++i)
@@ -203,33 +204,33 @@ void Panel::refresh()
 // ---------------------------------------------------------------------------------------------
 // Key actions
 
-void Panel::toggleOn()
+void PadPanel::toggleOn()
 {
     engine.endTouch();
     engine.set ("on", ! engine.isOn());
     refresh();
 }
 
-void Panel::toggleMode()
+void PadPanel::toggleMode()
 {
     engine.endTouch();
     engine.set ("corners", ! engine.isCorners());
     refresh();
 }
 
-void Panel::toggleHold()
+void PadPanel::toggleHold()
 {
     engine.set ("hold", ! engine.isHold());
     refresh();
 }
 
-void Panel::toggleDrive()
+void PadPanel::toggleDrive()
 {
     engine.setDrive (! engine.isDriveOn());
     refresh();
 }
 
-void Panel::flipDirection (int corner)
+void PadPanel::flipDirection (int corner)
 {
     const bool down = engine.cornerDown (corner);
     engine.endTouch();
@@ -238,7 +239,7 @@ void Panel::flipDirection (int corner)
     refresh();
 }
 
-void Panel::resetPad()
+void PadPanel::resetPad()
 {
     engine.setDrive (false);
     engine.endTouch();
@@ -251,12 +252,12 @@ void Panel::resetPad()
     refresh();
 }
 
-void Panel::setSlotTarget (int slot, const juce::String& id)
+void PadPanel::setSlotTarget (int slot, const juce::String& id)
 {
     engine.set ((engine.isCorners() ? "c" : "t") + juce::String (slot), id);
 }
 
-void Panel::randomTargets()
+void PadPanel::randomTargets()
 {
     std::vector<int> candidates;
     if (engine.setup.allowRandom)
@@ -290,7 +291,7 @@ void Panel::randomTargets()
     refresh();
 }
 
-void Panel::sizeChanged()
+void PadPanel::sizeChanged()
 {
     const auto v = juce::jlimit (0.1f, 1.0f, (float) sizeSlider.getValue());
     engine.set ("size", (double) v);
@@ -300,7 +301,7 @@ void Panel::sizeChanged()
 // ---------------------------------------------------------------------------------------------
 // Timer and keyboard
 
-void Panel::timerCallback()
+void PadPanel::timerCallback()
 {
     const float x = axis (0), y = axis (1);
     if (lastDot[0] < 0.0f)
@@ -333,7 +334,7 @@ void Panel::timerCallback()
         repaint (dirtyArea);
 }
 
-Panel::PadPicture Panel::padPicture() const
+PadPanel::PadPicture PadPanel::padPicture() const
 {
     PadPicture p {};
     size_t i = 0;
@@ -370,16 +371,16 @@ Panel::PadPicture Panel::padPicture() const
     return p;
 }
 
-float Panel::axis (int a) const
+float PadPanel::axis (int a) const
 {
     auto* p = engine.axisParams[(size_t) a];
     return p != nullptr ? p->getValue() : 0.0f;
 }
 
-void Panel::writeAxis (int a, float value)
+void PadPanel::writeAxis (int a, float value)
 {
     if (auto* p = engine.axisParams[(size_t) a])
         p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
 }
 
-} // namespace velk::pad
+} // namespace velk::morvast::ui

@@ -10,7 +10,7 @@
 #include "ui/docks/Dock.h"
 #include "ui/docks/PadStyle.h"
 
-namespace velk::pad
+namespace velk::morvast::ui
 {
 
 // The window onto the pad engine: the four slots with their targets, the mode, HOLD and DRIVE keys,
@@ -18,7 +18,7 @@ namespace velk::pad
 // a write through the engine, and it learns of every change (its own, MIDI's, the host's, undo's) by
 // polling the engine's change count. Construction, keys and timer live in PadPanel.cpp, the menus and
 // the template dialog in PadPanelMenus.cpp, drawing and pointer in PadPanelPointer.cpp.
-class Panel : public velk::morvast::ui::Dock, public juce::Timer
+class PadPanel : public velk::morvast::ui::Dock, public juce::Timer
 {
 public:
     using MidiMenu = std::function<void (std::vector<int> axes, const juce::String& title, juce::Component* anchor)>;
@@ -27,8 +27,8 @@ public:
     using AskName = std::function<void (const juce::String& title, const juce::String& initial,
                                         std::function<void (juce::String)> done)>;
 
-    Panel (Engine& engine, Style style, MidiMenu onMidiMenu, Status onStatus);
-    ~Panel() override;
+    PadPanel (velk::pad::Engine& engine, PadStyle style, MidiMenu onMidiMenu, Status onStatus);
+    ~PadPanel() override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -52,8 +52,8 @@ public:
     // itself, so whoever keeps the steps opens this one here.
     std::function<void()> onSizeStart;
 
-    Engine& engine;
-    Style style;
+    velk::pad::Engine& engine;
+    PadStyle style;
     MidiMenu onMidiMenu;
     Status onStatus;
 
@@ -105,8 +105,8 @@ public:
     void targetResult (int slot, int id);
     juce::PopupMenu choiceMenu (const juce::String& title, int current, int count,
                                 const std::function<juce::String (int)>& name) const;
-    juce::PopupMenu templateMenu (const std::vector<Template>& yours) const;
-    void templateResult (const std::vector<Template>& yours, int id);
+    juce::PopupMenu templateMenu (const std::vector<velk::pad::Template>& yours) const;
+    void templateResult (const std::vector<velk::pad::Template>& yours, int id);
     void saveTemplate (const juce::String& typed);
 
     // The inner area the dot lives in, and the mapping of a normalised pair into it.
@@ -135,7 +135,7 @@ private:
     float axis (int a) const;
     void writeAxis (int a, float value);
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadPanel)
 };
 
-} // namespace velk::pad
+} // namespace velk::morvast::ui

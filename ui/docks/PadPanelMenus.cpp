@@ -9,8 +9,9 @@
 #include "sound/SafeFileName.h"
 #include "ui/widgets/MenuPopup.h"
 
-namespace velk::pad
+namespace velk::morvast::ui
 {
+using namespace velk::pad;
 namespace
 {
 constexpr int learnId = 90000;
@@ -37,7 +38,7 @@ juce::String axisHeader (int axis)
 // ---------------------------------------------------------------------------------------------
 // Target menu
 
-juce::PopupMenu Panel::targetMenu (int slot) const
+juce::PopupMenu PadPanel::targetMenu (int slot) const
 {
     const bool corners = engine.isCorners();
     const auto letter = slotLetter (corners, slot);
@@ -83,7 +84,7 @@ juce::PopupMenu Panel::targetMenu (int slot) const
     return m;
 }
 
-void Panel::targetResult (int slot, int id)
+void PadPanel::targetResult (int slot, int id)
 {
     if (id <= 0)
         return;
@@ -103,10 +104,10 @@ void Panel::targetResult (int slot, int id)
     refresh();
 }
 
-void Panel::showTargetMenu (int slot)
+void PadPanel::showTargetMenu (int slot)
 {
     velk::morvast::ui::popUpMenu (targetMenu (slot), &targetKeys[(size_t) slot],
-                                  [safe = juce::Component::SafePointer<Panel> (this), slot] (int id) {
+                                  [safe = juce::Component::SafePointer<PadPanel> (this), slot] (int id) {
                                       if (safe != nullptr)
                                           safe->targetResult (slot, id);
                                   });
@@ -115,7 +116,7 @@ void Panel::showTargetMenu (int slot)
 // ---------------------------------------------------------------------------------------------
 // Drive shape and rate
 
-juce::PopupMenu Panel::choiceMenu (const juce::String& title, int current, int count,
+juce::PopupMenu PadPanel::choiceMenu (const juce::String& title, int current, int count,
                                    const std::function<juce::String (int)>& name) const
 {
     juce::PopupMenu m;
@@ -125,14 +126,14 @@ juce::PopupMenu Panel::choiceMenu (const juce::String& title, int current, int c
     return m;
 }
 
-void Panel::showChoice (juce::Button& key, const juce::String& title, int current, int count,
+void PadPanel::showChoice (juce::Button& key, const juce::String& title, int current, int count,
                         std::function<juce::String (int)> name, std::function<void (int)> pick)
 {
     // The stored shape goes through the same rule as the motion, so the tick names the figure drawn.
     if (&key == &shapeKey)
         current = clampDriveShape (current);
     velk::morvast::ui::popUpMenu (choiceMenu (title, current, count, name), &key,
-                                  [safe = juce::Component::SafePointer<Panel> (this), pick = std::move (pick)] (int id) {
+                                  [safe = juce::Component::SafePointer<PadPanel> (this), pick = std::move (pick)] (int id) {
                                       if (safe == nullptr || id <= 0)
                                           return;
                                       pick (id - 1);
@@ -143,7 +144,7 @@ void Panel::showChoice (juce::Button& key, const juce::String& title, int curren
 // ---------------------------------------------------------------------------------------------
 // Templates
 
-juce::PopupMenu Panel::templateMenu (const std::vector<Template>& yours) const
+juce::PopupMenu PadPanel::templateMenu (const std::vector<velk::pad::Template>& yours) const
 {
     const auto current = engine.templateName();
     juce::PopupMenu m;
@@ -169,7 +170,7 @@ juce::PopupMenu Panel::templateMenu (const std::vector<Template>& yours) const
     return m;
 }
 
-void Panel::templateResult (const std::vector<Template>& yours, int id)
+void PadPanel::templateResult (const std::vector<velk::pad::Template>& yours, int id)
 {
     if (id < 1)
         return;
@@ -194,7 +195,7 @@ void Panel::templateResult (const std::vector<Template>& yours, int id)
             return;
         const auto name = yours[k].name;
         auto list = engine.userTemplates();
-        list.erase (std::remove_if (list.begin(), list.end(), [&name] (const Template& t) { return t.name == name; }),
+        list.erase (std::remove_if (list.begin(), list.end(), [&name] (const velk::pad::Template& t) { return t.name == name; }),
                     list.end());
         juce::File kept;
         const bool written = engine.writeUserTemplates (list, &kept);
@@ -208,38 +209,38 @@ void Panel::templateResult (const std::vector<Template>& yours, int id)
     askTemplateName();
 }
 
-void Panel::showTemplates()
+void PadPanel::showTemplates()
 {
     auto yours = engine.userTemplates();
     auto menu = templateMenu (yours);
     velk::morvast::ui::popUpMenu (std::move (menu), &templatesKey,
-                                  [safe = juce::Component::SafePointer<Panel> (this), yours = std::move (yours)] (int id) {
+                                  [safe = juce::Component::SafePointer<PadPanel> (this), yours = std::move (yours)] (int id) {
                                       if (safe != nullptr)
                                           safe->templateResult (yours, id);
                                   });
 }
 
-void Panel::askTemplateName()
+void PadPanel::askTemplateName()
 {
     if (! askName)
         return;
-    askName ("SAVE THE PAD", "MY PAD", [safe = juce::Component::SafePointer<Panel> (this)] (juce::String typed) {
+    askName ("SAVE THE PAD", "MY PAD", [safe = juce::Component::SafePointer<PadPanel> (this)] (juce::String typed) {
         if (safe != nullptr)
             safe->saveTemplate (typed);
     });
 }
 
-void Panel::saveTemplate (const juce::String& typed)
+void PadPanel::saveTemplate (const juce::String& typed)
 {
     const auto name = typed.trim().toUpperCase();
     if (name.isEmpty())
         return;
 
     auto list = engine.userTemplates();
-    list.erase (std::remove_if (list.begin(), list.end(), [&name] (const Template& t) { return t.name == name; }),
+    list.erase (std::remove_if (list.begin(), list.end(), [&name] (const velk::pad::Template& t) { return t.name == name; }),
                 list.end());
 
-    Template t;
+    velk::pad::Template t;
     t.name = name;
     t.corners = engine.isCorners();
     const auto pad = engine.padTree();
@@ -266,4 +267,4 @@ void Panel::saveTemplate (const juce::String& typed)
     refresh();
 }
 
-} // namespace velk::pad
+} // namespace velk::morvast::ui

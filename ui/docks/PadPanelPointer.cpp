@@ -7,8 +7,9 @@
 
 #include "ui/widgets/PopupClick.h"
 
-namespace velk::pad
+namespace velk::morvast::ui
 {
+using namespace velk::pad;
 namespace
 {
 juce::Colour withAlpha (juce::Colour c, float alpha) { return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); }
@@ -21,13 +22,13 @@ bool inside (juce::Rectangle<int> r, juce::Point<int> p)
 juce::Point<int> wholePixel (juce::Point<float> p) { return { (int) std::floor (p.x), (int) std::floor (p.y) }; }
 } // namespace
 
-juce::Rectangle<float> Panel::innerArea() const
+juce::Rectangle<float> PadPanel::innerArea() const
 {
     const auto a = padArea.toFloat();
     return { a.getX() + 8.0f, a.getY() + 8.0f, std::max (a.getWidth() - 16.0f, 0.0f), std::max (a.getHeight() - 16.0f, 0.0f) };
 }
 
-juce::Point<float> Panel::toPad (float x, float y) const
+juce::Point<float> PadPanel::toPad (float x, float y) const
 {
     const auto i = innerArea();
     return { i.getX() + x * i.getWidth(), i.getBottom() - y * i.getHeight() };
@@ -36,7 +37,7 @@ juce::Point<float> Panel::toPad (float x, float y) const
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-void Panel::paint (juce::Graphics& g)
+void PadPanel::paint (juce::Graphics& g)
 {
     paintFrame (g, style.background);
 
@@ -55,7 +56,7 @@ void Panel::paint (juce::Graphics& g)
     paintPad (g);
 }
 
-void Panel::paintArc (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
+void PadPanel::paintArc (juce::Graphics& g, juce::Point<float> dot, float value, float start, float sweep,
                       const juce::String& letter) const
 {
     constexpr float radius = 16.0f;
@@ -78,7 +79,7 @@ void Panel::paintArc (juce::Graphics& g, juce::Point<float> dot, float value, fl
     g.drawText (letter, juce::Rectangle<float> (left, dot.y - 6.0f, 10.0f, 12.0f), juce::Justification::centred, false);
 }
 
-void Panel::paintPad (juce::Graphics& g)
+void PadPanel::paintPad (juce::Graphics& g)
 {
     const auto a = padArea.toFloat();
     const auto inner = innerArea();
@@ -105,7 +106,7 @@ void Panel::paintPad (juce::Graphics& g)
 }
 
 // The pad's ground and frame, and the grid that quarters the inner area.
-void Panel::paintPadGround (juce::Graphics& g, juce::Rectangle<float> a, juce::Rectangle<float> inner) const
+void PadPanel::paintPadGround (juce::Graphics& g, juce::Rectangle<float> a, juce::Rectangle<float> inner) const
 {
     g.setColour (style.padFill);
     g.fillRoundedRectangle (a, 3.0f);
@@ -125,7 +126,7 @@ void Panel::paintPadGround (juce::Graphics& g, juce::Rectangle<float> a, juce::R
 }
 
 // Where the dot has been lately, fading with age.
-void Panel::paintTrail (juce::Graphics& g) const
+void PadPanel::paintTrail (juce::Graphics& g) const
 {
     for (const auto& p : trail)
         if (p.age < 1.0f)
@@ -137,7 +138,7 @@ void Panel::paintTrail (juce::Graphics& g) const
 }
 
 // The shape DRIVE moves the dot along. DRIFT wanders: its preview is the circle it wanders within.
-void Panel::paintDrivePath (juce::Graphics& g) const
+void PadPanel::paintDrivePath (juce::Graphics& g) const
 {
     const int shape = engine.driveShape() == driftShape ? 0 : engine.driveShape();
     juce::Path path;
@@ -155,7 +156,7 @@ void Panel::paintDrivePath (juce::Graphics& g) const
 }
 
 // CORNERS: a line from the dot to each corner and the corner's label, both as strong as the corner's pull.
-void Panel::paintCornerPulls (juce::Graphics& g, juce::Point<float> dot, float x, float y, juce::Rectangle<float> inner,
+void PadPanel::paintCornerPulls (juce::Graphics& g, juce::Point<float> dot, float x, float y, juce::Rectangle<float> inner,
                               juce::Rectangle<int> labels) const
 {
     const float weights[] { (1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y) };
@@ -178,7 +179,7 @@ void Panel::paintCornerPulls (juce::Graphics& g, juce::Point<float> dot, float x
 
 // AXES: the cross-hair through the dot, the X and Y targets' names, the Z and W arcs, and beside the dot the
 // X and Y targets' values.
-void Panel::paintAxes (juce::Graphics& g, juce::Point<float> dot, juce::Rectangle<float> inner,
+void PadPanel::paintAxes (juce::Graphics& g, juce::Point<float> dot, juce::Rectangle<float> inner,
                        juce::Rectangle<int> labels) const
 {
     g.setColour (style.text.withAlpha ((juce::uint8) 0x2E));
@@ -221,7 +222,7 @@ void Panel::paintAxes (juce::Graphics& g, juce::Point<float> dot, juce::Rectangl
 }
 
 // The veil over a pad that is off.
-void Panel::paintPadOff (juce::Graphics& g, juce::Rectangle<float> a) const
+void PadPanel::paintPadOff (juce::Graphics& g, juce::Rectangle<float> a) const
 {
     g.setColour (style.background.withAlpha ((juce::uint8) 0xB2));
     g.fillRoundedRectangle (a, 3.0f);
@@ -233,14 +234,14 @@ void Panel::paintPadOff (juce::Graphics& g, juce::Rectangle<float> a) const
 // ---------------------------------------------------------------------------------------------
 // Pointer
 
-void Panel::moveDot (juce::Point<float> p)
+void PadPanel::moveDot (juce::Point<float> p)
 {
     const auto i = innerArea();
     writeAxis (0, (p.x - i.getX()) / i.getWidth());
     writeAxis (1, (i.getBottom() - p.y) / i.getHeight());
 }
 
-void Panel::mouseDown (const juce::MouseEvent& e)
+void PadPanel::mouseDown (const juce::MouseEvent& e)
 {
     if (! inside (padArea, wholePixel (e.position)))
         return;
@@ -282,7 +283,7 @@ void Panel::mouseDown (const juce::MouseEvent& e)
     repaint();
 }
 
-void Panel::mouseDrag (const juce::MouseEvent& e)
+void PadPanel::mouseDrag (const juce::MouseEvent& e)
 {
     if (! engine.mouseHeld)
         return;
@@ -296,12 +297,12 @@ void Panel::mouseDrag (const juce::MouseEvent& e)
     writeAxis (dragMode, dragStartValue + (float) (dragStartY - wholePixel (e.position).y) / (float) h);
 }
 
-void Panel::mouseUp (const juce::MouseEvent&)
+void PadPanel::mouseUp (const juce::MouseEvent&)
 {
     letGo();
 }
 
-void Panel::letGo()
+void PadPanel::letGo()
 {
     dragMode = -1;
     if (! engine.mouseHeld)
@@ -317,7 +318,7 @@ void Panel::letGo()
     repaint();
 }
 
-void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void PadPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     if (! inside (padArea, wholePixel (e.position)) || engine.isCorners())
         return;
@@ -328,4 +329,4 @@ void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
     writeAxis (a, axis (a) + 0.5f * delta);
 }
 
-} // namespace velk::pad
+} // namespace velk::morvast::ui

@@ -4,13 +4,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace velk::pad
+namespace velk::morvast::ui
 {
 
 // How the pad panel looks: handed to it by value, so the panel knows nothing of skins. The editor
 // fills it from the palette of the current skin; the defaults are a plain dark look. Its frame is the
 // one every dock has.
-struct Style
+struct PadStyle
 {
     juce::String name { "PAD" };
     juce::Colour background { 0xff1b1c1a };
@@ -24,4 +24,4 @@ struct Style
     juce::Font makeFont (float height) const { return font ? font (height) : juce::Font (height); }
 };
 
-} // namespace velk::pad
+} // namespace velk::morvast::ui

@@ -263,7 +263,7 @@ juce::String RandomDock::amountWords (double value)
 
 juce::Font RandomDock::font (float h)
 {
-    if (auto* look = dynamic_cast<velk::morvast::LookAndFeel*> (&getLookAndFeel()))
+    if (auto* look = dynamic_cast<velk::morvast::ui::LookAndFeel*> (&getLookAndFeel()))
         return look->font (h);
     return juce::Font (h);
 }

@@ -16,7 +16,7 @@ juce::String vaiven() { return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x
 
 juce::Font lookFont (juce::Component& c, float h)
 {
-    if (auto* look = dynamic_cast<velk::morvast::LookAndFeel*> (&c.getLookAndFeel()))
+    if (auto* look = dynamic_cast<velk::morvast::ui::LookAndFeel*> (&c.getLookAndFeel()))
         return look->font (h);
     return juce::Font (h);
 }

@@ -16,7 +16,6 @@ namespace velk::morvast::ui
 
 ParamValues keptValues (VelkMorvastProcessor& processor)
 {
-    using namespace velk::vaiven;
     const auto& ranges = processor.getVaivenRanges();
     const auto knobs = processor.currentValues();
 

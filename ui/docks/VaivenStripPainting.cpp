@@ -20,17 +20,17 @@ namespace velk::morvast::ui
 
 namespace
 {
-const velk::morvast::LookAndFeel* ourLook (juce::Component& c)
+const velk::morvast::ui::LookAndFeel* ourLook (juce::Component& c)
 {
-    return dynamic_cast<const velk::morvast::LookAndFeel*> (&c.getLookAndFeel());
+    return dynamic_cast<const velk::morvast::ui::LookAndFeel*> (&c.getLookAndFeel());
 }
 
-juce::Font headingFont (const velk::morvast::LookAndFeel* look, float h)
+juce::Font headingFont (const velk::morvast::ui::LookAndFeel* look, float h)
 {
     return look != nullptr ? look->heading (h) : juce::Font (h);
 }
 
-juce::Font dataFont (const velk::morvast::LookAndFeel* look, float h)
+juce::Font dataFont (const velk::morvast::ui::LookAndFeel* look, float h)
 {
     return look != nullptr ? look->data (h) : juce::Font (h);
 }
@@ -49,7 +49,7 @@ juce::uint8 alphaOf (float proportion)
 juce::Point<float> pointOnSquare (float s, float px, float py) { return { 0.5f + px * s, s + 0.5f - py * s }; }
 
 // The square's ground, its grid of eighths and its frame.
-void paintSquare (juce::Graphics& g, const velk::morvast::Palette& palette, float s)
+void paintSquare (juce::Graphics& g, const velk::morvast::ui::Palette& palette, float s)
 {
     const juce::Rectangle<float> square (0.5f, 0.5f, s, s);
     g.setColour (palette.well.darker (0.4f));
@@ -67,7 +67,7 @@ void paintSquare (juce::Graphics& g, const velk::morvast::Palette& palette, floa
 }
 
 // The puck's cross-hair across the square, the ring where the parameters point and the puck itself.
-void paintPuck (juce::Graphics& g, const velk::morvast::Palette& palette, float s, juce::Point<float> puck,
+void paintPuck (juce::Graphics& g, const velk::morvast::ui::Palette& palette, float s, juce::Point<float> puck,
                 juce::Point<float> target, bool vaivenOn)
 {
     g.setColour (palette.text.withAlpha ((juce::uint8) 0x40));
@@ -202,7 +202,7 @@ void VaivenStrip::paintPad (juce::Graphics& g)
 
     const float x = vaivenOn ? processor.getVaivenShown().x : raw (GlobalParam::vaivenPadX);
     const float y = vaivenOn ? processor.getVaivenShown().y : raw (GlobalParam::vaivenPadY);
-    const auto weights = velk::vaiven::cornerWeights (x, y);
+    const auto weights = velk::morvast::cornerWeights (x, y);
     auto at = [s] (float px, float py) { return pointOnSquare (s, px, py); };
 
     paintSquare (g, palette, s);
@@ -212,11 +212,11 @@ void VaivenStrip::paintPad (juce::Graphics& g)
     if (on (GlobalParam::vaivenTide))
     {
         // The path the morph follows, traced at 96 phases of its cycle.
-        const int shape = velk::vaiven::tideShapeOf (raw (GlobalParam::vaivenTideShape));
+        const int shape = velk::morvast::tideShapeOf (raw (GlobalParam::vaivenTideShape));
         juce::Path path;
         for (int i = 0; i <= 96; ++i)
         {
-            const auto p = velk::vaiven::tidePadPoint (shape, (double) (i % 96) / 96.0, targetX, targetY);
+            const auto p = velk::morvast::tidePadPoint (shape, (double) (i % 96) / 96.0, targetX, targetY);
             const auto pixel = at (p.x, p.y);
             if (i == 0)
                 path.startNewSubPath (pixel);

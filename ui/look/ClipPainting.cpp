@@ -1,6 +1,6 @@
 #include "ui/look/ClipPainting.h"
 
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 
 bool touches (const juce::Graphics& g, juce::Rectangle<float> area)
@@ -37,4 +37,4 @@ void drawUnscaledImage (juce::Graphics& g, const juce::Image& image)
     g.fillRect (image.getBounds());
 }
 
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

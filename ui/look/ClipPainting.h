@@ -7,7 +7,7 @@
 // shape lies wholly outside it: a tick that repaints a ring's bars and a step's cells would otherwise
 // pay for every cell, caption and frame of the views those areas fall in. What these helpers leave out
 // could not have changed a pixel inside the region.
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 // Whether anything drawn within `area` (anti-aliased edges included) may land inside the region being
 // painted.
@@ -20,4 +20,4 @@ void drawOutline (juce::Graphics&, juce::Rectangle<float> area, float thickness)
 // Draws an opaque picture at (0, 0), one image pixel per screen pixel, into exactly the region's own
 // rectangles (juce::Graphics::drawImageAt cuts the image's whole area against the region line by line).
 void drawUnscaledImage (juce::Graphics&, const juce::Image&);
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

@@ -2,7 +2,7 @@
 
 #include <BinaryData.h>
 
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 
 juce::Typeface::Ptr makeSairaTypeface()
@@ -17,4 +17,4 @@ juce::Typeface::Ptr makeSyncopateTypeface()
                                                     (size_t) BinaryData::SyncopateBold_ttfSize);
 }
 
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

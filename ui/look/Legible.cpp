@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velk::legible
+namespace velk::morvast::ui
 {
 
 namespace
@@ -27,7 +27,7 @@ float contrast (juce::Colour a, juce::Colour b)
     return (std::max (ya, yb) + 0.05f) / (std::min (ya, yb) + 0.05f);
 }
 
-juce::Colour reach (juce::Colour text, juce::Colour background, float minRatio)
+juce::Colour reachContrast (juce::Colour text, juce::Colour background, float minRatio)
 {
     const auto opaque = text.withAlpha ((juce::uint8) 0xff);
     if (contrast (opaque, background) >= minRatio)
@@ -52,4 +52,4 @@ juce::Colour reach (juce::Colour text, juce::Colour background, float minRatio)
     return darkBackground ? juce::Colours::white : juce::Colours::black;
 }
 
-} // namespace velk::legible
+} // namespace velk::morvast::ui

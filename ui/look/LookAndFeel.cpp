@@ -4,7 +4,7 @@
 #include "ui/look/Legible.h"
 #include "ui/look/Skin.h"
 
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 
 namespace
@@ -265,4 +265,4 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
     label.setJustificationType (juce::Justification::centredLeft);
 }
 
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 
 // The interface's drawn character: flat fields, five button styles (chosen by the button's "style"
@@ -74,4 +74,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
 };
 
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

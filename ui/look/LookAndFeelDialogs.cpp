@@ -4,7 +4,7 @@
 
 #include "ui/look/Skin.h"
 
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 
 namespace
@@ -126,4 +126,4 @@ void LookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMou
     }
 }
 
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

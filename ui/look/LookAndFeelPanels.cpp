@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 
 namespace
@@ -105,4 +105,4 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
         .draw (g, { 11.0f, 8.0f, (float) juce::jmax (width - 22, 0), (float) juce::jmax (height - 16, 0) });
 }
 
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 
 namespace
@@ -84,4 +84,4 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     g.drawLine ({ polar (centre, 0.25f * body, value), polar (centre, 0.92f * body, value) }, 1.6f);
 }
 
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

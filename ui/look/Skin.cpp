@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 
 namespace
@@ -49,8 +49,8 @@ const LegiblePair& legiblePair (Skin skin)
         for (int s = 0; s < 2; ++s)
         {
             const auto& p = getPalette (static_cast<Skin> (s));
-            made[(size_t) s].dim = legible::reach (p.dimText, p.panel, 5.0f);
-            made[(size_t) s].disabled = legible::reach (p.dimText.withAlpha ((juce::uint8) 0xff)
+            made[(size_t) s].dim = reachContrast (p.dimText, p.panel, 5.0f);
+            made[(size_t) s].disabled = reachContrast (p.dimText.withAlpha ((juce::uint8) 0xff)
                                                             .interpolatedWith (p.panel, 0.35f),
                                                         p.panel, 3.0f);
         }
@@ -63,4 +63,4 @@ const LegiblePair& legiblePair (Skin skin)
 juce::Colour dimTextOnPanel (Skin skin) { return legiblePair (skin).dim; }
 juce::Colour disabledTextOnPanel (Skin skin) { return legiblePair (skin).disabled; }
 
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

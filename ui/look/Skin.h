@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace velk::morvast
+namespace velk::morvast::ui
 {
 
 // The two colour skins. The underlying type is fixed, so any stored number is a defined value:
@@ -50,4 +50,4 @@ inline juce::Colour dimTextOnPanel() { return dimTextOnPanel (static_cast<Skin> 
 juce::Colour disabledTextOnPanel (Skin skin);
 inline juce::Colour disabledTextOnPanel() { return disabledTextOnPanel (static_cast<Skin> (currentSkin())); }
 
-} // namespace velk::morvast
+} // namespace velk::morvast::ui

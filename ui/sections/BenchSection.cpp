@@ -65,7 +65,7 @@ void BenchSection::resized()
 
 void BenchSection::paint (juce::Graphics& g)
 {
-    if (const auto* laf = dynamic_cast<const velk::morvast::LookAndFeel*> (&getLookAndFeel()))
+    if (const auto* laf = dynamic_cast<const velk::morvast::ui::LookAndFeel*> (&getLookAndFeel()))
         laf->drawPanel (g, getLocalBounds().toFloat(), 0.0f,
                         "01  THE BENCH  |  PAD " + juce::String (proc.getScore().selectedPad + 1));
 }

@@ -8,7 +8,7 @@
 namespace velk::morvast::ui
 {
 
-HeaderSection::HeaderSection (VelkMorvastProcessor& processor, const velk::morvast::LookAndFeel& lf)
+HeaderSection::HeaderSection (VelkMorvastProcessor& processor, const velk::morvast::ui::LookAndFeel& lf)
     : randomKey ("RANDOM: pick what changes (STRIKER, BODY, WIRE, DAMPER, PAD, PARTS, PATTERN, CASE; the selected pad, "
                  "or EVERY PAD) and how much, then ROLL. ORIGINAL takes you back", 0),
       undoKey ("UNDO (Ctrl-Z)", 1),

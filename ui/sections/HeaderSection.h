@@ -24,7 +24,7 @@ namespace velk::morvast::ui
 class HeaderSection : public juce::Component
 {
 public:
-    HeaderSection (VelkMorvastProcessor& processor, const velk::morvast::LookAndFeel& look);
+    HeaderSection (VelkMorvastProcessor& processor, const velk::morvast::ui::LookAndFeel& look);
     ~HeaderSection() override;
 
     // Lays the keys out after the logo, whose width is the skin's: the window lays the header out again
@@ -38,7 +38,7 @@ public:
     // The painted logo's width, which decides where "<" starts.
     int logoWidth() const;
 
-    velk::thanks::NameSpot nameSpot;
+    velk::morvast::ui::NameSpot nameSpot;
     juce::Rectangle<int> nameSpotArea;   // the logo's click spot
     Learnable<juce::TextButton> prevKey;
     Learnable<juce::TextButton> nextKey;
@@ -64,7 +64,7 @@ private:
     void showPlayAndLearn();
 
     VelkMorvastProcessor& proc;
-    const velk::morvast::LookAndFeel& look;
+    const velk::morvast::ui::LookAndFeel& look;
     // After the knob it drives: it goes first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> tempoAttachment;
 

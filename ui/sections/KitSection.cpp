@@ -127,7 +127,7 @@ juce::String KitSection::currentRunningLine() const
 
 void KitSection::paint (juce::Graphics& g)
 {
-    const auto* laf = dynamic_cast<const velk::morvast::LookAndFeel*> (&getLookAndFeel());
+    const auto* laf = dynamic_cast<const velk::morvast::ui::LookAndFeel*> (&getLookAndFeel());
     if (laf == nullptr)
         return;
     const auto& P = getPalette ((Skin) currentSkin());
@@ -138,7 +138,7 @@ void KitSection::paint (juce::Graphics& g)
     if (! touches (g, { 128.0f, 9.0f, (float) zone.getWidth() - 204.0f, 12.0f }))
         return;
     g.setFont (laf->data (9.0f));
-    g.setColour (velk::legible::reach (P.dimText, P.panel, 5.0f));
+    g.setColour (velk::morvast::ui::reachContrast (P.dimText, P.panel, 5.0f));
     g.drawText ("DRAG SETS", juce::Rectangle<int> (128, 9, 68, 12), juce::Justification::centredLeft, false);
     // The line the last tick found: a repaint asked for elsewhere between two ticks draws what the strip
     // shows, never a newer load that only part of the strip would show; the tick repaints the whole

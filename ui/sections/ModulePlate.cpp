@@ -23,7 +23,7 @@ void keepKeyboardAway (juce::Component& c)
 } // namespace
 
 ModulePlate::ModulePlate (const PlateRow& r, juce::AudioProcessorValueTreeState& s,
-                          const velk::morvast::LookAndFeel& lf, Wiring w)
+                          const velk::morvast::ui::LookAndFeel& lf, Wiring w)
     : row (r), state (s), look (lf), wiring (std::move (w))
 {
     setName (row.name);
@@ -199,7 +199,7 @@ void ModulePlate::paint (juce::Graphics& g)
 
     // Each knob's caption just under it.
     g.setFont (look.font (10.5f));
-    g.setColour (velk::legible::reach (P.dimText, P.panel, 5.0f));
+    g.setColour (velk::morvast::ui::reachContrast (P.dimText, P.panel, 5.0f));
     for (const auto& [knob, caption] : captions)
     {
         if (! knob->isVisible())

@@ -49,7 +49,7 @@ public:
     };
 
     ModulePlate (const PlateRow& row, juce::AudioProcessorValueTreeState& state,
-                 const velk::morvast::LookAndFeel& look, Wiring wiring);
+                 const velk::morvast::ui::LookAndFeel& look, Wiring wiring);
     ~ModulePlate() override;
 
     const juce::String& getKey() const { return row.name; }
@@ -85,7 +85,7 @@ private:
 
     PlateRow row;
     juce::AudioProcessorValueTreeState& state;
-    const velk::morvast::LookAndFeel& look;
+    const velk::morvast::ui::LookAndFeel& look;
     Wiring wiring;
 
     // The controls first: the attachments below go before them.

@@ -68,7 +68,7 @@ void PartsSection::resized()
 
 void PartsSection::paint (juce::Graphics& g)
 {
-    if (const auto* laf = dynamic_cast<const velk::morvast::LookAndFeel*> (&getLookAndFeel()))
+    if (const auto* laf = dynamic_cast<const velk::morvast::ui::LookAndFeel*> (&getLookAndFeel()))
         laf->drawPanel (g, getLocalBounds().toFloat(), 0.0f, "10  PARTS");
 }
 

@@ -26,7 +26,7 @@ juce::Colour lightened (juce::Colour c)
 }
 
 // A pad's lamp, brighter as the pad sounds.
-juce::Colour lampColour (const velk::morvast::Palette& P, bool on, float padLevel)
+juce::Colour lampColour (const velk::morvast::ui::Palette& P, bool on, float padLevel)
 {
     const float level = juce::jlimit (0.0f, 1.0f, 3.0f * padLevel);
     return on ? P.accent.withAlpha (0.45f + 0.55f * level) : P.well;
@@ -41,21 +41,21 @@ bool same (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0;
 
 juce::Font font (const juce::Component& c, float h)
 {
-    if (auto* lnf = dynamic_cast<velk::morvast::LookAndFeel*> (&c.getLookAndFeel()))
+    if (auto* lnf = dynamic_cast<velk::morvast::ui::LookAndFeel*> (&c.getLookAndFeel()))
         return lnf->font (h);
     return juce::Font (std::max (14.0f, h));
 }
 
 juce::Font data (const juce::Component& c, float h)
 {
-    if (auto* lnf = dynamic_cast<velk::morvast::LookAndFeel*> (&c.getLookAndFeel()))
+    if (auto* lnf = dynamic_cast<velk::morvast::ui::LookAndFeel*> (&c.getLookAndFeel()))
         return lnf->data (h);
     return juce::Font (juce::Font::getDefaultMonospacedFontName(), std::max (10.0f, h), juce::Font::plain);
 }
 
 // The name cell: its ground and frame (the selected row's lighter, in the accent), the lamp, the pad's
 // number and its name (marked OFF while the pad is off).
-void paintNameCell (juce::Graphics& g, const KitView& kit, const velk::morvast::Palette& P, int row, bool selected,
+void paintNameCell (juce::Graphics& g, const KitView& kit, const velk::morvast::ui::Palette& P, int row, bool selected,
                     bool on, float padLevel)
 {
     const float rowH = kit.rowHeight();
@@ -118,7 +118,7 @@ struct StepValues
 };
 
 // The PITCH lane: a centre line, a bar up or down by the semitones with their whole number over it.
-void paintPitchMarks (juce::Graphics& g, const KitView& kit, const velk::morvast::Palette& P, const StepBox& b,
+void paintPitchMarks (juce::Graphics& g, const KitView& kit, const velk::morvast::ui::Palette& P, const StepBox& b,
                       const StepValues& v, juce::Colour rowColour)
 {
     const float mid = b.y + 2.0f + b.innerH / 2.0f;
@@ -143,7 +143,7 @@ void paintPitchMarks (juce::Graphics& g, const KitView& kit, const velk::morvast
 }
 
 // The CHANCE lane: a bar as high as the chance, bright on a step that plays, dim on an empty one below 1.
-void paintChanceMarks (juce::Graphics& g, const velk::morvast::Palette& P, const StepBox& b, const StepValues& v,
+void paintChanceMarks (juce::Graphics& g, const velk::morvast::ui::Palette& P, const StepBox& b, const StepValues& v,
                        juce::Colour rowColour)
 {
     const juce::Rectangle<float> bar (b.x + 3.0f, b.y + 2.0f + b.innerH - b.innerH * v.chance, b.innerW,
@@ -164,7 +164,7 @@ void paintChanceMarks (juce::Graphics& g, const velk::morvast::Palette& P, const
 
 // The LOUD lane, on a step that plays: its velocity as a bar, with small marks for a chance below 1, a pitch
 // offset and a strike position.
-void paintLoudMarks (juce::Graphics& g, const velk::morvast::Palette& P, const StepBox& b, const StepValues& v,
+void paintLoudMarks (juce::Graphics& g, const velk::morvast::ui::Palette& P, const StepBox& b, const StepValues& v,
                      juce::Colour rowColour)
 {
     if (v.chance < 1.0f)
@@ -188,7 +188,7 @@ void paintLoudMarks (juce::Graphics& g, const velk::morvast::Palette& P, const S
 
 // One step: its ground (steps 5-8 and 13-16 in the button colour, faded past the row's end), the lane's
 // marks and its frame (the playing step's in the accent).
-void paintStep (juce::Graphics& g, const KitView& kit, const velk::morvast::Palette& P, juce::Rectangle<int> c,
+void paintStep (juce::Graphics& g, const KitView& kit, const velk::morvast::ui::Palette& P, juce::Rectangle<int> c,
                 const StepValues& v, int step, bool inside, bool playing)
 {
     if (! touches (g, c.toFloat()))

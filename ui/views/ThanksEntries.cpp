@@ -1,13 +1,13 @@
 #include "ui/views/ThanksEntries.h"
 
-namespace velk::thanks
+namespace velk::morvast::ui
 {
 
 namespace
 {
 // Only this project, the two typefaces it embeds and the framework it is built on are credited; the
 // licences named here ship with the source (LICENSE and assets/fonts/).
-constexpr Entry table[] = {
+constexpr ThanksEntry table[] = {
     { 4, "OSKELANE",
       "VELK MORVAST is free software: share it and change it under the GNU General Public License, version 3 or later." },
     { 0, "TYPEFACES", "" },
@@ -19,6 +19,6 @@ constexpr Entry table[] = {
 };
 } // namespace
 
-const std::span<const Entry> entries { table };
+const std::span<const ThanksEntry> entries { table };
 
-} // namespace velk::thanks
+} // namespace velk::morvast::ui

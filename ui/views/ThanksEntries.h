@@ -2,12 +2,12 @@
 
 #include <span>
 
-namespace velk::thanks
+namespace velk::morvast::ui
 {
 
 // One row of the credits: kind 4 the lead credit (text and detail), 0 a group heading, 1 a name packed
 // into a row with the others of its group, any other kind a credit with its detail. Texts are UTF-8.
-struct Entry
+struct ThanksEntry
 {
     int kind;
     const char* text;
@@ -15,6 +15,6 @@ struct Entry
 };
 
 // The credits of this instrument, in the order the page shows them.
-extern const std::span<const Entry> entries;
+extern const std::span<const ThanksEntry> entries;
 
-} // namespace velk::thanks
+} // namespace velk::morvast::ui

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velk::thanks
+namespace velk::morvast::ui
 {
 
 namespace
@@ -12,14 +12,14 @@ constexpr float footerBand = 30.0f;   // the bottom strip kept for the footer li
 
 const juce::Colour groove { 0xFF56544E };
 
-juce::Colour baseColour (Page::Style style)
+juce::Colour baseColour (ThanksPage::Style style)
 {
     switch (style)
     {
-        case Page::detail: return juce::Colour (0xFF8A877E);
-        case Page::heading: return juce::Colour (0xFF56544E);
-        case Page::credit:
-        case Page::packed: break;
+        case ThanksPage::detail: return juce::Colour (0xFF8A877E);
+        case ThanksPage::heading: return juce::Colour (0xFF56544E);
+        case ThanksPage::credit:
+        case ThanksPage::packed: break;
     }
     return juce::Colour (0xFFDCD8CC);
 }
@@ -32,14 +32,14 @@ juce::String textOf (const char* utf8)
 // Lays out one table at one name size; `y` runs down the page.
 struct Layout
 {
-    Layout (std::vector<Page::Item>& out, float pageWidth, float band, float bandLeft, float nameSize)
+    Layout (std::vector<ThanksPage::Item>& out, float pageWidth, float band, float bandLeft, float nameSize)
         : items (out), width (pageWidth), maxW (band), left (bandLeft), s (nameSize / 17.0f), y (34.0f * s),
-          nameFont (Page::engraved (nameSize, 0.1f)), gap (30.0f * s), rowHeight (1.75f * nameSize)
+          nameFont (ThanksPage::engraved (nameSize, 0.1f)), gap (30.0f * s), rowHeight (1.75f * nameSize)
     {
         items.clear();
     }
 
-    std::vector<Page::Item>& items;
+    std::vector<ThanksPage::Item>& items;
     float width, maxW, left, s, y;
     float order = 0.0f;
     juce::Font nameFont;
@@ -48,7 +48,7 @@ struct Layout
     float rowWidth = 0.0f;
 
     // Every line is centred on the page; a width outside (0, maxW] takes the whole band.
-    void add (const juce::String& text, const juce::Font& font, float height, Page::Style style, float w)
+    void add (const juce::String& text, const juce::Font& font, float height, ThanksPage::Style style, float w)
     {
         const float itemW = (w > 0.0f && w <= maxW) ? w : maxW;
         items.push_back ({ text, font, { (width - itemW) / 2.0f, y, itemW, height }, style, order });
@@ -67,7 +67,7 @@ struct Layout
         for (auto& name : row)
         {
             const float tw = nameFont.getStringWidthFloat (name);
-            items.push_back ({ name, nameFont, { x - 2.0f, y, tw + 4.0f, rowHeight }, Page::packed, order });
+            items.push_back ({ name, nameFont, { x - 2.0f, y, tw + 4.0f, rowHeight }, ThanksPage::packed, order });
             order += 1.0f;
             x += tw + gap;
         }
@@ -77,25 +77,25 @@ struct Layout
 };
 } // namespace
 
-Page::Page()
+ThanksPage::ThanksPage()
 {
     setWantsKeyboardFocus (true);
 }
 
-Page::~Page() = default;
+ThanksPage::~ThanksPage() = default;
 
-juce::Font Page::engraved (float height, float kerning)
+juce::Font ThanksPage::engraved (float height, float kerning)
 {
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::plain)
         .withExtraKerningFactor (kerning);
 }
 
-float Page::fade (float elapsedSeconds, float order)
+float ThanksPage::fade (float elapsedSeconds, float order)
 {
     return std::clamp ((elapsedSeconds - 0.25f - 0.018f * order) / 0.6f, 0.0f, 1.0f);
 }
 
-void Page::showOver (juce::Component& host)
+void ThanksPage::showOver (juce::Component& host)
 {
     if (getParentComponent() != &host)
         host.addChildComponent (this);
@@ -112,7 +112,7 @@ void Page::showOver (juce::Component& host)
     toFront (true);
 }
 
-void Page::build (float W, float H)
+void ThanksPage::build (float W, float H)
 {
     if (W <= 0.0f || H <= 0.0f)
         return;
@@ -181,36 +181,36 @@ void Page::build (float W, float H)
     scroll = std::clamp (scroll, 0.0f, maxScroll());
 }
 
-float Page::maxScroll() const
+float ThanksPage::maxScroll() const
 {
     return std::max (0.0f, contentHeight - ((float) getHeight() - footerBand));
 }
 
-void Page::scrollTo (float value)
+void ThanksPage::scrollTo (float value)
 {
     scroll = std::clamp (value, 0.0f, maxScroll());
     repaint();
 }
 
-void Page::close()
+void ThanksPage::close()
 {
     stopTimer();
     if (onClose)
         onClose();
 }
 
-void Page::resized()
+void ThanksPage::resized()
 {
     build ((float) getWidth(), (float) getHeight());
 }
 
-void Page::visibilityChanged()
+void ThanksPage::visibilityChanged()
 {
     if (! isVisible())
         stopTimer();
 }
 
-void Page::timerCallback()
+void ThanksPage::timerCallback()
 {
     const int period = getTimerInterval();
     elapsed += (float) period / 1000.0f;
@@ -220,7 +220,7 @@ void Page::timerCallback()
         startTimer (66);
 }
 
-void Page::paint (juce::Graphics& g)
+void ThanksPage::paint (juce::Graphics& g)
 {
     const float W = (float) getWidth();
     const float H = (float) getHeight();
@@ -293,7 +293,7 @@ void Page::paint (juce::Graphics& g)
                 juce::Rectangle<float> (0.0f, H - 24.0f, W, 16.0f), juce::Justification::centred, true);
 }
 
-void Page::mouseMove (const juce::MouseEvent& e)
+void ThanksPage::mouseMove (const juce::MouseEvent& e)
 {
     int found = -1;
     for (int i = 0; i < (int) items.size(); ++i)
@@ -306,7 +306,7 @@ void Page::mouseMove (const juce::MouseEvent& e)
     }
 }
 
-void Page::mouseExit (const juce::MouseEvent&)
+void ThanksPage::mouseExit (const juce::MouseEvent&)
 {
     if (hovered >= 0)
     {
@@ -315,17 +315,17 @@ void Page::mouseExit (const juce::MouseEvent&)
     }
 }
 
-void Page::mouseUp (const juce::MouseEvent&)
+void ThanksPage::mouseUp (const juce::MouseEvent&)
 {
     close();
 }
 
-void Page::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void ThanksPage::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
     scrollTo (scroll - 160.0f * wheel.deltaY);
 }
 
-bool Page::keyPressed (const juce::KeyPress& key)
+bool ThanksPage::keyPressed (const juce::KeyPress& key)
 {
     if (key.getModifiers().isAnyModifierKeyDown())
         return false;
@@ -350,4 +350,4 @@ bool Page::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-} // namespace velk::thanks
+} // namespace velk::morvast::ui

@@ -8,14 +8,14 @@
 
 #include "ui/views/ThanksEntries.h"
 
-namespace velk::thanks
+namespace velk::morvast::ui
 {
 
 // The credits page, drawn over the whole window in its own fixed colours whatever the skin: a title,
 // a line naming the product, the lead credit, groups of credits, and a closing credit fading in one
 // after another over a dark ground with a slowly drifting glow. A click or RETURN, ESC or SPACE closes
 // it; the wheel and the arrow and page keys scroll it when it is taller than the window.
-class Page : public juce::Component, public juce::Timer
+class ThanksPage : public juce::Component, public juce::Timer
 {
 public:
     enum Style
@@ -35,8 +35,8 @@ public:
         float order = 0.0f;            // place in the fade-in sequence
     };
 
-    Page();
-    ~Page() override;
+    ThanksPage();
+    ~ThanksPage() override;
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -61,7 +61,7 @@ public:
 
     std::function<void()> onClose;
     juce::String product { "VELK MORVAST" };
-    std::span<const Entry> table { entries };
+    std::span<const ThanksEntry> table { entries };
     std::vector<Item> items;
     float scroll = 0.0f;
     float elapsed = 0.0f;
@@ -73,7 +73,7 @@ private:
     void scrollTo (float value);
     void close();
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Page)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThanksPage)
 };
 
-} // namespace velk::thanks
+} // namespace velk::morvast::ui

@@ -7,6 +7,9 @@
 // A choice box of the plates. A popup click (the right button, or Ctrl with the left one) is the
 // editor's, which opens the MIDI learn menu for it: the box then neither opens its own list nor
 // changes. It takes no keyboard focus, so no arrow key changes a parameter outside a named step.
+namespace velk::morvast::ui
+{
+
 class ChoiceBox : public juce::ComboBox
 {
 public:
@@ -39,3 +42,5 @@ public:
 private:
     bool popupGesture = false;
 };
+
+} // namespace velk::morvast::ui

@@ -10,14 +10,14 @@ namespace
 {
 juce::String nameOf (int target)
 {
-    return velk::MidiMap::describeTarget (target);
+    return velk::morvast::MidiMap::describeTarget (target);
 }
 
 // "(CC 7, channel 3)"-style place of a slot.
 juce::String placeOf (int slot)
 {
-    return "CC " + juce::String (slot % velk::MidiMap::numControllers) + ", channel "
-           + juce::String (slot / velk::MidiMap::numControllers + 1);
+    return "CC " + juce::String (slot % velk::morvast::MidiMap::numControllers) + ", channel "
+           + juce::String (slot / velk::morvast::MidiMap::numControllers + 1);
 }
 
 void say (const StatusCallback& status, const juce::String& text)
@@ -37,19 +37,19 @@ void forget (VelkMorvastProcessor& processor, int target, const juce::String& na
 {
     processor.getMidiMap().forgetTarget (target);
     const bool saved = processor.getMidiMap().saveDefault();
-    say (status, velk::MidiMap::forgottenStatus (name, saved) + processor.getMidiMap().takeKeptNote());
+    say (status, velk::morvast::MidiMap::forgottenStatus (name, saved) + processor.getMidiMap().takeKeptNote());
 }
 
 void cancel (VelkMorvastProcessor& processor, const StatusCallback& status)
 {
     processor.getMidiMap().cancelLearn();
-    say (status, velk::MidiMap::learnCancelledStatus);
+    say (status, velk::morvast::MidiMap::learnCancelledStatus);
 }
 } // namespace
 
 int firstSlotOf (VelkMorvastProcessor& processor, int target)
 {
-    for (int slot = 0; slot < velk::MidiMap::numSlots; ++slot)
+    for (int slot = 0; slot < velk::morvast::MidiMap::numSlots; ++slot)
         if (processor.getMidiMap().getSlotTarget (slot) == target)
             return slot;
     return -1;

@@ -2,7 +2,7 @@
 
 #include "ui/widgets/PopupClick.h"
 
-namespace velk::thanks
+namespace velk::morvast::ui
 {
 
 NameSpot::NameSpot()
@@ -25,4 +25,4 @@ void NameSpot::mouseUp (const juce::MouseEvent& e)
         onClick();
 }
 
-} // namespace velk::thanks
+} // namespace velk::morvast::ui

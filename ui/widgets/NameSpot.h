@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace velk::thanks
+namespace velk::morvast::ui
 {
 
 // An invisible spot laid over the painted logo: a left click on it asks for the credits page.
@@ -23,4 +23,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NameSpot)
 };
 
-} // namespace velk::thanks
+} // namespace velk::morvast::ui
