@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "processor/HistoryNames.h"
 #include "processor/StepLevels.h"
 #include "ui/sections/InstrumentDoors.h"
@@ -168,7 +170,7 @@ TEST (KitSection, APadsSwitchAndBuildAreWrittenThroughItsValues)
     rig.section->padMenuPicked (2, 305);
     for (int slot = 0; slot < paramsPerPad; ++slot)
         EXPECT_EQ (rig.kit.values[(size_t) (5 * paramsPerPad + slot)], (float) slot + 0.5f) << slot;
-    EXPECT_EQ (rig.statuses.joinIntoString (" | "), "BUILD 3 COPIED ONTO PAD 6  |  UNDO TAKES IT BACK");
+    EXPECT_EQ (rig.statuses.joinIntoString (" | "), juce::String ("BUILD 3 COPIED ONTO PAD 6  |  UNDO TAKES IT BACK"));
 }
 
 TEST (KitSection, TheGridsGesturesAndThePadsStrikesGoThroughTheDoor)
@@ -184,8 +186,8 @@ TEST (KitSection, TheGridsGesturesAndThePadsStrikesGoThroughTheDoor)
     view.onPadPress (8, 0.9f);   // no such pad
     view.onPadLamp (4);
     EXPECT_EQ (rig.kit.calls.joinIntoString (" | "),
-               "beginStepDrag | dragStep 3 7 0.40 chance | dragStep 3 8 -2.00 pitch | endStepDrag PAINT"
-               " | selectPad 6 | hit 6 0.90 on | hit 6 0.00 off | togglePadSwitch 4 0");
+               juce::String ("beginStepDrag | dragStep 3 7 0.40 chance | dragStep 3 8 -2.00 pitch | endStepDrag PAINT"
+               " | selectPad 6 | hit 6 0.90 on | hit 6 0.00 off | togglePadSwitch 4 0"));
 }
 
 TEST (KitSection, ItsBuildersReadWhatTheDoorShows)
