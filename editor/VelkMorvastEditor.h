@@ -17,6 +17,7 @@
 #include "ui/sections/HeaderSection.h"
 #include "ui/sections/KitSection.h"
 #include "ui/sections/PartsSection.h"
+#include "ui/sections/ProcessorDoors.h"
 #include "ui/widgets/Learnable.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/docks/RandomDock.h"
@@ -332,12 +333,14 @@ public:
     Content content { *this };
     // The knobs' value bubbles, over the content and inside the window (trackDrags gives each knob it).
     velk::morvast::ui::BubbleLayer bubbleLayer;
+    // What the sections may ask of the processor, each through its own narrow door: before them all.
+    velk::morvast::ui::ProcessorDoors doors { proc };
     // The header strip's keys, their places and lamps; what they do is wired here.
-    velk::morvast::ui::HeaderSection header { proc, lookAndFeel };
+    velk::morvast::ui::HeaderSection header { doors, lookAndFeel };
     // THE BENCH and PARTS, each with its views, keys and menus; the window wires the bench's asks for
     // parts to PARTS (wireBenchAndDrawer).
-    velk::morvast::ui::BenchSection bench { proc, sectionSeams() };
-    velk::morvast::ui::PartsSection parts { proc, sectionSeams() };
+    velk::morvast::ui::BenchSection bench { doors, sectionSeams() };
+    velk::morvast::ui::PartsSection parts { doors, sectionSeams() };
 
     std::vector<std::unique_ptr<velk::morvast::ui::ModulePlate>> plates;
     int boundPad = -1;
@@ -386,7 +389,7 @@ public:
     static std::atomic<int> liveEditors;
 
     // THE KIT: its keys, the pattern grid, its menus and its title line.
-    velk::morvast::ui::KitSection kit { proc, sectionSeams() };
+    velk::morvast::ui::KitSection kit { doors, sectionSeams() };
 
 private:
     void installDefaultSeams();

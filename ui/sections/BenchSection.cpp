@@ -8,9 +8,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "processor/VelkMorvastProcessor.h"
 #include "sound/FactoryParts.h"
 #include "sound/PartFile.h"
+#include "ui/sections/InstrumentDoors.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/widgets/MenuPopup.h"
 #include "ui/widgets/OwnSteps.h"
@@ -27,10 +27,10 @@ constexpr int spotSlots[] = { PadParam::strOn, PadParam::aOn, PadParam::wireOn }
 constexpr int factoryIdBase = 1000;
 constexpr int userIdBase = 5000;
 
-int selectedPadOf (const VelkMorvastProcessor& proc) { return juce::jlimit (0, numPads - 1, proc.getScore().selectedPad); }
+int selectedPadOf (const BenchInstrument& instrument) { return juce::jlimit (0, numPads - 1, instrument.getScore().selectedPad); }
 } // namespace
 
-BenchSection::BenchSection (VelkMorvastProcessor& processor, WindowSeams seams) : proc (processor), window (std::move (seams))
+BenchSection::BenchSection (BenchInstrument& doors, WindowSeams seams) : instrument (doors), window (std::move (seams))
 {
     // Clicks on the zone's own space fall through to the window (its module menu); the panel's outline
     // lies just outside the bounds, where the window painted it before.
@@ -42,7 +42,7 @@ BenchSection::BenchSection (VelkMorvastProcessor& processor, WindowSeams seams) 
     markOwnSteps (benchView, OwnSteps::itself);
 
     benchView.getBuild = [this] { return benchBuild(); };
-    benchView.getView = [this] (View& v) { v = proc.readView(); };
+    benchView.getView = [this] (View& v) { v = instrument.readView(); };
     // The whole pad is struck whichever body was pressed.
     benchView.onStrike = [this] (int, float velocity) { strike (velocity, true); };
     benchView.onRelease = [this] (int) { strike (0.0f, false); };
@@ -53,9 +53,9 @@ BenchSection::BenchSection (VelkMorvastProcessor& processor, WindowSeams seams) 
     benchView.onMenu = [this] (int body, juce::Point<int> where) { showBodyMenu (body, where); };
     benchView.onSpot = [this] (int spot) {
         if (spot >= 0 && spot < (int) std::size (spotSlots))
-            window.togglePadSwitch (selectedPadOf (proc), spotSlots[spot]);
+            window.togglePadSwitch (selectedPadOf (instrument), spotSlots[spot]);
     };
-    benchView.isBusy = [this] { return proc.isAnalysing(); };
+    benchView.isBusy = [this] { return instrument.isAnalysing(); };
 }
 
 void BenchSection::resized()
@@ -67,7 +67,7 @@ void BenchSection::paint (juce::Graphics& g)
 {
     if (const auto* laf = dynamic_cast<const velk::morvast::ui::LookAndFeel*> (&getLookAndFeel()))
         laf->drawPanel (g, getLocalBounds().toFloat(), 0.0f,
-                        "01  THE BENCH  |  PAD " + juce::String (proc.getScore().selectedPad + 1));
+                        "01  THE BENCH  |  PAD " + juce::String (instrument.getScore().selectedPad + 1));
 }
 
 void BenchSection::tick()
@@ -92,9 +92,9 @@ const juce::String& BenchSection::PartText::of (const Part& part)
 
 BenchView::Build BenchSection::benchBuild() const
 {
-    const auto& score = proc.getScore();
-    const int pad = selectedPadOf (proc);
-    const auto raw = [&] (int slot) { return proc.rawValue (padIndex (pad, slot)); };
+    const auto& score = instrument.getScore();
+    const int pad = selectedPadOf (instrument);
+    const auto raw = [&] (int slot) { return instrument.rawValue (padIndex (pad, slot)); };
 
     BenchView::Build b;
     b.nameA = score.parts[pad][0].name;
@@ -116,7 +116,7 @@ BenchView::Build BenchSection::benchBuild() const
 
 void BenchSection::strike (float velocity, bool on)
 {
-    proc.hit (selectedPadOf (proc), velocity, on);
+    instrument.hit (selectedPadOf (instrument), velocity, on);
 }
 
 // Body menu --------------------------------------------------------------------------------------------
@@ -156,10 +156,10 @@ juce::PopupMenu BenchSection::buildBodyMenu (int pad, int body, const juce::Stri
 
 void BenchSection::showBodyMenu (int body, juce::Point<int> where)
 {
-    const int pad = selectedPadOf (proc);
+    const int pad = selectedPadOf (instrument);
     const int b = body != 0 ? 1 : 0;
-    const auto files = VelkMorvastProcessor::getUserPartFiles();
-    auto menu = buildBodyMenu (pad, b, proc.getScore().parts[pad][b].name, files);
+    const auto files = instrument.userPartFiles();
+    auto menu = buildBodyMenu (pad, b, instrument.getScore().parts[pad][b].name, files);
 
     window.showMenuAt (std::move (menu), benchView, where,
                        [this, pad, b, files] (int id) { bodyMenuPicked (pad, b, files, id); });
@@ -175,7 +175,7 @@ void BenchSection::bodyMenuPicked (int pad, int body, const juce::Array<juce::Fi
     if (id >= factoryIdBase && id < factoryIdBase + (int) factory.size())
     {
         const auto part = factory[(size_t) (id - factoryIdBase)];
-        proc.setPart (pad, b, part);
+        instrument.setPart (pad, b, part);
         window.showStatus ("PART  |  " + part.name + " ON " + letterOf (b));
     }
     else if (id >= userIdBase && id < userIdBase + userFiles.size())
@@ -183,14 +183,14 @@ void BenchSection::bodyMenuPicked (int pad, int body, const juce::Array<juce::Fi
         NamedPart read;
         if (loadPartFile (userFiles[id - userIdBase], read))
         {
-            proc.setPart (pad, b, read);
+            instrument.setPart (pad, b, read);
             window.showStatus ("PART  |  " + read.name + " ON " + letterOf (b));
         }
     }
     else if (id == 3)
     {
-        const auto copy = proc.getScore().parts[pad][b];
-        proc.setPart (pad, 1 - b, copy);
+        const auto copy = instrument.getScore().parts[pad][b];
+        instrument.setPart (pad, 1 - b, copy);
         window.showStatus ("PART  |  COPIED  |  UNDO TAKES IT BACK");
     }
     else if (id == 2)

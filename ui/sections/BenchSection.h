@@ -3,10 +3,9 @@
 #include "ui/sections/WindowSeams.h"
 #include "ui/views/BenchView.h"
 
-class VelkMorvastProcessor;
-
 namespace velk::morvast::ui
 {
+struct BenchInstrument;
 
 // THE BENCH: the zone that shows the selected pad's build and rings, strikes the whole pad from either
 // body, flips the striker, BODY A and the wire from their spots, and owns the body menu (a builder and a
@@ -15,7 +14,8 @@ namespace velk::morvast::ui
 class BenchSection : public juce::Component
 {
 public:
-    BenchSection (VelkMorvastProcessor& processor, WindowSeams seams);
+    // Reaches the instrument only through its door (ui/sections/InstrumentDoors.h), which outlives it.
+    BenchSection (BenchInstrument& instrument, WindowSeams seams);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -57,7 +57,7 @@ private:
     };
     mutable PartText described[2];
 
-    VelkMorvastProcessor& proc;
+    BenchInstrument& instrument;
     WindowSeams window;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BenchSection)

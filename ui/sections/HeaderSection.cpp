@@ -2,13 +2,13 @@
 
 #include "ui/sections/HeaderSection.h"
 
-#include "processor/VelkMorvastProcessor.h"
 #include "sound/ParamTable.h"
+#include "ui/sections/InstrumentDoors.h"
 
 namespace velk::morvast::ui
 {
 
-HeaderSection::HeaderSection (VelkMorvastProcessor& processor, const velk::morvast::ui::LookAndFeel& lf)
+HeaderSection::HeaderSection (HeaderInstrument& doors, const velk::morvast::ui::LookAndFeel& lf)
     : randomKey ("RANDOM: pick what changes (STRIKER, BODY, WIRE, DAMPER, PAD, PARTS, PATTERN, CASE; the selected pad, "
                  "or EVERY PAD) and how much, then ROLL. ORIGINAL takes you back", 0),
       undoKey ("UNDO (Ctrl-Z)", 1),
@@ -17,7 +17,7 @@ HeaderSection::HeaderSection (VelkMorvastProcessor& processor, const velk::morva
       resetKey ("RESET: choose what goes back to the start, part by part. Everything else stays; UNDO takes it back", 4),
       wxyzKey ("WXYZ: the VELK PAD. X, Y, Z and W each move a control (or four corners blend), with TEMPLATES, "
                "HOLD, DRIVE and MIDI LEARN", 7),
-      proc (processor),
+      instrument (doors),
       look (lf)
 {
     // The header's own space belongs to the window behind it: the logo, the preset well and the status
@@ -30,7 +30,7 @@ HeaderSection::~HeaderSection() = default;
 
 void HeaderSection::configureKeys()
 {
-    const bool standalone = proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    const bool standalone = instrument.isStandalone();
 
     nameSpot.setTooltip ("CREDITS: who made this, and what it is made with");
     addAndMakeVisible (nameSpot);
@@ -49,7 +49,7 @@ void HeaderSection::configureKeys()
     presetBox.setTooltip ("PRESETS: a preset is the whole bench: every build, its parts and THE PATTERN. KITS, "
                           "BUILDS (from the keys), WIRED, BOWED. One undo step: UNDO brings back what you had");
     // The tooltip above stays until the preset, kit or sequence changes (the tick then rebuilds it).
-    presetBox.getProperties().set ("shown", proc.getScore().presetName);
+    presetBox.getProperties().set ("shown", instrument.getScore().presetName);
     addAndMakeVisible (presetBox);
 
     saveKey.setTooltip ("SAVE this bench (builds, parts, pattern) as one of MY PRESETS "
@@ -99,8 +99,8 @@ void HeaderSection::configureKeys()
     tempoKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     tempoKnob.setTooltip ("TEMPO: the standalone's clock, for THE PATTERN and ECHO (in a DAW they follow the host)");
     tempoKnob.getProperties().set ("midiTarget", (int) GlobalParam::tempo);
-    tempoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        proc.getValueTreeState(), getParamSpec (GlobalParam::tempo).id, tempoKnob);
+    // No undo manager, as the parameter tree has none: the history records values, not the tree's moves.
+    tempoAttachment = std::make_unique<juce::SliderParameterAttachment> (instrument.tempo(), tempoKnob, nullptr);
     addChildComponent (tempoKnob);
     tempoKnob.setVisible (standalone);
 
@@ -165,11 +165,11 @@ void HeaderSection::tick()
 // preset's name changes: it names it).
 void HeaderSection::showPresetAndLamps()
 {
-    const auto& score = proc.getScore();
+    const auto& score = instrument.getScore();
     if (presetBox.getButtonText() != score.presetName)
         presetBox.setButtonText (score.presetName);
 
-    const bool vaivenOn = proc.rawValue (GlobalParam::vaivenOn) > 0.5f;
+    const bool vaivenOn = instrument.rawValue (GlobalParam::vaivenOn) > 0.5f;
     if (vaivenKey.getToggleState() != vaivenOn)
         vaivenKey.setToggleState (vaivenOn, juce::dontSendNotification);
 
@@ -202,14 +202,14 @@ void HeaderSection::showPresetAndLamps()
 // PLAY, and the MIDI lamp while learn is armed.
 void HeaderSection::showPlayAndLearn()
 {
-    const bool running = proc.isPlaying();
+    const bool running = instrument.isPlaying();
     if (playKey.getToggleState() != running)
         playKey.setToggleState (running, juce::dontSendNotification);
     const juce::String playText = running ? "STOP" : "PLAY";
     if (playKey.getButtonText() != playText)
         playKey.setButtonText (playText);
 
-    const bool learning = proc.getMidiMap().isLearning();
+    const bool learning = instrument.isLearning();
     if (midiKey.getToggleState() != learning)
         midiKey.setToggleState (learning, juce::dontSendNotification);
 }

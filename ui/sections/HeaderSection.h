@@ -10,10 +10,9 @@
 #include "ui/widgets/NameSpot.h"
 #include "ui/widgets/SkinButton.h"
 
-class VelkMorvastProcessor;
-
 namespace velk::morvast::ui
 {
+struct HeaderInstrument;
 
 // The window's header: the logo's click spot, the preset keys (< > the preset box, SAVE, KIT, SEQ),
 // VAIVÉN, PLAY and TEMPO on the left, the RANDOM, UNDO, REDO, HISTORY, RESET, WXYZ, MIDI and skin keys on
@@ -24,7 +23,8 @@ namespace velk::morvast::ui
 class HeaderSection : public juce::Component
 {
 public:
-    HeaderSection (VelkMorvastProcessor& processor, const velk::morvast::ui::LookAndFeel& look);
+    // Reaches the instrument only through its door (ui/sections/InstrumentDoors.h), which outlives it.
+    HeaderSection (HeaderInstrument& instrument, const velk::morvast::ui::LookAndFeel& look);
     ~HeaderSection() override;
 
     // Lays the keys out after the logo, whose width is the skin's: the window lays the header out again
@@ -63,10 +63,10 @@ private:
     void showPresetAndLamps();
     void showPlayAndLearn();
 
-    VelkMorvastProcessor& proc;
+    HeaderInstrument& instrument;
     const velk::morvast::ui::LookAndFeel& look;
     // After the knob it drives: it goes first.
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> tempoAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> tempoAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderSection)
 };

@@ -6,13 +6,13 @@
 
 #include <cmath>
 
-#include "processor/VelkMorvastProcessor.h"
 #include "processor/HistoryNames.h"
 #include "processor/StepLevels.h"
+#include "ui/sections/InstrumentDoors.h"
 
 namespace velk::morvast::ui
 {
-using Lane = VelkMorvastProcessor::StepLane;
+using Lane = KitInstrument::Lane;
 
 namespace
 {
@@ -37,9 +37,9 @@ juce::PopupMenu KitSection::padMenu (int pad) const
     juce::PopupMenu menu;
     if (! isPad (pad))
         return menu;
-    const auto& score = proc.getScore();
+    const auto& score = instrument.getScore();
     menu.addSectionHeader ("PAD " + pn (pad) + "  |  " + score.parts[pad][0].name);
-    const bool on = proc.rawValue (pad * velk::morvast::paramsPerPad) > 0.5f;
+    const bool on = instrument.rawValue (pad * velk::morvast::paramsPerPad) > 0.5f;
     menu.addItem (1, on ? "TURN THE PAD OFF  (its settings stay)" : "TURN THE PAD ON");
 
     const int length = score.pattern.rowLength[pad];
@@ -71,35 +71,35 @@ void KitSection::padMenuPicked (int pad, int id)
         {
             // The switch alone, as one step of its own name: undo turns it back.
             const auto index = (size_t) (pad * velk::morvast::paramsPerPad);
-            auto values = proc.currentValues();
+            auto values = instrument.currentValues();
             values[index] = values[index] > 0.5f ? 0.0f : 1.0f;
-            proc.setValues (values, ::velk::morvast::HistoryNames::name ("PAD " + pn (pad) + " ON / OFF"));
+            instrument.setValues (values, ::velk::morvast::HistoryNames::name ("PAD " + pn (pad) + " ON / OFF"));
         }
         else if (id == 2)
         {
-            proc.clearRow (pad);
+            instrument.clearRow (pad);
             window.showStatus ("PATTERN  |  ROW " + pn (pad) + " CLEARED  |  UNDO TAKES IT BACK");
         }
         else if (id >= 101 && id <= 116)
         {
-            proc.setRowLength (pad, id - 100);
+            instrument.setRowLength (pad, id - 100);
         }
         else if (id >= 201 && id <= 216)
         {
-            proc.fillEuclid (pad, id - 200, 0);
+            instrument.fillEuclid (pad, id - 200, 0);
         }
         else if (id >= 300 && id <= 307 && id - 300 != pad)
         {
             // The build is the pad's 33 parameters and both of its parts; the pattern row stays. Parameters
             // and parts are one transaction, so one undo takes both back.
             const int onto = id - 300;
-            auto values = proc.currentValues();
+            auto values = instrument.currentValues();
             for (int slot = 0; slot < velk::morvast::paramsPerPad; ++slot)
                 values[(size_t) (onto * velk::morvast::paramsPerPad + slot)]
                     = values[(size_t) (pad * velk::morvast::paramsPerPad + slot)];
-            proc.setValues (values, ::velk::morvast::HistoryNames::name ("BUILD  " + pn (pad) + " COPIED ONTO " + pn (onto)));
+            instrument.setValues (values, ::velk::morvast::HistoryNames::name ("BUILD  " + pn (pad) + " COPIED ONTO " + pn (onto)));
 
-            proc.copyPadParts (pad, onto);
+            instrument.copyPadParts (pad, onto);
             window.showStatus ("BUILD " + pn (pad) + " COPIED ONTO PAD " + pn (onto) + "  |  UNDO TAKES IT BACK");
         }
     }
@@ -118,7 +118,7 @@ juce::PopupMenu KitSection::stepMenu (int pad, int step) const
     juce::PopupMenu menu;
     if (! isPad (pad) || (unsigned) step >= (unsigned) Pattern::numSteps)
         return menu;
-    const auto& pattern = proc.getScore().pattern;
+    const auto& pattern = instrument.getScore().pattern;
     const float v = pattern.velocity[pad][step], pos = pattern.position[pad][step];
     const int chance = (int) std::round (100.0f * pattern.chance[pad][step]);
     const int pitch = (int) std::round (pattern.pitch[pad][step]);
@@ -151,20 +151,20 @@ juce::PopupMenu KitSection::stepMenu (int pad, int step) const
 void KitSection::stepMenuPicked (int pad, int step, int id)
 {
     if (id >= 1 && id <= 4)
-        proc.setStep (pad, step, stepLevels[id - 1]);
+        instrument.setStep (pad, step, stepLevels[id - 1]);
     else if (id == 10)
-        proc.setStepPosition (pad, step, -1.0f);
+        instrument.setStepPosition (pad, step, -1.0f);
     else if (id >= 11 && id <= 15)
     {
         // Choosing where an off step is struck turns it on at NORMAL first.
-        if (isPad (pad) && (unsigned) step < (unsigned) Pattern::numSteps && proc.getScore().pattern.velocity[pad][step] <= 0.0f)
-            proc.setStep (pad, step, level::normal);
-        proc.setStepPosition (pad, step, strikePositions[id - 11]);
+        if (isPad (pad) && (unsigned) step < (unsigned) Pattern::numSteps && instrument.getScore().pattern.velocity[pad][step] <= 0.0f)
+            instrument.setStep (pad, step, level::normal);
+        instrument.setStepPosition (pad, step, strikePositions[id - 11]);
     }
     else if (id >= 110 && id <= 200)
-        proc.setStepLane (pad, step, (float) (id - 100) / 100.0f, Lane::chance);
+        instrument.setStepLane (pad, step, (float) (id - 100) / 100.0f, Lane::chance);
     else if (id >= 288 && id <= 312)
-        proc.setStepLane (pad, step, (float) (id - 300), Lane::pitch);
+        instrument.setStepLane (pad, step, (float) (id - 300), Lane::pitch);
     kitView.repaint();
 }
 
@@ -181,7 +181,7 @@ juce::PopupMenu KitSection::clearMenu (int selected) const
     const int sel = juce::jlimit (0, velk::morvast::numPads - 1, selected);
     menu.addSectionHeader ("CLEAR  |  ONE UNDO TAKES IT BACK");
     menu.addItem (1, "EVERY STEP OFF  (every row)");
-    menu.addItem (2, "ROW " + pn (sel) + " OFF  (" + proc.getScore().parts[sel][0].name + ")");
+    menu.addItem (2, "ROW " + pn (sel) + " OFF  (" + instrument.getScore().parts[sel][0].name + ")");
     menu.addSeparator();
     menu.addItem (3, "EVERY CHANCE BACK TO ALWAYS");
     menu.addItem (4, "EVERY PITCH BACK TO 0");
@@ -190,27 +190,27 @@ juce::PopupMenu KitSection::clearMenu (int selected) const
 
 void KitSection::clearMenuPicked (int selected, int id)
 {
-    using Clear = VelkMorvastProcessor::Clear;
+    using Clear = KitInstrument::Clear;
     const auto back = "  |  UNDO TAKES IT BACK";
     switch (id)
     {
         case 1:
-            proc.clearPattern (Clear::all);
+            instrument.clearPattern (Clear::all);
             window.showStatus (juce::String ("PATTERN  |  CLEARED") + back);
             break;
         case 2:
             if (isPad (selected))
             {
-                proc.clearRow (selected);
+                instrument.clearRow (selected);
                 window.showStatus ("PATTERN  |  ROW " + pn (selected) + " CLEARED" + back);
             }
             break;
         case 3:
-            proc.clearPattern (Clear::chance);
+            instrument.clearPattern (Clear::chance);
             window.showStatus (juce::String ("PATTERN  |  EVERY STEP PLAYS ALWAYS") + back);
             break;
         case 4:
-            proc.clearPattern (Clear::pitch);
+            instrument.clearPattern (Clear::pitch);
             window.showStatus (juce::String ("PATTERN  |  EVERY STEP ON ITS PAD'S PITCH") + back);
             break;
         default: break;
@@ -220,7 +220,7 @@ void KitSection::clearMenuPicked (int selected, int id)
 
 void KitSection::showClearMenu()
 {
-    const int selected = proc.getScore().selectedPad;
+    const int selected = instrument.getScore().selectedPad;
     window.showMenu (clearMenu (selected), &clearKey, [this, selected] (int id) { clearMenuPicked (selected, id); });
 }
 

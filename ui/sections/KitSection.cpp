@@ -1,4 +1,4 @@
-// THE KIT's zone: its keys and grid, what the grid reads from the processor's live score, what its
+// THE KIT's zone: its keys and grid, what the grid reads from the instrument's live score, what its
 // gestures do to the pattern, the pad strikes from its names, its panel and title line, and its tick.
 // The menus are in KitMenus.cpp.
 
@@ -6,17 +6,17 @@
 
 #include <cmath>
 
-#include "processor/VelkMorvastProcessor.h"
 #include "ui/look/ClipPainting.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/sections/InstrumentDoors.h"
 #include "ui/widgets/OwnSteps.h"
 
 namespace velk::morvast::ui
 {
 
-KitSection::KitSection (VelkMorvastProcessor& processor, WindowSeams seams) : proc (processor), window (std::move (seams))
+KitSection::KitSection (KitInstrument& doors, WindowSeams seams) : instrument (doors), window (std::move (seams))
 {
     // Clicks on the zone's own space fall through to the window (its module menu); the keys and the
     // grid take theirs.
@@ -66,7 +66,7 @@ void KitSection::configureKeys()
 
 void KitSection::installKitView()
 {
-    auto& score = proc.getScore();
+    auto& score = instrument.getScore();
     addAndMakeVisible (kitView);
     // The kit makes its own steps: the editor's pointer gestures leave its presses alone.
     markOwnSteps (kitView, OwnSteps::itself);
@@ -77,12 +77,12 @@ void KitSection::installKitView()
     kitView.isPadOn = [this] (int pad) {
         if ((unsigned) pad >= (unsigned) numPads)
             return false;
-        return proc.rawValue (pad * paramsPerPad) > 0.5f;
+        return instrument.rawValue (pad * paramsPerPad) > 0.5f;
     };
-    kitView.getView = [this] (View& view) { view = proc.readView(); };
+    kitView.getView = [this] (View& view) { view = instrument.readView(); };
     kitView.onPadPress = [this] (int pad, float velocity) { padPress (pad, velocity); };
     kitView.onPadRelease = [this] (int pad) { padRelease (pad); };
-    kitView.onGestureStart = [this] { proc.beginStepDrag(); };
+    kitView.onGestureStart = [this] { instrument.beginStepDrag(); };
     kitView.onStepLane = [this] (int pad, int step, float value, int lane) { stepLane (pad, step, value, lane); };
     kitView.onGestureEnd = [this] (juce::String label) { gestureEnd (label); };
     kitView.onPadLamp = [this] (int pad) { window.togglePadSwitch (pad, 0); };
@@ -120,9 +120,9 @@ juce::Rectangle<int> KitSection::runningStrip (juce::Rectangle<int> zone)
 
 juce::String KitSection::currentRunningLine() const
 {
-    const auto view = proc.readView();
-    const bool keys = juce::roundToInt (proc.rawValue (GlobalParam::playMode)) == 1;
-    return runningLine (keys, proc.getScore().selectedPad + 1, view.sounding, view.cpu);
+    const auto view = instrument.readView();
+    const bool keys = juce::roundToInt (instrument.rawValue (GlobalParam::playMode)) == 1;
+    return runningLine (keys, instrument.getScore().selectedPad + 1, view.sounding, view.cpu);
 }
 
 void KitSection::paint (juce::Graphics& g)
@@ -163,13 +163,13 @@ void KitSection::stepLane (int pad, int step, float value, int lane)
 {
     // The processor writes only between a gesture's start and end and only inside the grid, so a stray
     // call changes nothing; it stages the whole pattern into both engines at once.
-    using Lane = VelkMorvastProcessor::StepLane;
-    proc.dragStep (pad, step, value, lane == 2 ? Lane::pitch : lane == 1 ? Lane::chance : Lane::velocity);
+    using Lane = KitInstrument::Lane;
+    instrument.dragStep (pad, step, value, lane == 2 ? Lane::pitch : lane == 1 ? Lane::chance : Lane::velocity);
 }
 
 void KitSection::gestureEnd (const juce::String& label)
 {
-    proc.endStepDrag (label);
+    instrument.endStepDrag (label);
     kitView.repaint();
 }
 
@@ -178,14 +178,14 @@ void KitSection::padPress (int pad, float velocity)
     if ((unsigned) pad >= (unsigned) numPads)
         return;
     window.selectPad (pad);
-    proc.hit (pad, velocity, true);
+    instrument.hit (pad, velocity, true);
 }
 
 void KitSection::padRelease (int pad)
 {
     if ((unsigned) pad >= (unsigned) numPads)
         return;
-    proc.hit (pad, 0.0f, false);
+    instrument.hit (pad, 0.0f, false);
 }
 
 } // namespace velk::morvast::ui

@@ -3,21 +3,22 @@
 #include "ui/sections/WindowSeams.h"
 #include "ui/views/KitView.h"
 
-class VelkMorvastProcessor;
-
 namespace velk::morvast::ui
 {
+struct KitInstrument;
 
 // THE KIT: the zone with its lane keys (LOUD, CHANCE, PITCH), its CLEAR key, the pattern grid and the
 // title line that shows the voices sounding and the engine's load. It builds, places and labels its own
 // controls, paints its own panel, owns its three menus (a pad's, a step's and CLEAR's: each a builder
-// and a result handler) and changes the pattern only through the processor's named operations.
+// and a result handler) and changes the pattern only through the instrument's named operations
+// (KitInstrument).
 // Its bounds are the zone's panel; it paints the panel's outline just outside them, where the window
 // painted it before, so it draws unclipped.
 class KitSection : public juce::Component
 {
 public:
-    KitSection (VelkMorvastProcessor& processor, WindowSeams seams);
+    // Reaches the instrument only through its door (ui/sections/InstrumentDoors.h), which outlives it.
+    KitSection (KitInstrument& instrument, WindowSeams seams);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -57,7 +58,7 @@ private:
     void installKitView();
     juce::String currentRunningLine() const;
 
-    VelkMorvastProcessor& proc;
+    KitInstrument& instrument;
     WindowSeams window;
     juce::String shownRunning;   // the title line as last shown
 

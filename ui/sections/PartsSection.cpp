@@ -3,10 +3,10 @@
 
 #include "ui/sections/PartsSection.h"
 
-#include "processor/VelkMorvastProcessor.h"
 #include "sound/PartFile.h"
 #include "sound/SafeFileName.h"
 #include "ui/look/LookAndFeel.h"
+#include "ui/sections/InstrumentDoors.h"
 #include "ui/widgets/OwnSteps.h"
 
 namespace velk::morvast::ui
@@ -16,7 +16,7 @@ namespace
 juce::String letterOf (int body) { return body == 0 ? "A" : "B"; }
 } // namespace
 
-PartsSection::PartsSection (VelkMorvastProcessor& processor, WindowSeams seams) : proc (processor), window (std::move (seams))
+PartsSection::PartsSection (PartsInstrument& doors, WindowSeams seams) : instrument (doors), window (std::move (seams))
 {
     // Clicks on the zone's own space fall through to the window (its module menu); the panel's outline
     // lies just outside the bounds, where the window painted it before.
@@ -53,7 +53,7 @@ PartsSection::PartsSection (VelkMorvastProcessor& processor, WindowSeams seams) 
                            "put it on the body");
     drawerView.onPick = [this] (const NamedPart& part) { auditionPart (part); };
     drawerView.onOpen = [this] (const NamedPart& part) { openPart (part); };
-    drawerView.getCurrentName = [this] { return proc.getScore().parts[selectedPad()][drawerBody != 0 ? 1 : 0].name; };
+    drawerView.getCurrentName = [this] { return instrument.getScore().parts[selectedPad()][drawerBody != 0 ? 1 : 0].name; };
     reloadDrawer();
 }
 
@@ -74,7 +74,7 @@ void PartsSection::paint (juce::Graphics& g)
 
 void PartsSection::tick()
 {
-    const auto& score = proc.getScore();
+    const auto& score = instrument.getScore();
     const auto key = score.parts[selectedPad()][juce::jlimit (0, 1, drawerBody)].name + juce::String (score.selectedPad);
     if (key != shownDrawerKey)
     {
@@ -85,19 +85,19 @@ void PartsSection::tick()
 
 int PartsSection::selectedPad() const
 {
-    return juce::jlimit (0, numPads - 1, proc.getScore().selectedPad);
+    return juce::jlimit (0, numPads - 1, instrument.getScore().selectedPad);
 }
 
 void PartsSection::auditionPart (const NamedPart& part)
 {
-    proc.audition (part.part, drawerBody != 0 ? 1 : 0, selectedPad(), 0.8f);
+    instrument.audition (part.part, drawerBody != 0 ? 1 : 0, selectedPad(), 0.8f);
 }
 
 void PartsSection::openPart (const NamedPart& part)
 {
     const int pad = selectedPad();
     const int body = drawerBody != 0 ? 1 : 0;
-    proc.setPart (pad, body, part);
+    instrument.setPart (pad, body, part);
     window.showStatus ("PART  |  " + part.name + " ON PAD " + juce::String (pad + 1) + " " + letterOf (body)
                        + "  |  UNDO TAKES IT BACK");
     drawerView.list.repaint();
@@ -105,7 +105,7 @@ void PartsSection::openPart (const NamedPart& part)
 
 void PartsSection::reloadDrawer()
 {
-    drawerView.reload (VelkMorvastProcessor::getUserPartFiles());
+    drawerView.reload (instrument.userPartFiles());
 }
 
 void PartsSection::setDrawerBody (int body)
@@ -120,7 +120,7 @@ bool PartsSection::savePart (int pad, int body)
 {
     // The name came from a file (a part file's own, a preset's parts), so the file is made from it only
     // through the safe-name helpers and must land directly in the Parts folder.
-    const auto named = proc.getScore().parts[juce::jlimit (0, numPads - 1, pad)][body != 0 ? 1 : 0];
+    const auto named = instrument.getScore().parts[juce::jlimit (0, numPads - 1, pad)][body != 0 ? 1 : 0];
     const auto folder = getUserPartFolder();
     const auto file = freePartFile (folder, named.name, "PART");
 
@@ -153,13 +153,13 @@ void PartsSection::chooseRecording (int body)
 
 void PartsSection::makePartFrom (int body, const juce::File& recording)
 {
-    // The processor says what it is listening to and what came of it; the section only brings the drawer
+    // The instrument says what it is listening to and what came of it; the section only brings the drawer
     // up to date when a part was made, and only while it is still there.
-    proc.makePartFromFile (selectedPad(), body != 0 ? 1 : 0, recording,
-                           [safe = juce::Component::SafePointer<PartsSection> (this)] (bool ok, juce::String) {
-                               if (safe != nullptr && ok)
-                                   safe->reloadDrawer();
-                           });
+    instrument.makePartFromFile (selectedPad(), body != 0 ? 1 : 0, recording,
+                                 [safe = juce::Component::SafePointer<PartsSection> (this)] (bool ok, juce::String) {
+                                     if (safe != nullptr && ok)
+                                         safe->reloadDrawer();
+                                 });
 }
 
 } // namespace velk::morvast::ui

@@ -3,10 +3,9 @@
 #include "ui/sections/WindowSeams.h"
 #include "ui/views/DrawerView.h"
 
-class VelkMorvastProcessor;
-
 namespace velk::morvast::ui
 {
+struct PartsInstrument;
 
 // PARTS: the drawer of parts with its A / B keys (which body it works on) and MAKE A PART ..., the
 // audition and the putting of a part on the selected pad, the user's part files and the parts made
@@ -14,7 +13,8 @@ namespace velk::morvast::ui
 class PartsSection : public juce::Component
 {
 public:
-    PartsSection (VelkMorvastProcessor& processor, WindowSeams seams);
+    // Reaches the instrument only through its door (ui/sections/InstrumentDoors.h), which outlives it.
+    PartsSection (PartsInstrument& instrument, WindowSeams seams);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -39,7 +39,7 @@ public:
 private:
     int selectedPad() const;
 
-    VelkMorvastProcessor& proc;
+    PartsInstrument& instrument;
     WindowSeams window;
     int drawerBody = 0;
     juce::String shownDrawerKey;
