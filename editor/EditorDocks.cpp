@@ -1,28 +1,151 @@
-// Every dock's place in the window, written once: how a dock just built is wired and shown, how the
-// window follows a dock's going, and which of the docks that share one area is open.
+// The docks' registry: one entry per dock says how it is made, the header key that opens it, whether it
+// takes the keyboard and shares the area, what closing it must finish and where it sits. Opening,
+// closing, toggling and which dock is open are written once, here, for every dock.
 
 #include "editor/VelkMorvastEditor.h"
 
 #include <algorithm>
-#include <iterator>
-#include <utility>
 
 #include "ui/docks/Dock.h"
 #include "ui/docks/HistoryPanel.h"
 #include "ui/docks/PadPanel.h"
 
-void VelkMorvastEditor::dockOpened (velk::morvast::ui::Dock& dock, void (VelkMorvastEditor::*toggle)(),
-                                    juce::Button* key, bool takesKeyboard)
-{
-    using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
-    using Shown = juce::Component::SafePointer<velk::morvast::ui::Dock>;
+using velk::morvast::ui::Dock;
 
+template <typename Made>
+VelkMorvastEditor::DockEntry VelkMorvastEditor::dockIn (std::unique_ptr<Made> VelkMorvastEditor::*slot,
+                                                         std::unique_ptr<Made> (VelkMorvastEditor::*make)())
+{
+    DockEntry entry {};
+    entry.held = [slot] (const VelkMorvastEditor& e) -> Dock* { return (e.*slot).get(); };
+    entry.make = [slot, make] (VelkMorvastEditor& e) -> Dock& {
+        e.*slot = (e.*make)();
+        return *(e.*slot);
+    };
+    entry.drop = [slot] (VelkMorvastEditor& e) { (e.*slot).reset(); };
+    return entry;
+}
+
+const std::vector<VelkMorvastEditor::DockEntry>& VelkMorvastEditor::docks()
+{
+    static const std::vector<DockEntry> registry = [] {
+        std::vector<DockEntry> all;
+
+        // RANDOM and RESET: closing ends an AMOUNT drag under way and keeps the dock's state.
+        auto random = dockIn (&VelkMorvastEditor::randomDock, &VelkMorvastEditor::makeRandomDock);
+        random.kind = DockKind::random;
+        random.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.randomKey; };
+        random.keyLit = random.takesKeyboard = random.sharesArea = true;
+        random.finish = &VelkMorvastEditor::finishRandomDock;
+        random.bounds = [] (const VelkMorvastEditor& e) {
+            return randomDockBounds ((int) e.randomDock->chipKeys.size(), ! e.randomDock->whereKeys.empty());
+        };
+        all.push_back (std::move (random));
+
+        auto reset = dockIn (&VelkMorvastEditor::resetDock, &VelkMorvastEditor::makeResetDock);
+        reset.kind = DockKind::reset;
+        reset.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.resetKey; };
+        reset.keyLit = reset.takesKeyboard = reset.sharesArea = true;
+        reset.finish = &VelkMorvastEditor::finishResetDock;
+        reset.bounds = [] (const VelkMorvastEditor& e) {
+            return randomDockBounds ((int) e.resetDock->chipKeys.size(), ! e.resetDock->whereKeys.empty());
+        };
+        all.push_back (std::move (reset));
+
+        // WXYZ's sides fall between the plates' controls (right of BODY A's second row, right of ECHO's
+        // LEVEL and left of OUTPUT), so it covers each whole or not at all.
+        auto wxyz = dockIn (&VelkMorvastEditor::padPanel, &VelkMorvastEditor::makePadPanel);
+        wxyz.kind = DockKind::wxyz;
+        wxyz.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.wxyzKey; };
+        wxyz.keyLit = wxyz.takesKeyboard = wxyz.sharesArea = true;
+        wxyz.bounds = [] (const VelkMorvastEditor&) { return juce::Rectangle<int> (372, 436, 700, 300); };
+        all.push_back (std::move (wxyz));
+
+        // VAIVÉN: its key tells whether VAIVÉN plays, not whether the dock is open. Closing changes no
+        // parameter: the morph runs on. The dock covers the plates' knobs whole, from just under their
+        // lamps and boxes: DAMPER's knobs stand between the other plates' two rows, so no edge lower
+        // down misses them all.
+        auto vaiven = dockIn (&VelkMorvastEditor::vaivenDock, &VelkMorvastEditor::makeVaivenDock);
+        vaiven.kind = DockKind::vaiven;
+        vaiven.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.vaivenKey; };
+        vaiven.takesKeyboard = vaiven.sharesArea = true;
+        vaiven.bounds = [] (const VelkMorvastEditor&) { return juce::Rectangle<int> (24, 400, 688, 336); };
+        all.push_back (std::move (vaiven));
+
+        // HISTORY: a panel beside the docks, so the keyboard stays where it was.
+        auto history = dockIn (&VelkMorvastEditor::historyPanel, &VelkMorvastEditor::makeHistoryPanel);
+        history.kind = DockKind::history;
+        history.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.historyKey; };
+        history.keyLit = true;
+        history.bounds = [] (const VelkMorvastEditor&) { return juce::Rectangle<int> (836, 64, 320, 400); };
+        all.push_back (std::move (history));
+
+        return all;
+    }();
+    return registry;
+}
+
+const VelkMorvastEditor::DockEntry& VelkMorvastEditor::dockEntry (DockKind kind)
+{
+    const auto& all = docks();
+    const auto found = std::find_if (all.begin(), all.end(), [kind] (const DockEntry& d) { return d.kind == kind; });
+    jassert (found != all.end());
+    return *found;
+}
+
+void VelkMorvastEditor::installDocks()
+{
+    for (const auto& d : docks())
+    {
+        auto& key = d.key (*this);
+        key.setEnabled (true);
+        // A lit key shows the dock open, so only the dock's opening and closing light it.
+        if (d.keyLit)
+            key.setClickingTogglesState (false);
+        key.onClick = [this, kind = d.kind] { toggle (kind); };
+    }
+}
+
+bool VelkMorvastEditor::isOpen (DockKind kind) const
+{
+    return dockEntry (kind).held (*this) != nullptr;
+}
+
+std::optional<VelkMorvastEditor::DockKind> VelkMorvastEditor::openSharedDock() const
+{
+    for (const auto& d : docks())
+        if (d.sharesArea && d.held (*this) != nullptr)
+            return d.kind;
+    return std::nullopt;
+}
+
+void VelkMorvastEditor::toggle (DockKind kind)
+{
+    if (isOpen (kind))
+        closeDock (kind);
+    else
+        openDock (kind);
+}
+
+void VelkMorvastEditor::openDock (DockKind kind)
+{
+    const auto& entry = dockEntry (kind);
+    if (entry.held (*this) != nullptr)
+        return;
+    if (entry.sharesArea)
+        if (const auto other = openSharedDock())
+            closeDock (*other);
+
+    auto& dock = entry.make (*this);
+
+    using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
+    using Shown = juce::Component::SafePointer<Dock>;
     // Neither closes the dock inside its own handlers: the call is posted, and runs only while the editor
     // and this very dock still exist, so a stale close cannot shut a dock opened since.
-    dock.onClose = [editor = Editor (this), shown = Shown (&dock), toggle] {
-        juce::MessageManager::callAsync ([editor, shown, toggle] {
+    dock.onClose = [editor = Editor (this), shown = Shown (&dock), kind] {
+        juce::MessageManager::callAsync ([editor, shown, kind] {
             if (editor != nullptr && shown != nullptr && editor->holdsDock (*shown))
-                (editor.getComponent()->*toggle)();
+                editor->toggle (kind);
         });
     };
     dock.onEscape = [editor = Editor (this), shown = Shown (&dock)] {
@@ -33,43 +156,35 @@ void VelkMorvastEditor::dockOpened (velk::morvast::ui::Dock& dock, void (VelkMor
     };
 
     content.addAndMakeVisible (dock);
-    if (key != nullptr)
-        key->setToggleState (true, juce::dontSendNotification);
+    if (entry.keyLit)
+        entry.key (*this).setToggleState (true, juce::dontSendNotification);
     layoutContent();
-    if (takesKeyboard && dock.isShowing())   // a window not on screen has no keyboard to give
+    if (entry.takesKeyboard && dock.isShowing())   // a window not on screen has no keyboard to give
         dock.grabKeyboardFocus();
 }
 
-void VelkMorvastEditor::dockClosed (juce::Button* key)
+void VelkMorvastEditor::closeDock (DockKind kind)
 {
-    if (key != nullptr)
-        key->setToggleState (false, juce::dontSendNotification);
+    const auto& entry = dockEntry (kind);
+    if (entry.held (*this) == nullptr)
+        return;
+    if (entry.finish != nullptr)
+        (this->*entry.finish)();
+    entry.drop (*this);
+    if (entry.keyLit)
+        entry.key (*this).setToggleState (false, juce::dontSendNotification);
     layoutContent();
 }
 
-bool VelkMorvastEditor::holdsDock (const velk::morvast::ui::Dock& dock) const
+bool VelkMorvastEditor::holdsDock (const Dock& dock) const
 {
-    const velk::morvast::ui::Dock* open[] { historyPanel.get(), padPanel.get(), randomDock.get(), resetDock.get(),
-                                            vaivenDock.get() };
-    return std::find (std::begin (open), std::end (open), &dock) != std::end (open);
+    const auto& all = docks();
+    return std::any_of (all.begin(), all.end(), [this, &dock] (const DockEntry& d) { return d.held (*this) == &dock; });
 }
 
-bool VelkMorvastEditor::closeOpenDock (Dock keep)
+void VelkMorvastEditor::placeDocks()
 {
-    const std::pair<Dock, bool> open[] { { Dock::random, randomDock != nullptr }, { Dock::reset, resetDock != nullptr },
-                                         { Dock::wxyz, padPanel != nullptr }, { Dock::vaiven, vaivenDock != nullptr } };
-    for (const auto& [dock, isOpen] : open)
-    {
-        if (! isOpen || dock == keep)
-            continue;
-        switch (dock)
-        {
-            case Dock::random: toggleRandomDock(); break;
-            case Dock::reset:  toggleResetPanel(); break;
-            case Dock::wxyz:   toggleWxyz(); break;
-            default:           toggleVaiven(); break;
-        }
-        return true;
-    }
-    return false;
+    for (const auto& d : docks())
+        if (auto* dock = d.held (*this))
+            dock->setBounds (d.bounds (*this));
 }

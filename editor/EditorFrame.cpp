@@ -51,18 +51,14 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     lookAndFeel.applyColours();
 
     configureZoneKeys();
-    installHistoryAndMidi();
+    installMidiLinks();
     wireBenchAndDrawer();
     // The header sits at the content's origin, so its keys keep the design's coordinates. It comes after
     // the zones, where the logo's spot always came: added before them, the credits page the spot opens
     // stopped closing under a real click in a large window.
     content.addAndMakeVisible (header);
     installCredits();
-    installRandomDocks();
-    header.wxyzKey.setEnabled (true);
-    header.wxyzKey.setClickingTogglesState (false);
-    header.wxyzKey.onClick = [this] { toggleWxyz(); };
-    installVaiven();
+    installDocks();
 
     installPlates();
     bindPad (proc.getScore().selectedPad);
@@ -89,12 +85,12 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
 
 VelkMorvastEditor::~VelkMorvastEditor()
 {
-    // An open RANDOM or RESET dock closes as its key would close it: a drag under way ends as its step,
-    // and its state is stored while the settings file is still there.
-    if (randomDock != nullptr)
-        toggleRandomDock();
-    if (resetDock != nullptr)
-        toggleResetPanel();
+    // An open dock whose closing finishes something (RANDOM's and RESET's: a drag under way ends as its
+    // step, and the state is stored while the settings file is still there) closes as its key would
+    // close it.
+    for (const auto& d : docks())
+        if (d.finish != nullptr)
+            closeDock (d.kind);
 
     if (auto* frame = frameKeys.frame.getComponent())
         frame->removeKeyListener (&frameKeys);
@@ -102,9 +98,8 @@ VelkMorvastEditor::~VelkMorvastEditor()
     // The processor's poll goes back to its own timer.
     proc.windowFramesEnd();
     removeMouseListener (this);
-    padPanel.reset();
-    vaivenDock.reset();
-    historyPanel.reset();
+    for (const auto& d : docks())
+        d.drop (*this);
 
     // A drag cut short by the window closing ends first, then becomes the user's step.
     endOpenDrags();

@@ -1,35 +1,18 @@
-// The HISTORY panel's place in the window: the HISTORY key opens and closes it, its CLOSE key closes it
-// through a posted call, and ESC inside it goes to the window's one ESC ladder.
+// The HISTORY panel as the window makes it: the undo history, its status words on the status line. Its
+// key, place and opening and closing are its entry in the docks' registry (EditorDocks.cpp).
 
 #include "editor/VelkMorvastEditor.h"
 
 #include "processor/VelkMorvastProcessor.h"
 #include "ui/docks/HistoryPanel.h"
 
-void VelkMorvastEditor::installHistoryAndMidi()
+std::unique_ptr<velk::morvast::ui::HistoryPanel> VelkMorvastEditor::makeHistoryPanel()
 {
-    header.historyKey.setEnabled (true);
-    header.historyKey.setClickingTogglesState (false);
-    header.historyKey.onClick = [this] { toggleHistory(); };
-    header.midiKey.setEnabled (true);
-    header.midiKey.onClick = [this] { showMidiLinks(); };
-}
-
-void VelkMorvastEditor::toggleHistory()
-{
-    if (historyPanel != nullptr)
-    {
-        historyPanel.reset();
-        dockClosed (&header.historyKey);
-        return;
-    }
-
-    historyPanel = std::make_unique<velk::morvast::ui::HistoryPanel> (proc.getUndoManager());
+    auto panel = std::make_unique<velk::morvast::ui::HistoryPanel> (proc.getUndoManager());
     using Editor = juce::Component::SafePointer<VelkMorvastEditor>;
-    historyPanel->onStatus = [editor = Editor (this)] (const juce::String& text) {
+    panel->onStatus = [editor = Editor (this)] (const juce::String& text) {
         if (editor != nullptr)
             editor->showStatus (text);
     };
-    // A panel beside the docks: the keyboard stays where it was.
-    dockOpened (*historyPanel, &VelkMorvastEditor::toggleHistory, &header.historyKey, false);
+    return panel;
 }

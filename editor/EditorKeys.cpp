@@ -79,13 +79,12 @@ bool VelkMorvastEditor::escape()
         showStatus ("MIDI LEARN CANCELLED");
         return true;
     }
-    if (closeOpenDock())
-        return true;
-    if (historyPanel != nullptr)
-    {
-        toggleHistory();
-        return true;
-    }
+    for (const auto& d : docks())
+        if (isOpen (d.kind))
+        {
+            closeDock (d.kind);
+            return true;
+        }
     if (thanksPage.isVisible())
     {
         thanksPage.setVisible (false);

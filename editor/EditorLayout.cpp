@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "ui/docks/PadPanel.h"
-#include "ui/docks/HistoryPanel.h"
-
 // Where every child sits in the 1180 x 760 design: the header strip, and the plates, zones and docks
 // at their fixed places.
 
@@ -25,19 +22,8 @@ void VelkMorvastEditor::layoutContent()
     header.setBounds (0, 0, designWidth, 64);
     header.resized();
 
-    if (historyPanel != nullptr)
-        historyPanel->setBounds (836, 64, 320, 400);
-    // WXYZ's sides fall between the plates' controls (right of BODY A's second row, right of ECHO's LEVEL
-    // and left of OUTPUT), so it covers each whole or not at all.
-    if (padPanel != nullptr)
-        padPanel->setBounds (372, 436, 700, 300);
-    for (auto* dock : { randomDock.get(), resetDock.get() })
-        if (dock != nullptr)
-            dock->setBounds (randomDockBounds ((int) dock->chipKeys.size(), ! dock->whereKeys.empty()));
-    // VAIVÉN covers the plates' knobs whole, from just under their lamps and boxes: DAMPER's knobs stand
-    // between the other plates' two rows, so no edge lower down misses them all.
-    if (vaivenDock != nullptr)
-        vaivenDock->setBounds (24, 400, 688, 336);
+    // The open docks, each where its registry entry places it (EditorDocks.cpp).
+    placeDocks();
 
     // Zones and plates: each section and each plate lays out its own controls.
     bench.setBounds (24, 64, 688, 272);

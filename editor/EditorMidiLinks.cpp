@@ -18,6 +18,12 @@ juce::String settingsLine (int channel, bool programChange)
 }
 } // namespace
 
+void VelkMorvastEditor::installMidiLinks()
+{
+    header.midiKey.setEnabled (true);
+    header.midiKey.onClick = [this] { showMidiLinks(); };
+}
+
 juce::PopupMenu VelkMorvastEditor::midiLinksMenu() const
 {
     const auto links = proc.getMidiMap().getLinks();

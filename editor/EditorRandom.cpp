@@ -1,6 +1,6 @@
-// The RANDOM and RESET docks' place in the window: their tables of chips, quick sets and words, the
-// header keys that open and close them (one dock in the area at a time), what their callbacks do to
-// the processor, and their state kept in the settings file between openings.
+// The RANDOM and RESET docks as the window makes them: their tables of chips, quick sets and words, what
+// their callbacks do to the processor, and their state kept in the settings file between openings.
+// Their keys, places and opening and closing are their entries in the docks' registry (EditorDocks.cpp).
 
 #include "editor/VelkMorvastEditor.h"
 
@@ -32,15 +32,6 @@ juce::String shownWords (const juce::StringArray& ids)
     return words.joinIntoString (" ");
 }
 
-std::vector<RandomDock::Chip> chipsOf (const juce::StringArray& ids)
-{
-    std::vector<RandomDock::Chip> chips;
-    // A chip shows its part as the window spells it; its id stays what the settings and the rolls know.
-    for (const auto& id : ids)
-        chips.push_back ({ id, VelkMorvastEditor::partTip (id), shownWord (id) != id ? shownWord (id) : juce::String() });
-    return chips;
-}
-
 juce::String whereText (bool everyPad, int selectedPad)
 {
     return everyPad ? juce::String ("  (EVERY PAD)") : "  (PAD " + juce::String (selectedPad + 1) + ")";
@@ -69,9 +60,9 @@ std::pair<Scopes, juce::String> scopesOf (const juce::StringArray& chips, bool e
     }
     return { scopes, named };
 }
-} // namespace
 
-juce::String VelkMorvastEditor::partTip (const juce::String& id)
+// A chip's tooltip by its id; an id not in the table is its own tooltip.
+juce::String partTip (const juce::String& id)
 {
     static const std::pair<const char*, const char*> tips[] = {
         { "STRIKER", "STRIKER: its type, hardness, time and grit" },
@@ -92,7 +83,17 @@ juce::String VelkMorvastEditor::partTip (const juce::String& id)
     return id;
 }
 
-RandomDock::Words VelkMorvastEditor::withWhere (RandomDock::Words words)
+std::vector<RandomDock::Chip> chipsOf (const juce::StringArray& ids)
+{
+    std::vector<RandomDock::Chip> chips;
+    // A chip shows its part as the window spells it; its id stays what the settings and the rolls know.
+    for (const auto& id : ids)
+        chips.push_back ({ id, partTip (id), shownWord (id) != id ? shownWord (id) : juce::String() });
+    return chips;
+}
+
+// The words with the two where keys, THIS PAD and EVERY PAD.
+RandomDock::Words withWhere (RandomDock::Words words)
 {
     words.where = { "THIS PAD", "EVERY PAD" };
     words.whereTips = { "THIS PAD: only the selected pad's build (and its row of steps)",
@@ -100,7 +101,17 @@ RandomDock::Words VelkMorvastEditor::withWhere (RandomDock::Words words)
     return words;
 }
 
-VelkMorvastEditor::DockTable VelkMorvastEditor::randomTable()
+// One dock class, two docks: what each is built from, and the settings key its state is kept under.
+struct DockTable
+{
+    std::vector<RandomDock::Chip> chips;
+    std::vector<RandomDock::Quick> quicks;
+    juce::StringArray ticked;
+    RandomDock::Words words;
+    juce::String settingsKey;
+};
+
+DockTable randomTable()
 {
     const juce::StringArray ids { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "PARTS", "PATTERN", "CASE", "VAIVEN" };
     juce::StringArray all = ids;
@@ -117,7 +128,7 @@ VelkMorvastEditor::DockTable VelkMorvastEditor::randomTable()
     return t;
 }
 
-VelkMorvastEditor::DockTable VelkMorvastEditor::resetTable()
+DockTable resetTable()
 {
     const juce::StringArray ids { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "CASE", "PLAY", "PARTS", "PATTERN", "SHORES" };
     DockTable t;
@@ -139,69 +150,49 @@ VelkMorvastEditor::DockTable VelkMorvastEditor::resetTable()
     return t;
 }
 
-void VelkMorvastEditor::installRandomDocks()
+// A dock built from its table, with the state the settings file kept.
+std::unique_ptr<RandomDock> dockFrom (DockTable table, const juce::PropertySet* settings)
 {
-    header.randomKey.setEnabled (true);
-    header.randomKey.setClickingTogglesState (false);
-    header.randomKey.onClick = [this] { toggleRandomDock(); };
-    header.resetKey.setEnabled (true);
-    header.resetKey.setClickingTogglesState (false);
-    header.resetKey.onClick = [this] { toggleResetPanel(); };
+    auto dock = std::make_unique<RandomDock> (table.chips, table.quicks, table.ticked, std::move (table.words));
+    if (settings != nullptr)
+        dock->setState (settings->getValue (table.settingsKey, {}));
+    return dock;
 }
-
-namespace
-{
-// The steps both toggles share. Closing: an AMOUNT drag still under way ends first (its step is then
-// whole and named), the state goes to the settings file, the dock goes. Opening: built from its table
-// with the stored state, placed, lit and given the keyboard; `install` puts in its callbacks.
-void toggleDock (VelkMorvastEditor& e, std::unique_ptr<RandomDock>& dock, juce::Button& key,
-                 void (VelkMorvastEditor::*toggle)(), VelkMorvastEditor::DockTable table,
-                 const std::function<void (RandomDock&)>& install)
-{
-    if (dock != nullptr)
-    {
-        dock->finishAmountDrag();
-        if (e.settings != nullptr)
-            e.writeSetting (table.settingsKey, dock->getState());
-        dock.reset();
-        e.dockClosed (&key);
-        return;
-    }
-
-    dock = std::make_unique<RandomDock> (table.chips, table.quicks, table.ticked, std::move (table.words));
-    if (e.settings != nullptr)
-        dock->setState (e.settings->getValue (table.settingsKey, {}));
-    install (*dock);
-    e.dockOpened (*dock, toggle, &key, true);
-}
-
 } // namespace
 
-void VelkMorvastEditor::toggleRandomDock()
+std::unique_ptr<RandomDock> VelkMorvastEditor::makeRandomDock()
 {
-    if (randomDock == nullptr)
-    {
-        closeOpenDock (Dock::random);
-    }
-    toggleDock (*this, randomDock, header.randomKey, &VelkMorvastEditor::toggleRandomDock, randomTable(), [this] (RandomDock& dock) {
-        dock.onRoll = [this] (const juce::StringArray& chips, float amount) { randomRolled (chips, amount); };
-        dock.onAmountStart = [this] { randomAmountStart(); };
-        dock.onAmountDrag = [this] (float v) { randomAmountDrag (v); };
-        dock.onAmountEnd = [this] (float v) { randomAmountEnd (v); };
-        dock.onOriginal = [this] { randomOriginal(); };
-        dock.setOriginal (proc.getRandom().hasOriginal(), proc.getRandom().isShowingOriginal());
-    });
+    auto dock = dockFrom (randomTable(), settings.get());
+    dock->onRoll = [this] (const juce::StringArray& chips, float amount) { randomRolled (chips, amount); };
+    dock->onAmountStart = [this] { randomAmountStart(); };
+    dock->onAmountDrag = [this] (float v) { randomAmountDrag (v); };
+    dock->onAmountEnd = [this] (float v) { randomAmountEnd (v); };
+    dock->onOriginal = [this] { randomOriginal(); };
+    dock->setOriginal (proc.getRandom().hasOriginal(), proc.getRandom().isShowingOriginal());
+    return dock;
 }
 
-void VelkMorvastEditor::toggleResetPanel()
+std::unique_ptr<RandomDock> VelkMorvastEditor::makeResetDock()
 {
-    if (resetDock == nullptr)
-    {
-        closeOpenDock (Dock::reset);
-    }
-    toggleDock (*this, resetDock, header.resetKey, &VelkMorvastEditor::toggleResetPanel, resetTable(), [this] (RandomDock& dock) {
-        dock.onRoll = [this] (const juce::StringArray& chips, float) { resetRolled (chips); };
-    });
+    auto dock = dockFrom (resetTable(), settings.get());
+    dock->onRoll = [this] (const juce::StringArray& chips, float) { resetRolled (chips); };
+    return dock;
+}
+
+// Closing: an AMOUNT drag still under way ends first (its step is then whole and named), and the state
+// goes to the settings file before the dock goes.
+void VelkMorvastEditor::finishRandomDock()
+{
+    randomDock->finishAmountDrag();
+    if (settings != nullptr)
+        writeSetting (randomTable().settingsKey, randomDock->getState());
+}
+
+void VelkMorvastEditor::finishResetDock()
+{
+    resetDock->finishAmountDrag();
+    if (settings != nullptr)
+        writeSetting (resetTable().settingsKey, resetDock->getState());
 }
 
 void VelkMorvastEditor::randomRolled (const juce::StringArray& chips, float amount)

@@ -64,8 +64,7 @@ void VelkMorvastEditor::followRandomRequests()
 
     if (proc.getRandom().takeRequest())
     {
-        if (randomDock == nullptr)
-            toggleRandomDock();
+        openDock (DockKind::random);
         if (randomDock != nullptr)
             randomDock->roll();
     }

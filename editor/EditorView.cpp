@@ -218,10 +218,10 @@ void VelkMorvastEditor::applySkin (velk::morvast::ui::Skin skin)
     lookAndFeel.applyColours();
 
     // The WXYZ dock takes its colours when it is built: it is built again, over the same pad state.
-    if (padPanel != nullptr)
+    if (isOpen (DockKind::wxyz))
     {
-        toggleWxyz();
-        toggleWxyz();
+        closeDock (DockKind::wxyz);
+        openDock (DockKind::wxyz);
     }
     if (vaivenDock != nullptr)
         vaivenDock->repaint();

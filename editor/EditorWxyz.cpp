@@ -1,6 +1,6 @@
-// The WXYZ dock's place in the window: the WXYZ key opens and closes it, its CLOSE key closes it through
-// a posted call, ESC inside it goes to the window's one ESC ladder, and a touch that HOLD keeps becomes
-// the user's undo step.
+// The WXYZ dock as the window makes it: the pad panel in the skin's colours, its MIDI menus and name
+// prompt through the window, and a touch that HOLD keeps as the user's undo step. Its key, place and
+// opening and closing are its entry in the docks' registry (EditorDocks.cpp).
 
 #include "editor/VelkMorvastEditor.h"
 
@@ -11,18 +11,8 @@
 #include "processor/VelkMorvastProcessor.h"
 #include "ui/look/Skin.h"
 
-void VelkMorvastEditor::toggleWxyz()
+std::unique_ptr<velk::morvast::ui::PadPanel> VelkMorvastEditor::makePadPanel()
 {
-    if (padPanel != nullptr)
-    {
-        padPanel.reset();
-        dockClosed (&header.wxyzKey);
-        return;
-    }
-
-    // HISTORY is a panel, not a dock: it stays open beside this one.
-    closeOpenDock (Dock::wxyz);
-
     const auto skin = (velk::morvast::ui::Skin) velk::morvast::ui::currentSkin();
     const auto& palette = velk::morvast::ui::getPalette (skin);
     velk::morvast::ui::PadStyle style;
@@ -47,16 +37,15 @@ void VelkMorvastEditor::toggleWxyz()
         velk::morvast::ui::showMidiMenuFor (proc, std::move (targets), title, anchor, status);
     };
 
-    padPanel = std::make_unique<velk::morvast::ui::PadPanel> (proc.getPadEngine(), std::move (style), std::move (midiMenu), status);
-    padPanel->askName = [editor = Editor (this)] (const juce::String& title, const juce::String& initial,
-                                                  std::function<void (juce::String)> done) {
+    auto panel = std::make_unique<velk::morvast::ui::PadPanel> (proc.getPadEngine(), std::move (style), std::move (midiMenu), status);
+    panel->askName = [editor = Editor (this)] (const juce::String& title, const juce::String& initial,
+                                               std::function<void (juce::String)> done) {
         if (editor != nullptr && editor->askName)
             editor->askName (title, initial, std::move (done));
     };
 
-    padPanel->onSizeStart = [this, slider = &padPanel->sizeSlider] { openPressStep (*slider); };
-
-    dockOpened (*padPanel, &VelkMorvastEditor::toggleWxyz, &header.wxyzKey, true);
+    panel->onSizeStart = [this, slider = &panel->sizeSlider] { openPressStep (*slider); };
+    return panel;
 }
 
 void VelkMorvastEditor::recordPadTouch()

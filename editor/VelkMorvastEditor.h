@@ -39,11 +39,30 @@ class PadPanel;
 class VelkMorvastProcessor;
 
 // The instrument's window: a fixed 1180 x 760 design scaled as one piece, the header, the module plates
-// (each builds its own controls, bound to their parameters), the zones of the views, and the status
-// line. Its definitions are split by concept: frame and settings (EditorFrame.cpp,
-// EditorSettings.cpp), the plates' wiring (EditorControls.cpp), layout (EditorLayout.cpp), painting
-// (EditorPainting.cpp), the timer, status line and hints (EditorTimer.cpp) and what a press on a
-// control records (EditorGestures.cpp).
+// (each builds its own controls, bound to their parameters), the zones of the views, the docks and the
+// status line. Its public part is what the plug-in, the tools and the tests reach; the rest is private.
+// Its definitions are split by concept:
+//   EditorFrame.cpp      construction, teardown, pad selection, the status line and menus shown
+//   EditorSettings.cpp   the settings file
+//   EditorSeams.cpp      the dialogs tests answer, and what the sections may ask of the window
+//   EditorControls.cpp   the plates' wiring and the knobs' drags
+//   EditorLayout.cpp     where every child sits
+//   EditorPainting.cpp   the painted backdrop
+//   EditorTimer.cpp      the tick, the status line's expiry and the hints
+//   EditorGestures.cpp   what a press, a wheel notch or a pick records; undo and redo
+//   EditorKeys.cpp       the keyboard, ESC's ladder and keys from the window around the editor
+//   EditorModules.cpp    the module zones and their menu
+//   EditorMidiLinks.cpp  the MIDI key's menu
+//   EditorPresets.cpp    the preset keys, the preset menu and SAVE
+//   EditorKits.cpp       the KIT and SEQ keys
+//   EditorView.cpp       the view menu, the window's size and the skin
+//   EditorCredits.cpp    the credits page
+//   EditorDocks.cpp      the docks' registry: open, close, toggle, which is open
+//   EditorRandom.cpp     the RANDOM and RESET docks
+//   EditorWxyz.cpp       the WXYZ dock
+//   EditorVaiven.cpp     the VAIVÉN dock
+//   EditorHistory.cpp    the HISTORY panel
+//   StandalonePorts.cpp  the standalone's device dialog, looked up from the window
 class VelkMorvastEditor : public juce::AudioProcessorEditor,
                           private juce::ComboBox::Listener
 {
@@ -56,9 +75,6 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    void parentHierarchyChanged() override;
     // The window's tick, every 33 ms on the display's frames (see `displayTick`).
     void timerCallback();
 
@@ -77,18 +93,146 @@ public:
     juce::String getStatusText() const { return status; }
 
     // Module plates -------------------------------------------------------------------------------------
-    // Makes the plates from their table, wired to the window's gestures; each builds its own controls.
-    void installPlates();
     // Ties the plates' pad-following controls to a pad, once a gesture under way has ended.
     void bindPad (int pad);
     // The plate known by this key ("STRIKER", "BODY A", "WIRE", "DAMPER", "PAD", "CASE", "PLAY"); none
     // when there is no such plate.
     velk::morvast::ui::ModulePlate* plate (const juce::String& key) const;
 
-    // Keyboard, pointer gestures, module zones, MIDI menus and HISTORY ----------------------------------
+    // Keyboard, pointer gestures, module zones and MIDI menus -------------------------------------------
     bool keyPressed (const juce::KeyPress&) override;
-    // ESC's one ladder, wherever the keyboard is: the first of a pending MIDI learn, an open panel, the
-    // running clock is cancelled, closed or stopped. Always used.
+
+    // A gesture of the user's own records what it changed into the open gesture's step (the values
+    // before it, as `VelkMorvastProcessor::addValuesStep` takes them); the release names the step after
+    // every parameter recorded this way.
+    void addGestureStep (const velk::morvast::ParamValues& before);
+    // Undo and redo from the window (keys, Ctrl-Z): a gesture still under way (a knob held or turned by
+    // the wheel, a step paint, an AMOUNT drag, the ferry or puck, a touch on the pad) first ends as its
+    // own named step, so the history always matches the values.
+    void undo();
+    void redo();
+    // A run of wheel notches on one knob is one step, ended by a pause this long (on `clock`).
+    static constexpr juce::uint32 wheelPauseMs = 500;
+
+    // One right-clickable module of the content: its name, its area in design space and, when given,
+    // the parameters that stand for its switches.
+    struct ModuleZone
+    {
+        juce::String name;
+        juce::Rectangle<int> area;
+        std::vector<int> params;
+    };
+    std::vector<ModuleZone> moduleZones() const;
+    // The parameters of the controls that lie in a zone (targets) and the module switches among them.
+    void collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& switches) const;
+    void showModuleMenu (const ModuleZone& zone);
+    // Flips one pad switch (slot 0 the pad, 10 BODY A, 18 WIRE, 30 STRIKER ON) as its own undo step.
+    void togglePadModule (int pad, int slot);
+
+    // The header MIDI key's menu: the learned links, forgetting, and the MIDI settings.
+    juce::PopupMenu midiLinksMenu() const;
+    void midiLinksResult (int id);
+    // A stand-in for the standalone application's audio and MIDI device dialog (a test's); while empty,
+    // the standalone's own is looked up.
+    std::function<void()> openPorts;
+
+    // Presets, kits and sequences (EditorPresets.cpp, EditorKits.cpp) -----------------------------------
+    // A menu with the files its ids name: the list travels with the result handler, so an id always
+    // means the file that was shown.
+    struct FileMenu
+    {
+        juce::PopupMenu menu;
+        juce::Array<juce::File> files;
+    };
+    static constexpr int firstFileId = 1000;     // file items: firstFileId + index into FileMenu::files
+    static constexpr int saveHalfId = 900;       // the kit and sequence menus' save item
+    FileMenu presetMenu() const;
+    void presetPicked (int id, const juce::Array<juce::File>& files);
+    void stepPreset (int delta);
+    void savePreset();
+    FileMenu kitMenu (bool sequence) const;
+    void kitPicked (bool sequence, int id, const juce::Array<juce::File>& files);
+    void saveHalf (bool sequence);
+    // The dialog's flags for opening or saving a file.
+    static int fileDialogFlags (bool save);
+
+    // The docks (EditorDocks.cpp) ------------------------------------------------------------------------
+    // Every dock by its kind. HISTORY is a panel beside the others; RANDOM, RESET, WXYZ and VAIVÉN share
+    // one area, at most one of them open. `toggle` opens a dock (first closing the one open in its area)
+    // or closes it, as its header key does; closing finishes what the dock has under way.
+    enum class DockKind { random, reset, wxyz, vaiven, history };
+    void toggle (DockKind kind);
+    // Each open dock, in its slot; a slot is empty while its dock is closed.
+    std::unique_ptr<velk::morvast::ui::HistoryPanel> historyPanel;
+    std::unique_ptr<velk::morvast::ui::PadPanel> padPanel;
+    std::unique_ptr<velk::morvast::ui::RandomDock> randomDock;
+    std::unique_ptr<velk::morvast::ui::RandomDock> resetDock;
+    std::unique_ptr<velk::morvast::ui::VaivenDock> vaivenDock;
+
+    // View menu, size and skin (EditorView.cpp) ----------------------------------------------------------
+    // The seven window sizes, as factors of the design size, in the menu's order; they travel with the
+    // menu's result handler.
+    using SizeFactors = std::array<float, 7>;
+    static constexpr SizeFactors sizeFactors { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f };
+    // The SKIN key's menu: the two skins, then the seven sizes, ticked for what is in use.
+    juce::PopupMenu viewMenu() const;
+    // The menu's answer: 1 BENCH, 2 VELK, 10 .. 16 a size; anything else (0 dismissed) does nothing.
+    void viewMenuPicked (const SizeFactors& factors, int id);
+    void showViewMenu();
+    // Switches the whole window to a skin and stores it, also when it is the skin in use.
+    void applySkin (velk::morvast::ui::Skin skin);
+
+    // The user area of the display a window with these screen bounds is on; empty when there is no
+    // display. Empty (the default) asks the framework; a test stands in a display of its own size.
+    using UserArea = std::function<juce::Rectangle<int> (juce::Rectangle<int> window)>;
+    static UserArea& userAreaStandIn();
+    // Whether the editor at this factor of the design fits the room the display leaves (70 %, the
+    // smallest, always does).
+    bool sizeFits (float factor) const;
+
+    // Layout, hints and settings -------------------------------------------------------------------------
+    void layoutContent();
+    static juce::Rectangle<int> statusStrip() { return { 200, 48, 780, 15 }; }
+    // A RANDOM or RESET dock with n chips, with or without its where keys, grows up from y 736.
+    static juce::Rectangle<int> randomDockBounds (int chips, bool whereKeys);
+    static juce::String hintFor (const velk::morvast::ParamValues& raw, int pad, bool patternHasSteps);
+    static juce::File settingsFile();
+    void writeSetting (const juce::String& key, const juce::var& value);
+
+    // Seams: every later dialog, prompt and menu goes through these, so tests can answer them -----------
+    // The clock of the status line's expiry (milliseconds, wrapping at 2^32).
+    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+    // A file dialog: title, where it starts (a folder, or the file a save proposes), wildcard patterns,
+    // save or open; `done` hears the file (none when cancelled).
+    std::function<void (const juce::String& title, const juce::File& start, const juce::String& patterns, bool save,
+                        std::function<void (juce::File)> done)> chooseFile;
+    // A yes/no question; `done` hears the answer.
+    std::function<void (const juce::String& question, std::function<void (bool)> done)> askYesNo;
+    // A name prompt with a starting text; `done` hears the name, or nothing when cancelled.
+    std::function<void (const juce::String& title, const juce::String& initial,
+                        std::function<void (juce::String)> done)> askName;
+
+    // Credits: the header's spot over the logo opens the credits page over the whole content; the page is
+    // made a child of the content the first time it is shown, and stays hidden until then.
+    void showCredits();
+
+private:
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void parentHierarchyChanged() override;
+
+    void installDefaultSeams();
+    // What the window's sections may ask of it.
+    velk::morvast::ui::WindowSeams sectionSeams();
+    void wireBenchAndDrawer();
+    void configureZoneKeys();
+    // Makes the plates from their table, wired to the window's gestures; each builds its own controls.
+    void installPlates();
+    void installCredits();
+    void installMidiLinks();
+
+    // ESC's one ladder, wherever the keyboard is: the first of a pending MIDI learn, an open dock (in the
+    // registry's order), the credits page, the running clock is cancelled, closed or stopped. Always used.
     bool escape();
     // Once the menu or dialog in front has gone, the window takes the keyboard again (unless something
     // in it has it, or another dialog is up): without a window manager nothing else gives it back.
@@ -110,75 +254,37 @@ public:
     // Listens to the window the editor now sits in (none when the editor is a window of its own).
     void listenToFrameKeys();
 
-    // A gesture of the user's own records what it changed into the open gesture's step (the values
-    // before it, as `VelkMorvastProcessor::addValuesStep` takes them); the release names the step after
-    // every parameter recorded this way.
-    void addGestureStep (const velk::morvast::ParamValues& before);
+    // Gestures (EditorGestures.cpp).
+    void beginGesture (juce::Component* pressed);
+    void finishGesture();
+    void openPressStep (juce::Component& pressed);
     // Names the open gesture's transaction when it holds actions and has no name yet.
     void nameGesture();
-    // Undo and redo from the window (keys, Ctrl-Z): a gesture still under way (a knob held or turned by
-    // the wheel, a step paint, an AMOUNT drag, the ferry or puck, a touch on the pad) first ends as its
-    // own named step, so the history always matches the values.
-    void undo();
-    void redo();
     void endGestures();
     // A notch of the wheel on a knob (or TEMPO), heard before the knob moves: a run of notches on one
     // knob is one step, as a drag is, ended by a pause of wheelPauseMs (on `clock`) or another action.
     void wheelNotch (juce::Slider& knob, const juce::MouseEvent&);
-    static constexpr juce::uint32 wheelPauseMs = 500;
+    void endWheelRunAfterPause (int run);
+    bool openPopupMenu (const juce::MouseEvent&);
+    juce::String gestureLabel (int param, float before, float after) const;
+    void endOpenDrags();
+    void trackDrags (juce::Slider&);
+    void comboBoxChanged (juce::ComboBox*) override;
+    void pickLanded (juce::ComboBox&);
 
-    // One right-clickable module of the content: its name, its area in design space and, when given,
-    // the parameters that stand for its switches.
-    struct ModuleZone
-    {
-        juce::String name;
-        juce::Rectangle<int> area;
-        std::vector<int> params;
-    };
-    std::vector<ModuleZone> moduleZones() const;
-    // The parameters of the controls that lie in a zone (targets) and the module switches among them.
-    void collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& switches) const;
+    // Module zones and MIDI menus.
     juce::PopupMenu moduleMenu (const ModuleZone& zone, const std::vector<int>& switches) const;
     void moduleMenuResult (const juce::String& zoneName, const std::vector<int>& targets,
                            const std::vector<int>& switches, int id);
-    void showModuleMenu (const ModuleZone& zone);
-    // Flips one pad switch (slot 0 the pad, 10 BODY A, 18 WIRE, 30 STRIKER ON) as its own undo step.
-    void togglePadModule (int pad, int slot);
-
-    // The header MIDI key's menu: the learned links, forgetting, and the MIDI settings.
-    juce::PopupMenu midiLinksMenu() const;
-    void midiLinksResult (int id);
     void showMidiLinks();
     // The standalone application's audio and MIDI device dialog, looked up when the menu is built: the
     // editor is made before the standalone's window holds it. Empty inside a plug-in host.
     std::function<void()> portsDialog() const;
-    // A stand-in for that dialog (a test's); while empty, the standalone's own is looked up.
-    std::function<void()> openPorts;
 
-    // Opens or closes the HISTORY panel.
-    void toggleHistory();
-    std::unique_ptr<velk::morvast::ui::HistoryPanel> historyPanel;
-
-    // Presets, kits and sequences (EditorPresets.cpp, EditorKits.cpp) -----------------------------------
-    // A menu with the files its ids name: the list travels with the result handler, so an id always
-    // means the file that was shown.
-    struct FileMenu
-    {
-        juce::PopupMenu menu;
-        juce::Array<juce::File> files;
-    };
-    static constexpr int firstFileId = 1000;     // file items: firstFileId + index into FileMenu::files
-    static constexpr int saveHalfId = 900;       // the kit and sequence menus' save item
+    // Presets, kits and sequences.
     void configurePresetKeys();
     void showPresetMenu();
-    FileMenu presetMenu() const;
-    void presetPicked (int id, const juce::Array<juce::File>& files);
-    void stepPreset (int delta);
-    void savePreset();
     void showKitMenu (bool sequence);
-    FileMenu kitMenu (bool sequence) const;
-    void kitPicked (bool sequence, int id, const juce::Array<juce::File>& files);
-    void saveHalf (bool sequence);
     // The 39 factory presets under their category headers, ids 1 .. 39, ticked where `ticked` says.
     static void addFactoryPresets (juce::PopupMenu& menu, const std::function<bool (int)>& ticked);
     // A save dialog that proposes a file, forces the extension onto the answer and asks before the
@@ -187,101 +293,77 @@ public:
     // reduction to a file name changed is said after the write's own words.
     void saveThroughDialog (const juce::String& title, const juce::File& proposed, const juce::String& extension,
                             std::function<bool (const juce::File&)> write);
-    // The dialog's flags for opening or saving a file.
-    static int fileDialogFlags (bool save);
     // What the status adds when the file's name is not the name typed ("" when it is): the characters
     // a file name could not hold.
     static juce::String renamedNote (const juce::File& chosen, const juce::File& written, const juce::String& extension);
 
-    // The docks that share one area: RANDOM, RESET, WXYZ and VAIVÉN; at most one is open. closeOpenDock
-    // closes it (through its own toggle, so its state is kept) unless it is `keep`, and answers whether one
-    // closed; the order RANDOM, RESET, WXYZ, VAIVÉN is the ESC ladder's too.
-    enum class Dock { none, random, reset, wxyz, vaiven };
-    bool closeOpenDock (Dock keep = Dock::none);
-
-    // Every dock's place in the window, written once (EditorDocks.cpp), HISTORY's too. dockOpened takes a
-    // dock just built: its CLOSE and ESC reach the window through posted calls (CLOSE through `toggle`,
-    // ESC through the window's one ESC ladder), and it is shown, its key lit (where it has one), laid out
-    // and, when `takesKeyboard`, given the keyboard. dockClosed follows a dock's going: its key dark, the
-    // content laid out again. holdsDock: whether the dock is one the window has open now.
-    void dockOpened (velk::morvast::ui::Dock& dock, void (VelkMorvastEditor::*toggle)(), juce::Button* key,
-                     bool takesKeyboard);
-    void dockClosed (juce::Button* key);
+    // The docks' registry (EditorDocks.cpp): one entry per dock says all the window knows of it, so a new
+    // dock is one entry plus the dock itself. The registry's order is the order ESC closes docks in:
+    // RANDOM, RESET, WXYZ, VAIVÉN (the area's, at most one of them open), then HISTORY.
+    struct DockEntry
+    {
+        DockKind kind;
+        // The header key that opens and closes the dock, and whether it is lit while the dock is open.
+        juce::Button& (*key) (VelkMorvastEditor&);
+        bool keyLit;
+        // Whether the dock takes the keyboard when it opens, and whether it is one of the area's docks.
+        bool takesKeyboard;
+        bool sharesArea;
+        // The open dock (none while closed), building it into its slot, and emptying the slot.
+        std::function<velk::morvast::ui::Dock* (const VelkMorvastEditor&)> held;
+        std::function<velk::morvast::ui::Dock& (VelkMorvastEditor&)> make;
+        std::function<void (VelkMorvastEditor&)> drop;
+        // What closing must finish while the dock is still there (none when nothing).
+        void (VelkMorvastEditor::*finish)();
+        // Where the open dock sits in the design.
+        juce::Rectangle<int> (*bounds) (const VelkMorvastEditor&);
+    };
+    static const std::vector<DockEntry>& docks();
+    static const DockEntry& dockEntry (DockKind kind);
+    // A registry entry for a dock held in `slot` and made by `make`; the rest of the entry is filled in.
+    template <typename Made>
+    static DockEntry dockIn (std::unique_ptr<Made> VelkMorvastEditor::*slot, std::unique_ptr<Made> (VelkMorvastEditor::*make)());
+    void installDocks();
+    bool isOpen (DockKind kind) const;
+    // The dock of the shared area that is open, if one is.
+    std::optional<DockKind> openSharedDock() const;
+    // Opening: the area's open dock closes first; the dock is built, its CLOSE and ESC reach the window
+    // through posted calls, it is shown, its key lit, laid out and, when it takes the keyboard, given
+    // it. Closing: what the dock has under way is finished, it goes, its key goes dark, the content is
+    // laid out again.
+    void openDock (DockKind kind);
+    void closeDock (DockKind kind);
+    // Whether the dock is one the window has open now.
     bool holdsDock (const velk::morvast::ui::Dock& dock) const;
+    void placeDocks();
 
-    // The WXYZ dock -----------------------------------------------------------------------------------------
-    // Opens or closes the pad panel; opening it first closes the other open docks.
-    void toggleWxyz();
+    // The docks themselves: how each is made, and what closing it finishes.
+    std::unique_ptr<velk::morvast::ui::HistoryPanel> makeHistoryPanel();
+    std::unique_ptr<velk::morvast::ui::PadPanel> makePadPanel();
+    std::unique_ptr<velk::morvast::ui::VaivenDock> makeVaivenDock();
+    std::unique_ptr<velk::morvast::ui::RandomDock> makeRandomDock();
+    std::unique_ptr<velk::morvast::ui::RandomDock> makeResetDock();
+    void finishRandomDock();
+    void finishResetDock();
     // After a press on the pad: the targets the touch left where it let go become the gesture's step.
     void recordPadTouch();
-    std::unique_ptr<velk::morvast::ui::PadPanel> padPanel;
-
-    // The RANDOM and RESET docks (EditorRandom.cpp) --------------------------------------------------------
-    // One dock class, two docks: what each is built from, and the settings key its state is kept under.
-    struct DockTable
-    {
-        std::vector<velk::morvast::ui::RandomDock::Chip> chips;
-        std::vector<velk::morvast::ui::RandomDock::Quick> quicks;
-        juce::StringArray ticked;
-        velk::morvast::ui::RandomDock::Words words;
-        juce::String settingsKey;
-    };
-    static DockTable randomTable();
-    static DockTable resetTable();
-    // A chip's tooltip by its id; an id not in the table is its own tooltip.
-    static juce::String partTip (const juce::String& id);
-    // The words with the two where keys, THIS PAD and EVERY PAD.
-    static velk::morvast::ui::RandomDock::Words withWhere (velk::morvast::ui::RandomDock::Words words);
-    // Each opens or closes its dock; opening first closes the other docks that share the area. Closing
-    // finishes an AMOUNT drag under way and keeps the dock's state in the settings file.
-    void toggleRandomDock();
-    void toggleResetPanel();
-    void installRandomDocks();
-    // The docks' callbacks.
+    // The RANDOM and RESET docks' callbacks.
     void randomRolled (const juce::StringArray& chips, float amount);
     void randomAmountStart();
     void randomAmountDrag (float amount);
     void randomAmountEnd (float amount);
     void randomOriginal();
     void resetRolled (const juce::StringArray& chips);
-    std::unique_ptr<velk::morvast::ui::RandomDock> randomDock;
-    std::unique_ptr<velk::morvast::ui::RandomDock> resetDock;
 
-    // The VAIVÉN dock --------------------------------------------------------------------------------------
-    // Opens or closes the VAIVÉN dock; opening it first closes the other open docks. Closing it changes no
-    // parameter: the morph runs on. The header's VAIVÉN key opens it (installVaiven).
-    void toggleVaiven();
-    void installVaiven();
-    std::unique_ptr<velk::morvast::ui::VaivenDock> vaivenDock;
-
-    // View menu, size and skin (EditorView.cpp) ----------------------------------------------------------
-    // The seven window sizes, as factors of the design size, in the menu's order; they travel with the
-    // menu's result handler.
-    using SizeFactors = std::array<float, 7>;
-    static constexpr SizeFactors sizeFactors { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f };
+    // Size (EditorView.cpp).
     static constexpr int firstSizeId = 10;   // size items: firstSizeId + index into the factors
-    // The SKIN key's menu: the two skins, then the seven sizes, ticked for what is in use.
-    juce::PopupMenu viewMenu() const;
-    // The menu's answer: 1 BENCH, 2 VELK, 10 .. 16 a size; anything else (0 dismissed) does nothing.
-    void viewMenuPicked (const SizeFactors& factors, int id);
-    void showViewMenu();
-    // Switches the whole window to a skin and stores it, also when it is the skin in use.
-    void applySkin (velk::morvast::ui::Skin skin);
-
-    // The user area of the display a window with these screen bounds is on; empty when there is no
-    // display. Empty (the default) asks the framework; a test stands in a display of its own size.
-    using UserArea = std::function<juce::Rectangle<int> (juce::Rectangle<int> window)>;
-    static UserArea& userAreaStandIn();
     // The largest editor the user area of the display leaves room for, once the window's own parts
     // around the editor (a title bar, the frame) are counted: the whole area, or only what lies right of
     // and below the window's top-left corner. None when there is no display to ask.
     std::optional<juce::Rectangle<int>> roomOnScreen (bool fromWindowCorner) const;
-    // Whether the editor at this factor of the design fits that room (70 %, the smallest, always does).
-    bool sizeFits (float factor) const;
     // Sets the editor to the largest of the menu's sizes, up to `factor`, that fits the display, and
     // moves a window of its own back onto the display's user area.
     void setSizeThatFits (float factor);
-
     // The corner drag's limits: the 70 .. 175 % range and the design's aspect, and never past the user
     // area of the display the window is on.
     struct ScreenConstrainer : juce::ComponentBoundsConstrainer
@@ -292,44 +374,31 @@ public:
         VelkMorvastEditor& editor;
     };
 
-    // Layout and painting --------------------------------------------------------------------------------
-    void layoutContent();
-    static juce::Rectangle<int> statusStrip() { return { 200, 48, 780, 15 }; }
-    // A RANDOM or RESET dock with n chips, with or without its where keys, grows up from y 736.
-    static juce::Rectangle<int> randomDockBounds (int chips, bool whereKeys);
-
-    // Timer, status line and hints -----------------------------------------------------------------------
-    static juce::String hintFor (const velk::morvast::ParamValues& raw, int pad, bool patternHasSteps);
+    // Painting, the tick, the status line and settings.
+    void paintBackdrop (juce::Graphics&, juce::Rectangle<int> clip);
+    void repaintStrip (juce::Rectangle<int> area);
+    // The tick's steps (EditorTimer.cpp).
+    void followRandomRequests();
+    void showHintAndStatus();
     bool statusExpired (juce::uint32 now) const;
-
-    // Settings -------------------------------------------------------------------------------------------
-    static juce::File settingsFile();
     void openSettings();
-    void writeSetting (const juce::String& key, const juce::var& value);
     double storedScale() const;
-
-    // Seams: every later dialog, prompt and menu goes through these, so tests can answer them -----------
-    // The clock of the status line's expiry (milliseconds, wrapping at 2^32).
-    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
-    // A file dialog: title, where it starts (a folder, or the file a save proposes), wildcard patterns,
-    // save or open; `done` hears the file (none when cancelled).
-    std::function<void (const juce::String& title, const juce::File& start, const juce::String& patterns, bool save,
-                        std::function<void (juce::File)> done)> chooseFile;
-    // A yes/no question; `done` hears the answer.
-    std::function<void (const juce::String& question, std::function<void (bool)> done)> askYesNo;
-    // A name prompt with a starting text; `done` hears the name, or nothing when cancelled.
-    std::function<void (const juce::String& title, const juce::String& initial,
-                        std::function<void (juce::String)> done)> askName;
     // Shows a menu built by a builder and hands the picked id to a handler that runs only while the
     // editor lives (0 when nothing was picked).
     void showMenu (juce::PopupMenu menu, juce::Component* target, std::function<void (int)> handler);
     // The same, opening at a point of `target` (its own coordinates).
     void showMenu (juce::PopupMenu menu, juce::Component& target, juce::Point<int> at, std::function<void (int)> handler);
 
-    // Members, in the order that fixes construction and teardown -----------------------------------------
+    // Members, in the order that fixes construction and teardown (the access changes along the way;
+    // the order does not) ---------------------------------------------------------------------------------
+public:
     VelkMorvastProcessor& proc;
     velk::morvast::ui::LookAndFeel lookAndFeel;
+
+private:
     ScreenConstrainer screenConstrainer { *this };
+
+public:
     Content content { *this };
     // The knobs' value bubbles, over the content and inside the window (trackDrags gives each knob it).
     velk::morvast::ui::BubbleLayer bubbleLayer;
@@ -344,26 +413,29 @@ public:
 
     std::vector<std::unique_ptr<velk::morvast::ui::ModulePlate>> plates;
     int boundPad = -1;
+
+private:
     std::vector<juce::Slider*> draggedKnobs;   // knobs between their drag's start and end
 
+public:
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
-
-    // Credits ---------------------------------------------------------------------------------------------
-    // The header's spot over the logo opens the credits page over the whole content; the page is made a
-    // child of the content the first time it is shown, and stays hidden until then.
     velk::morvast::ui::ThanksPage thanksPage;
-    void installCredits();
-    void showCredits();
-
     std::unique_ptr<juce::PropertySet> settings;
+    // How many gestures began.
+    int gestureCount = 0;
+    // The hint the status line shows for the selected pad ("" none).
+    juce::String shownHint;
+    // How many editors are alive in this process (hosting tests read it through the plug-in binary).
+    static std::atomic<int> liveEditors;
+
+private:
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     // What a press noted: every value at the press, the parameter of the control pressed (its release
-    // records it), what the gesture has recorded so far, and how many gestures began.
+    // records it) and what the gesture has recorded so far.
     velk::morvast::ParamValues gestureStart {};
     int gestureParam = -1;
     std::vector<int> gestureRecorded;
-    int gestureCount = 0;
     bool menuPress = false;   // the press opened a menu: its release is no gesture's
     // A control that writes at its very press (DRIVE SIZE's thumb) opens the press's step before it
     // writes; the window's own press handler, which comes after, then leaves that press alone.
@@ -378,42 +450,17 @@ public:
 
     juce::String status;
     juce::uint32 statusTime = 0;
-    juce::String shownHint;
 
     // The painted background (fill, dot grid, corner marks) at the last scale and skin it was made for.
     juce::Image backdrop;
     float backdropScale = 0.0f;
     int backdropSkin = -1;
 
-    // How many editors are alive in this process (hosting tests read it through the plug-in binary).
-    static std::atomic<int> liveEditors;
-
+public:
     // THE KIT: its keys, the pattern grid, its menus and its title line.
     velk::morvast::ui::KitSection kit { doors, sectionSeams() };
 
 private:
-    void installDefaultSeams();
-    // What the window's sections may ask of it.
-    velk::morvast::ui::WindowSeams sectionSeams();
-    void wireBenchAndDrawer();
-    void configureZoneKeys();
-    void beginGesture (juce::Component* pressed);
-    void finishGesture();
-    void openPressStep (juce::Component& pressed);
-    void endWheelRunAfterPause (int run);
-    bool openPopupMenu (const juce::MouseEvent&);
-    void installHistoryAndMidi();
-    juce::String gestureLabel (int param, float before, float after) const;
-    void endOpenDrags();
-    void trackDrags (juce::Slider&);
-    void comboBoxChanged (juce::ComboBox*) override;
-    void pickLanded (juce::ComboBox&);
-    void paintBackdrop (juce::Graphics&, juce::Rectangle<int> clip);
-    void repaintStrip (juce::Rectangle<int> area);
-    // The tick's steps (EditorTimer.cpp).
-    void followRandomRequests();
-    void showHintAndStatus();
-
     FrameKeys frameKeys { *this };
 
     // The tick and the processor's poll ride the display's frames, so the open window adds no wake-up

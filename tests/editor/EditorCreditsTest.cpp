@@ -105,7 +105,7 @@ TEST (EditorCredits, EscapeLadderRung)
         if (row.before.learning)
             rig.p().getMidiMap().armLearn (GlobalParam::swing);
         if (row.before.history)
-            rig.e().toggleHistory();
+            rig.e().toggle (VelkMorvastEditor::DockKind::history);
         if (row.before.page)
             rig.e().showCredits();
         rig.p().setPlaying (row.before.clock);

@@ -27,15 +27,15 @@ struct DockCase
 const std::vector<DockCase>& dockCases()
 {
     static const std::vector<DockCase> cases {
-        { "HISTORY", [] (auto& e) { e.toggleHistory(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.historyPanel.get(); },
+        { "HISTORY", [] (auto& e) { e.toggle (VelkMorvastEditor::DockKind::history); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.historyPanel.get(); },
           [] (auto& e) { return (juce::Button*) &e.header.historyKey; } },
-        { "WXYZ", [] (auto& e) { e.toggleWxyz(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.padPanel.get(); },
+        { "WXYZ", [] (auto& e) { e.toggle (VelkMorvastEditor::DockKind::wxyz); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.padPanel.get(); },
           [] (auto& e) { return (juce::Button*) &e.header.wxyzKey; } },
-        { "RANDOM", [] (auto& e) { e.toggleRandomDock(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.randomDock.get(); },
+        { "RANDOM", [] (auto& e) { e.toggle (VelkMorvastEditor::DockKind::random); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.randomDock.get(); },
           [] (auto& e) { return (juce::Button*) &e.header.randomKey; } },
-        { "RESET", [] (auto& e) { e.toggleResetPanel(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.resetDock.get(); },
+        { "RESET", [] (auto& e) { e.toggle (VelkMorvastEditor::DockKind::reset); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.resetDock.get(); },
           [] (auto& e) { return (juce::Button*) &e.header.resetKey; } },
-        { "VAIVEN", [] (auto& e) { e.toggleVaiven(); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.vaivenDock.get(); },
+        { "VAIVEN", [] (auto& e) { e.toggle (VelkMorvastEditor::DockKind::vaiven); }, [] (auto& e) { return (velk::morvast::ui::Dock*) e.vaivenDock.get(); },
           [] (auto&) { return (juce::Button*) nullptr; } },
     };
     return cases;

@@ -46,7 +46,7 @@ TEST (EditorHistory, RowsAndJumps)
 {
     EditorRig rig;
     auto& p = rig.p();
-    rig.e().toggleHistory();
+    rig.e().toggle (VelkMorvastEditor::DockKind::history);
     auto& panel = *rig.e().historyPanel;
     EXPECT_EQ (rowsOf (panel), std::vector<juce::String> { "NOW   OPENED" });
 
@@ -108,7 +108,7 @@ TEST (EditorHistory, TimesOfNames)
     // As the panel shows them: the OPENED row has none, every step its own.
     step (rig.p(), rows[0].name, 0.1f);
     step (rig.p(), rows[2].name, 0.2f);
-    rig.e().toggleHistory();
+    rig.e().toggle (VelkMorvastEditor::DockKind::history);
     auto& panel = *rig.e().historyPanel;
     EXPECT_EQ (panel.rowTime (0), "");
     EXPECT_EQ (panel.rowTime (1), rows[0].time);
@@ -121,7 +121,7 @@ TEST (EditorHistory, NewStepsShowAndNowStaysInView)
 {
     EditorRig rig;
     auto& p = rig.p();
-    rig.e().toggleHistory();
+    rig.e().toggle (VelkMorvastEditor::DockKind::history);
     auto& panel = *rig.e().historyPanel;
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (836, 64, 320, 400));
 
@@ -162,10 +162,10 @@ TEST (EditorHistory, OpenCloseAndLateCalls)
     EXPECT_FALSE (rig.e().header.historyKey.getToggleState());
 
     // A CLOSE of a panel already closed and opened again leaves the new one open.
-    rig.e().toggleHistory();
+    rig.e().toggle (VelkMorvastEditor::DockKind::history);
     auto closeOld = rig.e().historyPanel->onClose;
-    rig.e().toggleHistory();
-    rig.e().toggleHistory();
+    rig.e().toggle (VelkMorvastEditor::DockKind::history);
+    rig.e().toggle (VelkMorvastEditor::DockKind::history);
     closeOld();
     settle();
     EXPECT_NE (rig.e().historyPanel, nullptr);
@@ -193,7 +193,7 @@ TEST (EditorHistory, DrawnInBothSkins)
         step (rig.p(), ::velk::morvast::HistoryNames::name ("RESET  WIRE + BODY B"), 0.2f);
         step (rig.p(), ::velk::morvast::HistoryNames::name ("BODY A  OFF"), 0.3f);
         rig.p().getUndoManager().undo();
-        rig.e().toggleHistory();
+        rig.e().toggle (VelkMorvastEditor::DockKind::history);
         auto image = rig.render();
         const auto& P = velk::test::palette();
         // The NOW row (the second): its bar in the accent at the list's left edge.
@@ -230,7 +230,7 @@ TEST (EditorHistory, NowRowShowsWholeWhenOpenedResizedOrReloaded)
             step (p, ::velk::morvast::HistoryNames::name ("STEP " + juce::String (i)), 0.001f * (float) (i + 1));
         for (int i = 0; i < c.undone; ++i)
             ASSERT_TRUE (p.getUndoManager().undo());
-        rig.e().toggleHistory();
+        rig.e().toggle (VelkMorvastEditor::DockKind::history);
         auto& panel = *rig.e().historyPanel;
         ASSERT_EQ (panel.nowRow(), c.undone);
         ASSERT_GT (panel.getNumRows() * panel.list.getRowHeight(), panel.list.getHeight());   // it scrolls

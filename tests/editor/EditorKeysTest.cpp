@@ -43,7 +43,7 @@ void setUp (EditorRig& rig, Open o)
     if (o.learning)
         rig.p().getMidiMap().armLearn (GlobalParam::swing);
     if (o.history)
-        rig.e().toggleHistory();
+        rig.e().toggle (VelkMorvastEditor::DockKind::history);
     rig.p().setPlaying (o.clock);
 }
 } // namespace

@@ -89,7 +89,7 @@ BeforeDrag holdAmountAfterARoll (EditorRig& rig)
 {
     auto& p = rig.p();
     p.getRandom().getGenerator().setSeed (777);
-    rig.e().toggleRandomDock();
+    rig.e().toggle (VelkMorvastEditor::DockKind::random);
     auto& d = *rig.e().randomDock;
     d.setState ("0|BODY PATTERN PARTS|0");
     d.roll();
@@ -130,7 +130,7 @@ TEST (EditorRandom, OpenCloseAndState)
     EXPECT_FALSE (e.header.randomKey.getToggleState());
     EXPECT_EQ (stored ("random"), "35|PARTS CASE|1");
 
-    e.toggleRandomDock();
+    e.toggle (VelkMorvastEditor::DockKind::random);
     EXPECT_EQ (e.randomDock->getState(), "35|PARTS CASE|1");
     auto staleClose = e.randomDock->onClose;
     e.randomDock->closeKey.onClick();
@@ -138,7 +138,7 @@ TEST (EditorRandom, OpenCloseAndState)
     settle();
     EXPECT_EQ (e.randomDock, nullptr);
 
-    e.toggleRandomDock();
+    e.toggle (VelkMorvastEditor::DockKind::random);
     staleClose();
     settle();
     EXPECT_NE (e.randomDock, nullptr) << "a close from a dock since gone";
@@ -159,9 +159,9 @@ TEST (EditorRandom, ClosingTheWindowStoresTheState)
         clearSettings();
         EditorRig rig;
         if (reset)
-            rig.e().toggleResetPanel();
+            rig.e().toggle (VelkMorvastEditor::DockKind::reset);
         else
-            rig.e().toggleRandomDock();
+            rig.e().toggle (VelkMorvastEditor::DockKind::random);
         auto& d = reset ? *rig.e().resetDock : *rig.e().randomDock;
         d.setState ("12|PAD|1");
         rig.editor.reset();
@@ -176,7 +176,7 @@ TEST (EditorRandom, DocksCloseEachOther)
     clearSettings();
     EditorRig rig;
     auto& e = rig.e();
-    e.toggleHistory();
+    e.toggle (VelkMorvastEditor::DockKind::history);
     struct Step
     {
         const char* name;
@@ -184,19 +184,19 @@ TEST (EditorRandom, DocksCloseEachOther)
         bool random, reset, wxyz, vaiven;
     };
     const Step steps[] = {
-        { "RANDOM", [&] { e.toggleRandomDock(); }, true, false, false, false },
-        { "RESET after RANDOM", [&] { e.toggleResetPanel(); }, false, true, false, false },
-        { "RANDOM after RESET", [&] { e.toggleRandomDock(); }, true, false, false, false },
-        { "WXYZ after RANDOM", [&] { e.toggleWxyz(); }, false, false, true, false },
-        { "RESET after WXYZ", [&] { e.toggleResetPanel(); }, false, true, false, false },
-        { "WXYZ after RESET", [&] { e.toggleWxyz(); }, false, false, true, false },
-        { "VAIVEN after WXYZ", [&] { e.toggleVaiven(); }, false, false, false, true },
-        { "RANDOM after VAIVEN", [&] { e.toggleRandomDock(); }, true, false, false, false },
-        { "VAIVEN after RANDOM", [&] { e.toggleVaiven(); }, false, false, false, true },
-        { "RESET after VAIVEN", [&] { e.toggleResetPanel(); }, false, true, false, false },
-        { "VAIVEN after RESET", [&] { e.toggleVaiven(); }, false, false, false, true },
-        { "WXYZ after VAIVEN", [&] { e.toggleWxyz(); }, false, false, true, false },
-        { "RANDOM after WXYZ", [&] { e.toggleRandomDock(); }, true, false, false, false },
+        { "RANDOM", [&] { e.toggle (VelkMorvastEditor::DockKind::random); }, true, false, false, false },
+        { "RESET after RANDOM", [&] { e.toggle (VelkMorvastEditor::DockKind::reset); }, false, true, false, false },
+        { "RANDOM after RESET", [&] { e.toggle (VelkMorvastEditor::DockKind::random); }, true, false, false, false },
+        { "WXYZ after RANDOM", [&] { e.toggle (VelkMorvastEditor::DockKind::wxyz); }, false, false, true, false },
+        { "RESET after WXYZ", [&] { e.toggle (VelkMorvastEditor::DockKind::reset); }, false, true, false, false },
+        { "WXYZ after RESET", [&] { e.toggle (VelkMorvastEditor::DockKind::wxyz); }, false, false, true, false },
+        { "VAIVEN after WXYZ", [&] { e.toggle (VelkMorvastEditor::DockKind::vaiven); }, false, false, false, true },
+        { "RANDOM after VAIVEN", [&] { e.toggle (VelkMorvastEditor::DockKind::random); }, true, false, false, false },
+        { "VAIVEN after RANDOM", [&] { e.toggle (VelkMorvastEditor::DockKind::vaiven); }, false, false, false, true },
+        { "RESET after VAIVEN", [&] { e.toggle (VelkMorvastEditor::DockKind::reset); }, false, true, false, false },
+        { "VAIVEN after RESET", [&] { e.toggle (VelkMorvastEditor::DockKind::vaiven); }, false, false, false, true },
+        { "WXYZ after VAIVEN", [&] { e.toggle (VelkMorvastEditor::DockKind::wxyz); }, false, false, true, false },
+        { "RANDOM after WXYZ", [&] { e.toggle (VelkMorvastEditor::DockKind::random); }, true, false, false, false },
     };
     for (const auto& s : steps)
     {
@@ -218,7 +218,7 @@ TEST (EditorRandom, DocksCloseEachOther)
     }
     EXPECT_EQ (stored ("random"), "44|DAMPER|1");
     EXPECT_EQ (e.resetDock, nullptr);
-    e.toggleResetPanel();
+    e.toggle (VelkMorvastEditor::DockKind::reset);
     EXPECT_EQ (e.resetDock->getBounds(), juce::Rectangle<int> (24, 530, 688, 206));
     EXPECT_EQ (idsOf (*e.resetDock),
                juce::StringArray ({ "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "CASE", "PLAY", "PARTS", "PATTERN", "SHORES" }));
@@ -235,8 +235,8 @@ TEST (EditorRandom, EscapeRungs)
         clearSettings();
         EditorRig rig;
         auto& e = rig.e();
-        e.toggleHistory();
-        e.toggleRandomDock();
+        e.toggle (VelkMorvastEditor::DockKind::history);
+        e.toggle (VelkMorvastEditor::DockKind::random);
         rig.p().getMidiMap().armLearn (GlobalParam::swing);
         auto press = [&] {
             if (fromDock && (e.randomDock != nullptr || e.resetDock != nullptr))
@@ -256,11 +256,11 @@ TEST (EditorRandom, EscapeRungs)
         press();
         EXPECT_EQ (e.randomDock, nullptr) << fromDock;
         EXPECT_NE (e.historyPanel, nullptr) << fromDock;
-        e.toggleResetPanel();
+        e.toggle (VelkMorvastEditor::DockKind::reset);
         press();
         EXPECT_EQ (e.resetDock, nullptr) << fromDock;
         EXPECT_NE (e.historyPanel, nullptr) << fromDock;
-        e.toggleVaiven();
+        e.toggle (VelkMorvastEditor::DockKind::vaiven);
         EXPECT_TRUE (e.keyPressed (esc));
         EXPECT_EQ (e.vaivenDock, nullptr) << fromDock;
         EXPECT_NE (e.historyPanel, nullptr) << fromDock;
@@ -291,7 +291,7 @@ TEST (EditorRandom, RollTexts)
         EditorRig rig;
         auto& e = rig.e();
         e.selectPad (2);
-        e.toggleRandomDock();
+        e.toggle (VelkMorvastEditor::DockKind::random);
         auto& d = *e.randomDock;
         d.whereKeys[(size_t) row.where]->onClick();
         const auto before = rig.p().currentValues();
@@ -318,7 +318,7 @@ TEST (EditorRandom, AmountDrags)
     auto& e = rig.e();
     auto& p = rig.p();
     p.getRandom().getGenerator().setSeed (4242);
-    e.toggleRandomDock();
+    e.toggle (VelkMorvastEditor::DockKind::random);
     auto& d = *e.randomDock;
     d.setState ("100|STRIKER BODY PATTERN|0");
     const auto original = p.currentValues();
@@ -361,7 +361,7 @@ TEST (EditorRandom, AmountWithoutLiveRollDoesNothing)
     clearSettings();
     EditorRig rig;
     auto& e = rig.e();
-    e.toggleRandomDock();
+    e.toggle (VelkMorvastEditor::DockKind::random);
     auto& d = *e.randomDock;
     const auto values = rig.p().currentValues();
     dragAmount (d, 20.0);
@@ -386,7 +386,7 @@ TEST (EditorRandom, OriginalPressedTwice)
     EditorRig rig;
     auto& e = rig.e();
     auto& p = rig.p();
-    e.toggleRandomDock();
+    e.toggle (VelkMorvastEditor::DockKind::random);
     auto& d = *e.randomDock;
     d.setState ("90|BODY PARTS|1");
     const auto original = p.currentValues();
@@ -448,7 +448,7 @@ TEST (EditorRandom, ResetActions)
             inside (p).score.pattern.velocity[3][4] = 0.8f;
             inside (p).putShores ({ std::nullopt, VelkMorvastProcessor::Shore { "ONE", p.currentValues() } });
         }
-        e.toggleResetPanel();
+        e.toggle (VelkMorvastEditor::DockKind::reset);
         auto& d = *e.resetDock;
         d.setState (row.state);
         d.actionKey.onClick();
@@ -463,8 +463,8 @@ TEST (EditorRandom, ResetActions)
 
     clearSettings();
     EditorRig rig;
-    rig.e().toggleResetPanel();
-    rig.e().resetRolled ({});
+    rig.e().toggle (VelkMorvastEditor::DockKind::reset);
+    rig.e().resetDock->onRoll ({}, 0.0f);
     EXPECT_EQ (rig.e().resetDock->note, "NOTHING TICKED");
     EXPECT_FALSE (rig.p().getUndoManager().canUndo());
 }
@@ -481,8 +481,8 @@ TEST (EditorRandom, ClosedMidDrag)
     const Row rows[] = {
         { "ESC", [] (EditorRig& r) { r.e().keyPressed (esc); } },
         { "its key", [] (EditorRig& r) { r.e().header.randomKey.onClick(); } },
-        { "RESET opening", [] (EditorRig& r) { r.e().toggleResetPanel(); } },
-        { "WXYZ opening", [] (EditorRig& r) { r.e().toggleWxyz(); } },
+        { "RESET opening", [] (EditorRig& r) { r.e().toggle (VelkMorvastEditor::DockKind::reset); } },
+        { "WXYZ opening", [] (EditorRig& r) { r.e().toggle (VelkMorvastEditor::DockKind::wxyz); } },
         { "the window closing", [] (EditorRig& r) { r.editor.reset(); } },
     };
     for (const auto& row : rows)
@@ -546,10 +546,10 @@ TEST (EditorRandom, BothDocksDrawn)
         EditorRig rig;
         auto& e = rig.e();
         if (reset)
-            e.toggleResetPanel();
+            e.toggle (VelkMorvastEditor::DockKind::reset);
         else
         {
-            e.toggleRandomDock();
+            e.toggle (VelkMorvastEditor::DockKind::random);
             e.randomDock->roll();
         }
         auto& d = reset ? *e.resetDock : *e.randomDock;
@@ -630,12 +630,12 @@ TEST (EditorRandom, RollWordsSpellVaivenAsTheHeader)
     auto& e = rig.e();
     rig.p().getRandom().getGenerator().setSeed (5);
 
-    e.toggleRandomDock();
+    e.toggle (VelkMorvastEditor::DockKind::random);
     auto& d = *e.randomDock;
     d.setState ("50|CASE VAIVEN|1");
     d.actionKey.onClick();
     EXPECT_EQ (lastLabel (rig.p()), "RANDOM  CASE " + vaiven + " EVERY PAD  (BOLD)");
     EXPECT_TRUE (d.note.startsWith ("RANDOM  CASE " + vaiven + "  (EVERY PAD)")) << d.note;
-    e.toggleRandomDock();
+    e.toggle (VelkMorvastEditor::DockKind::random);
     EXPECT_EQ (stored ("random"), "50|CASE VAIVEN|1");
 }

@@ -111,10 +111,10 @@ TEST (EditorRepaint, NothingAtRest)
 {
     const std::pair<const char*, Open> cases[] = {
         { "no dock", [] (VelkMorvastEditor&) {} },
-        { "WXYZ", [] (VelkMorvastEditor& e) { e.toggleWxyz(); } },
-        { "VAIVEN", [] (VelkMorvastEditor& e) { e.toggleVaiven(); } },
-        { "RANDOM", [] (VelkMorvastEditor& e) { e.toggleRandomDock(); } },
-        { "HISTORY", [] (VelkMorvastEditor& e) { e.toggleHistory(); } },
+        { "WXYZ", [] (VelkMorvastEditor& e) { e.toggle (VelkMorvastEditor::DockKind::wxyz); } },
+        { "VAIVEN", [] (VelkMorvastEditor& e) { e.toggle (VelkMorvastEditor::DockKind::vaiven); } },
+        { "RANDOM", [] (VelkMorvastEditor& e) { e.toggle (VelkMorvastEditor::DockKind::random); } },
+        { "HISTORY", [] (VelkMorvastEditor& e) { e.toggle (VelkMorvastEditor::DockKind::history); } },
     };
     for (const auto& [name, open] : cases)
     {
@@ -310,10 +310,10 @@ TEST (EditorRepaint, PaintedWindowEqualsAFreshRender)
                     rig.p().endStepDrag ("EDIT");
                 },
                 [&] { e.kit.kitView.lane = random.nextInt (3); e.kit.kitView.repaint(); },
-                [&] { e.toggleWxyz(); },
-                [&] { e.toggleVaiven(); },
-                [&] { e.toggleRandomDock(); },
-                [&] { e.toggleHistory(); },
+                [&] { e.toggle (VelkMorvastEditor::DockKind::wxyz); },
+                [&] { e.toggle (VelkMorvastEditor::DockKind::vaiven); },
+                [&] { e.toggle (VelkMorvastEditor::DockKind::random); },
+                [&] { e.toggle (VelkMorvastEditor::DockKind::history); },
             };
             // After every tick the window must be the fresh picture. The software renderer may round a
             // blended pixel on the edge of a repainted area a step or two apart from the same pixel

@@ -138,7 +138,7 @@ const Kind kinds[] = {
     { "templates", [] { return productFolder(); },
       [] (ShortWrite& t) {
           if (t.rig.e().padPanel == nullptr)
-              t.rig.e().toggleWxyz();
+              t.rig.e().toggle (VelkMorvastEditor::DockKind::wxyz);
           t.rig.e().padPanel->saveTemplate ("GROOVE " + juce::String (++t.painted));
       },
       is ("PAD  |  TEMPLATE NOT SAVED"), startsWith ("PAD  |  SAVED AS GROOVE ") },

@@ -60,12 +60,12 @@ TEST (EditorVaiven, ToggleClosesWxyzKeepsHistoryPlacesAndFocuses)
     e.addToDesktop (0);
     e.setVisible (true);
 
-    e.toggleWxyz();
-    e.toggleHistory();
+    e.toggle (VelkMorvastEditor::DockKind::wxyz);
+    e.toggle (VelkMorvastEditor::DockKind::history);
     ASSERT_NE (e.padPanel, nullptr);
     const auto before = valuesOf (rig.p());
 
-    e.toggleVaiven();
+    e.toggle (VelkMorvastEditor::DockKind::vaiven);
     ASSERT_NE (e.vaivenDock, nullptr);
     EXPECT_EQ (e.padPanel, nullptr);
     EXPECT_NE (e.historyPanel, nullptr);
@@ -74,13 +74,13 @@ TEST (EditorVaiven, ToggleClosesWxyzKeepsHistoryPlacesAndFocuses)
     EXPECT_TRUE (e.vaivenDock->isVisible());
     EXPECT_TRUE (pumpUntil ([&] { return e.vaivenDock != nullptr && e.vaivenDock->hasKeyboardFocus (false); }));
 
-    e.toggleWxyz();
+    e.toggle (VelkMorvastEditor::DockKind::wxyz);
     EXPECT_EQ (e.vaivenDock, nullptr);
     ASSERT_NE (e.padPanel, nullptr);
-    e.toggleWxyz();
+    e.toggle (VelkMorvastEditor::DockKind::wxyz);
 
-    e.toggleVaiven();
-    e.toggleVaiven();
+    e.toggle (VelkMorvastEditor::DockKind::vaiven);
+    e.toggle (VelkMorvastEditor::DockKind::vaiven);
     EXPECT_EQ (e.vaivenDock, nullptr);
     EXPECT_NE (e.historyPanel, nullptr);
     EXPECT_EQ (valuesOf (rig.p()), before);
@@ -311,7 +311,7 @@ TEST (EditorVaiven, EscapeAndTheLateClose)
     {
         VaivenRig v;
         auto& e = v.e();
-        e.toggleHistory();
+        e.toggle (VelkMorvastEditor::DockKind::history);
         EXPECT_FALSE (v.dock().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
         EXPECT_TRUE (v.dock().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         EXPECT_NE (e.vaivenDock, nullptr);   // posted, not inside the key handler
@@ -319,7 +319,7 @@ TEST (EditorVaiven, EscapeAndTheLateClose)
         EXPECT_NE (e.historyPanel, nullptr);
 
         // With MIDI learn armed the ladder cancels learning first.
-        e.toggleVaiven();
+        e.toggle (VelkMorvastEditor::DockKind::vaiven);
         v.p().getMidiMap().armLearn (GlobalParam::vaivenPos);
         EXPECT_TRUE (e.vaivenDock->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         ASSERT_TRUE (pumpUntil ([&] { return ! v.p().getMidiMap().isLearning(); }));
@@ -330,10 +330,10 @@ TEST (EditorVaiven, EscapeAndTheLateClose)
         EXPECT_EQ (e.vaivenDock, nullptr);
 
         // CLOSE posts; a dock closed another way and opened again meanwhile is not the one it closes.
-        e.toggleVaiven();
+        e.toggle (VelkMorvastEditor::DockKind::vaiven);
         e.vaivenDock->onClose();
-        e.toggleVaiven();
-        e.toggleVaiven();
+        e.toggle (VelkMorvastEditor::DockKind::vaiven);
+        e.toggle (VelkMorvastEditor::DockKind::vaiven);
         drainPosted();
         ASSERT_NE (e.vaivenDock, nullptr);
         e.vaivenDock->closeKey.triggerClick();
@@ -380,7 +380,7 @@ TEST (EditorVaiven, DragCutShortEndsItsGesturesAndKeepsItsStep)
                     ASSERT_TRUE (pumpUntil ([&] { return v.e().vaivenDock == nullptr; }));
                     break;
                 case wxyz:
-                    v.e().toggleWxyz();
+                    v.e().toggle (VelkMorvastEditor::DockKind::wxyz);
                     ASSERT_EQ (v.e().vaivenDock, nullptr);
                     break;
                 case window:

@@ -323,8 +323,8 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
     EditorRig rig;
     auto& e = rig.e();
     // Panels and the dock across a switch.
-    e.toggleHistory();
-    e.toggleWxyz();
+    e.toggle (VelkMorvastEditor::DockKind::history);
+    e.toggle (VelkMorvastEditor::DockKind::wxyz);
     ASSERT_NE (e.padPanel, nullptr);
     rig.p().getPadEngine().set ("hold", ! rig.p().getPadEngine().isHold());
     const bool hold = rig.p().getPadEngine().isHold();
@@ -354,9 +354,9 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
         std::function<juce::Component*()> get;
     };
     const Dock docks[] = {
-        { "RANDOM", [&] { e.toggleRandomDock(); }, [&]() -> juce::Component* { return e.randomDock.get(); } },
-        { "RESET", [&] { e.toggleResetPanel(); }, [&]() -> juce::Component* { return e.resetDock.get(); } },
-        { "VAIVEN", [&] { e.toggleVaiven(); }, [&]() -> juce::Component* { return e.vaivenDock.get(); } },
+        { "RANDOM", [&] { e.toggle (VelkMorvastEditor::DockKind::random); }, [&]() -> juce::Component* { return e.randomDock.get(); } },
+        { "RESET", [&] { e.toggle (VelkMorvastEditor::DockKind::reset); }, [&]() -> juce::Component* { return e.resetDock.get(); } },
+        { "VAIVEN", [&] { e.toggle (VelkMorvastEditor::DockKind::vaiven); }, [&]() -> juce::Component* { return e.vaivenDock.get(); } },
     };
     for (const auto& d : docks)
     {

@@ -430,7 +430,7 @@ TEST (PadPanelMenus, LateResultsDoNothing)
     ASSERT_NE (done, nullptr);
     ASSERT_EQ (menus.shown.size(), 4u);
 
-    rig.e().toggleWxyz();
+    rig.e().toggle (VelkMorvastEditor::DockKind::wxyz);
     ASSERT_EQ (rig.e().padPanel, nullptr);
     const auto before = e.padTree().createCopy();
     const auto yours = namesOf (e.userTemplates());

@@ -329,7 +329,7 @@ TEST (PadPanelPointer, ClosedMidPress)
             e.timerCallback();
         }
         ASSERT_GT (rig.gestures.openCount(), 0);
-        rig.e().toggleWxyz();
+        rig.e().toggle (VelkMorvastEditor::DockKind::wxyz);
         EXPECT_EQ (rig.gestures.openCount(), 0);
         EXPECT_FALSE (e.mouseHeld);
         EXPECT_FALSE (e.touching);
@@ -441,8 +441,8 @@ TEST (PadPanelPointer, Screenshots)
         PanelRig rig;
         velk::morvast::ui::currentSkin() = (int) skin;
         rig.e().lookAndFeel.applyColours();
-        rig.e().toggleWxyz();
-        rig.e().toggleWxyz();
+        rig.e().toggle (VelkMorvastEditor::DockKind::wxyz);
+        rig.e().toggle (VelkMorvastEditor::DockKind::wxyz);
         auto& e = rig.engine();
         e.set ("template", "");
         e.setDrive (true);

@@ -76,10 +76,10 @@ TEST_F (PadFixture, PanelWithoutRandomKey)
 TEST (PadPanel, OpensInCorners)
 {
     PanelRig rig;
-    rig.e().toggleWxyz();
+    rig.e().toggle (VelkMorvastEditor::DockKind::wxyz);
     rig.engine().set ("corners", true);
     rig.engine().set ("d2", true);
-    rig.e().toggleWxyz();
+    rig.e().toggle (VelkMorvastEditor::DockKind::wxyz);
     auto& p = rig.panel();
     for (int i = 0; i < 4; ++i)
     {
@@ -323,7 +323,7 @@ TEST (PadPanel, EscapeLadder)
 {
     PanelRig rig;
     auto& e = rig.e();
-    e.toggleHistory();
+    e.toggle (VelkMorvastEditor::DockKind::history);
     rig.p().getMidiMap().armLearn (GlobalParam::swing);
     ASSERT_TRUE (rig.p().getMidiMap().isLearning());
 
@@ -343,8 +343,8 @@ TEST (PadPanel, ToggleAndStaleClose)
 {
     PanelRig rig;
     auto& e = rig.e();
-    e.toggleWxyz();
-    e.toggleHistory();
+    e.toggle (VelkMorvastEditor::DockKind::wxyz);
+    e.toggle (VelkMorvastEditor::DockKind::history);
     click (e.header.wxyzKey);
     ASSERT_NE (e.padPanel, nullptr);
     EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
@@ -360,10 +360,10 @@ TEST (PadPanel, ToggleAndStaleClose)
     EXPECT_NE (e.historyPanel, nullptr);
 
     // A close from the old dock arrives after a new one opened.
-    e.toggleWxyz();
+    e.toggle (VelkMorvastEditor::DockKind::wxyz);
     auto staleClose = e.padPanel->onClose;
-    e.toggleWxyz();
-    e.toggleWxyz();
+    e.toggle (VelkMorvastEditor::DockKind::wxyz);
+    e.toggle (VelkMorvastEditor::DockKind::wxyz);
     staleClose();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_NE (e.padPanel, nullptr);

@@ -15,7 +15,7 @@ struct PanelRig : velk::test::EditorRig
     PanelRig()
     {
         p().addListener (&gestures);
-        e().toggleWxyz();
+        e().toggle (VelkMorvastEditor::DockKind::wxyz);
     }
     ~PanelRig() { p().removeListener (&gestures); }
 

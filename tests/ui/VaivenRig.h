@@ -20,7 +20,7 @@ struct VaivenRig
     {
         // The rate a host hands over before it prepares: the morph's glides and tides move by it.
         rig.p().setRateAndBufferSizeDetails (48000.0, 512);
-        rig.e().toggleVaiven();
+        rig.e().toggle (VelkMorvastEditor::DockKind::vaiven);
         EXPECT_NE (rig.e().vaivenDock, nullptr);
         rig.p().getUndoManager().clearUndoHistory();
     }

@@ -385,7 +385,7 @@ TEST_F (VaivenStripTest, ShoreMenuResults)
     v.menus.shown.back().answer (107);
     EXPECT_EQ (v.p().getShores()[4]->name, presets[7].name);
     strip.showShoreMenu (5);
-    v.e().toggleVaiven();
+    v.e().toggle (VelkMorvastEditor::DockKind::vaiven);
     v.menus.shown.back().answer (107);
     EXPECT_FALSE (v.p().getShores()[5].has_value());
 }
