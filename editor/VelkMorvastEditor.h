@@ -29,10 +29,6 @@
 namespace velk::morvast::ui
 {
 class HistoryPanel;
-}
-
-namespace velk::morvast::ui
-{
 class PadPanel;
 }
 
