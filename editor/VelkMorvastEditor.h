@@ -398,8 +398,12 @@ public:
     Content content { *this };
     // The knobs' value bubbles, over the content and inside the window (trackDrags gives each knob it).
     velk::morvast::ui::BubbleLayer bubbleLayer;
+
+private:
     // What the sections may ask of the processor, each through its own narrow door: before them all.
     velk::morvast::ui::ProcessorDoors doors { proc };
+
+public:
     // The header strip's keys, their places and lamps; what they do is wired here.
     velk::morvast::ui::HeaderSection header { doors, lookAndFeel };
     // THE BENCH and PARTS, each with its views, keys and menus; the window wires the bench's asks for
