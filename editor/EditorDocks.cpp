@@ -12,6 +12,17 @@
 
 using velk::morvast::ui::Dock;
 
+namespace
+{
+// Where a RANDOM or RESET dock in this slot sits: it grows up with its chips and where keys.
+template <std::unique_ptr<velk::morvast::ui::RandomDock> VelkMorvastEditor::*slot>
+juce::Rectangle<int> rollDockBounds (const VelkMorvastEditor& e)
+{
+    const auto& dock = *(e.*slot);
+    return VelkMorvastEditor::randomDockBounds ((int) dock.chipKeys.size(), ! dock.whereKeys.empty());
+}
+} // namespace
+
 template <typename Made>
 VelkMorvastEditor::DockEntry VelkMorvastEditor::dockIn (std::unique_ptr<Made> VelkMorvastEditor::*slot,
                                                          std::unique_ptr<Made> (VelkMorvastEditor::*make)())
@@ -31,26 +42,23 @@ const std::vector<VelkMorvastEditor::DockEntry>& VelkMorvastEditor::docks()
     static const std::vector<DockEntry> registry = [] {
         std::vector<DockEntry> all;
 
-        // RANDOM and RESET: closing ends an AMOUNT drag under way and keeps the dock's state.
-        auto random = dockIn (&VelkMorvastEditor::randomDock, &VelkMorvastEditor::makeRandomDock);
-        random.kind = DockKind::random;
-        random.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.randomKey; };
-        random.keyLit = random.takesKeyboard = random.sharesArea = true;
-        random.finish = &VelkMorvastEditor::finishRandomDock;
-        random.bounds = [] (const VelkMorvastEditor& e) {
-            return randomDockBounds ((int) e.randomDock->chipKeys.size(), ! e.randomDock->whereKeys.empty());
+        // RANDOM and RESET: one dock class in two slots. Closing ends an AMOUNT drag under way and keeps
+        // the dock's state; the dock grows up with its chips.
+        const auto rollDock = [] (DockEntry entry, DockKind kind, juce::Button& (*key) (VelkMorvastEditor&),
+                                  void (VelkMorvastEditor::*finish)(), juce::Rectangle<int> (*bounds) (const VelkMorvastEditor&)) {
+            entry.kind = kind;
+            entry.key = key;
+            entry.keyLit = entry.takesKeyboard = entry.sharesArea = true;
+            entry.finish = finish;
+            entry.bounds = bounds;
+            return entry;
         };
-        all.push_back (std::move (random));
-
-        auto reset = dockIn (&VelkMorvastEditor::resetDock, &VelkMorvastEditor::makeResetDock);
-        reset.kind = DockKind::reset;
-        reset.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.resetKey; };
-        reset.keyLit = reset.takesKeyboard = reset.sharesArea = true;
-        reset.finish = &VelkMorvastEditor::finishResetDock;
-        reset.bounds = [] (const VelkMorvastEditor& e) {
-            return randomDockBounds ((int) e.resetDock->chipKeys.size(), ! e.resetDock->whereKeys.empty());
-        };
-        all.push_back (std::move (reset));
+        all.push_back (rollDock (dockIn (&VelkMorvastEditor::randomDock, &VelkMorvastEditor::makeRandomDock), DockKind::random,
+                                 [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.randomKey; },
+                                 &VelkMorvastEditor::finishRandomDock, &rollDockBounds<&VelkMorvastEditor::randomDock>));
+        all.push_back (rollDock (dockIn (&VelkMorvastEditor::resetDock, &VelkMorvastEditor::makeResetDock), DockKind::reset,
+                                 [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.resetKey; },
+                                 &VelkMorvastEditor::finishResetDock, &rollDockBounds<&VelkMorvastEditor::resetDock>));
 
         // WXYZ's sides fall between the plates' controls (right of BODY A's second row, right of ECHO's
         // LEVEL and left of OUTPUT), so it covers each whole or not at all.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "sound/EffectMath.h"
+
 namespace velk::morvast
 {
 
@@ -32,8 +34,8 @@ public:
     // Adds n samples of echo of the stereo send into outL/outR.
     void process (const float* sendL, const float* sendR, float* outL, float* outR, int n, const Params& params);
 
-    // −140 dBFS, as SPACE's: what the lines hold below it adds less than −120 dBFS to the output.
-    static constexpr float restLevel = 1.0e-7f;
+    // What the lines may hold and still rest (tailRestLevel, −140 dBFS, as SPACE's).
+    static constexpr float restLevel = tailRestLevel;
     bool isResting() const noexcept { return resting; }
     // n samples of silent send while it rests: the delay's glide, wow and flutter, the REVERSE grains
     // and the write position move on exactly as rendering those samples would; no line is read.

@@ -13,6 +13,10 @@ namespace velk::morvast
 // branch-light they let the compiler keep the per-line loops free of calls (and vectorise them);
 // both agree with the library to within a few parts in 10^7, far below anything audible.
 
+// −140 dBFS: an effect's tail held below this adds less than −120 dBFS to the output even at full level
+// and OUTPUT, far below a converter's own noise; letting go of it is not heard. SPACE and ECHO rest below it.
+inline constexpr float tailRestLevel = 1.0e-7f;
+
 // Keeps a non-negative phase in 0..1; the floor is paid only on the rare sample that wraps.
 inline double wrapPhase (double x) noexcept { return x >= 1.0 ? x - std::floor (x) : x; }
 

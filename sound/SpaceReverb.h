@@ -36,9 +36,8 @@ public:
     // Adds the wet signal of n samples of the stereo send into outL/outR.
     void process (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params);
 
-    // −140 dBFS: a tail held below this adds less than −120 dBFS to the output even at full SPACE LEVEL
-    // and OUTPUT, far below a converter's own noise; letting go of it is not heard.
-    static constexpr float restLevel = 1.0e-7f;
+    // What the lines may hold and still rest (tailRestLevel, −140 dBFS).
+    static constexpr float restLevel = tailRestLevel;
     bool isResting() const noexcept { return resting; }
     // n samples of silent send while it rests: the room size's glide, the modulation and the write
     // positions move on exactly as rendering those samples would, and no line is touched.

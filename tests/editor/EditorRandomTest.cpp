@@ -180,29 +180,30 @@ TEST (EditorRandom, DocksCloseEachOther)
     struct Step
     {
         const char* name;
-        std::function<void()> open;
+        VelkMorvastEditor::DockKind open;
         bool random, reset, wxyz, vaiven;
     };
+    using Kind = VelkMorvastEditor::DockKind;
     const Step steps[] = {
-        { "RANDOM", [&] { e.toggle (VelkMorvastEditor::DockKind::random); }, true, false, false, false },
-        { "RESET after RANDOM", [&] { e.toggle (VelkMorvastEditor::DockKind::reset); }, false, true, false, false },
-        { "RANDOM after RESET", [&] { e.toggle (VelkMorvastEditor::DockKind::random); }, true, false, false, false },
-        { "WXYZ after RANDOM", [&] { e.toggle (VelkMorvastEditor::DockKind::wxyz); }, false, false, true, false },
-        { "RESET after WXYZ", [&] { e.toggle (VelkMorvastEditor::DockKind::reset); }, false, true, false, false },
-        { "WXYZ after RESET", [&] { e.toggle (VelkMorvastEditor::DockKind::wxyz); }, false, false, true, false },
-        { "VAIVEN after WXYZ", [&] { e.toggle (VelkMorvastEditor::DockKind::vaiven); }, false, false, false, true },
-        { "RANDOM after VAIVEN", [&] { e.toggle (VelkMorvastEditor::DockKind::random); }, true, false, false, false },
-        { "VAIVEN after RANDOM", [&] { e.toggle (VelkMorvastEditor::DockKind::vaiven); }, false, false, false, true },
-        { "RESET after VAIVEN", [&] { e.toggle (VelkMorvastEditor::DockKind::reset); }, false, true, false, false },
-        { "VAIVEN after RESET", [&] { e.toggle (VelkMorvastEditor::DockKind::vaiven); }, false, false, false, true },
-        { "WXYZ after VAIVEN", [&] { e.toggle (VelkMorvastEditor::DockKind::wxyz); }, false, false, true, false },
-        { "RANDOM after WXYZ", [&] { e.toggle (VelkMorvastEditor::DockKind::random); }, true, false, false, false },
+        { "RANDOM", Kind::random, true, false, false, false },
+        { "RESET after RANDOM", Kind::reset, false, true, false, false },
+        { "RANDOM after RESET", Kind::random, true, false, false, false },
+        { "WXYZ after RANDOM", Kind::wxyz, false, false, true, false },
+        { "RESET after WXYZ", Kind::reset, false, true, false, false },
+        { "WXYZ after RESET", Kind::wxyz, false, false, true, false },
+        { "VAIVEN after WXYZ", Kind::vaiven, false, false, false, true },
+        { "RANDOM after VAIVEN", Kind::random, true, false, false, false },
+        { "VAIVEN after RANDOM", Kind::vaiven, false, false, false, true },
+        { "RESET after VAIVEN", Kind::reset, false, true, false, false },
+        { "VAIVEN after RESET", Kind::vaiven, false, false, false, true },
+        { "WXYZ after VAIVEN", Kind::wxyz, false, false, true, false },
+        { "RANDOM after WXYZ", Kind::random, true, false, false, false },
     };
     for (const auto& s : steps)
     {
         if (e.randomDock != nullptr)
             e.randomDock->setState ("44|DAMPER|1");
-        s.open();
+        e.toggle (s.open);
         EXPECT_EQ (e.randomDock != nullptr, s.random) << s.name;
         EXPECT_EQ (e.resetDock != nullptr, s.reset) << s.name;
         EXPECT_EQ (e.padPanel != nullptr, s.wxyz) << s.name;

@@ -140,6 +140,27 @@ std::unique_ptr<VelkMorvastProcessor> stepMachine (juce::AudioProcessor::Wrapper
 {
     return velk::test::stepMachine (wrapper, sampleRate, blockSize);
 }
+
+// Plays the host's blocks through the processor, its play head filled before each block as `speak`
+// says; what the left channel sounded.
+template <typename Blocks, typename Speak>
+std::vector<float> playThrough (VelkMorvastProcessor& p, const Blocks& blocks, Speak speak)
+{
+    FakePlayHead head;
+    p.setPlayHead (&head);
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (const auto& block : blocks)
+    {
+        speak (head, block);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+    p.setPlayHead (nullptr);
+    return out;
+}
 } // namespace
 
 TEST (HostClock, EveryStepSoundsOnceOnTheHostsBeatHoweverTheHostSpeaks)
@@ -159,20 +180,7 @@ TEST (HostClock, EveryStepSoundsOnceOnTheHostsBeatHoweverTheHostSpeaks)
     {
         SCOPED_TRACE (speaker.name);
         auto p = stepMachine (speaker.wrapper);
-        FakePlayHead head;
-        p->setPlayHead (&head);
-
-        std::vector<float> out;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (const auto& block : blocks)
-        {
-            speak (head, speaker, block);
-            buffer.clear();
-            juce::MidiBuffer midi;
-            p->processBlock (buffer, midi);
-            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-        }
-        p->setPlayHead (nullptr);
+        const auto out = playThrough (*p, blocks, [&] (FakePlayHead& head, const HostBlock& block) { speak (head, speaker, block); });
 
         // Each strike starts at the start of the 64-sample sub-block that holds its step.
         const auto heard = onsets (out);
@@ -254,13 +262,7 @@ TEST (HostClock, AcrossATempoChangeEveryStepSoundsOnceOnTheHostsBeatWhereverTheH
     {
         SCOPED_TRACE (speaker.name);
         auto p = stepMachine (speaker.wrapper);
-        FakePlayHead head;
-        p->setPlayHead (&head);
-
-        std::vector<float> out;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (const auto& block : blocks)
-        {
+        const auto out = playThrough (*p, blocks, [&] (FakePlayHead& head, const auto& block) {
             head.answers = speaker.everyBlock || block.changed;
             head.info = {};
             head.info.setBpm (block.bpm);
@@ -272,12 +274,7 @@ TEST (HostClock, AcrossATempoChangeEveryStepSoundsOnceOnTheHostsBeatWhereverTheH
             head.info.setPpqPositionOfLastBarStart ((double) block.bar * 4.0);
             head.info.setPpqPosition (speaker.quarterNotes ? block.quarterNotes
                                                            : (double) block.bar * 4.0 + (double) block.barBeat);
-            buffer.clear();
-            juce::MidiBuffer midi;
-            p->processBlock (buffer, midi);
-            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-        }
-        p->setPlayHead (nullptr);
+        });
         velk::test::expectEveryStepOnce (expected, onsets (out));
     }
 }

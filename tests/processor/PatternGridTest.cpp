@@ -32,24 +32,7 @@ void setPlain (VelkMorvastProcessor& p, int index, float plain)
 // Pad 1 strikes every 1/16 with its bare striker (heard for a few hundred samples, then silence).
 std::unique_ptr<VelkMorvastProcessor> stepMachine (juce::AudioProcessor::WrapperType wrapper, int blockSize)
 {
-    auto p = makeProcessor (wrapper);
-    for (auto* param : inside (*p).params)
-        param->setValueNotifyingHost (param->getDefaultValue());
-    setPlain (*p, padIndex (0, striker), 0.0f);   // HIT
-    setPlain (*p, padIndex (0, aOn), 0.0f);
-    setPlain (*p, padIndex (0, level), 1.0f);
-    setPlain (*p, spaceOn, 0.0f);
-    setPlain (*p, echoOn, 0.0f);
-    setPlain (*p, seqOn, 1.0f);
-    setPlain (*p, seqRate, 1.0f);   // 1/16
-    setPlain (*p, swing, 0.0f);
-    inside (*p).score.pattern = Pattern();
-    for (int s = 0; s < Pattern::numSteps; ++s)
-        inside (*p).score.pattern.velocity[0][s] = 1.0f;
-    inside (*p).scoreChanged();
-    p->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    p->prepareToPlay (sampleRate, blockSize);
-    return p;
+    return velk::test::stepMachine (wrapper, sampleRate, blockSize);
 }
 
 // Renders `samples` samples in blocks of `blockSize`; `beforeBlock` is told each block's first sample.
