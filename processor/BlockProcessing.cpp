@@ -46,11 +46,15 @@ Transport VelkMorvastProcessor::readTransport (int numSamples)
     if (auto* head = getPlayHead())
         position = head->getPosition();
 
-    if (wrapperType == wrapperType_LV2)
+    if (wrapperType == wrapperType_LV2 || (t.hostSync && position))
     {
-        // The LV2 wrapper hands on the host's position with gaps (see HostClock); the others give the
-        // host's quarter-note position in every block, taken as it comes.
+        // The LV2 wrapper hands on the host's position with gaps, the others in every block; either way
+        // the host's rounding of it moves nothing while the host rolls on (see HostClock).
         t = hostClock.follow (position, numSamples, getSampleRate());
+    }
+    else if (t.hostSync)
+    {
+        hostClock = {};   // a host that gives no position: stopped, and what comes next is a start
     }
     else if (position)
     {

@@ -1,5 +1,6 @@
 #include "processor/HostClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velk::morvast
@@ -63,12 +64,15 @@ void HostClock::take (const juce::AudioPlayHead::PositionInfo& position, double 
 
     if (const auto quarterNotes = position.getPpqPosition())
     {
-        // The host's own position, from its beat or from its bar and the beat in the bar. Rolling on, one
-        // within a fraction of a sample of the held position is that same place in the host's rounding
-        // (the beat in the bar comes as a 32-bit float): the held one stays, so a step on the boundary of
-        // two blocks is not judged on both sides of it and struck twice.
-        if (! (goesOn && std::abs (*quarterNotes - beat) <= sameSpot * heldBeatsPerSample))
-            beat = *quarterNotes;
+        // The host's own position, from its beat or from its bar and the beat in the bar. One within the
+        // host's rounding of where the held position puts the host's sample time (the same place rolling
+        // on; a resume, a loop or a relocation where the tempo did not change) is that same time: the
+        // held time stays, so the pattern keeps its own time and a step on the boundary of two blocks is
+        // judged on one side only. Anything further is a real jump, taken at once.
+        const bool predictable = known && (givenFrame ? frameKnown : rolled);
+        const double predicted = beat + (givenFrame && frameKnown ? (double) (*givenFrame - frame) * heldBeatsPerSample : 0.0);
+        const double sameTime = std::max (sameTimeQuarterNotes, sameTimeSamples * heldBeatsPerSample);
+        beat = predictable && std::abs (*quarterNotes - predicted) <= sameTime ? predicted : *quarterNotes;
     }
     else
     {

@@ -216,7 +216,7 @@ private:
     std::atomic<bool> midiProgramChange { true };
     std::atomic<bool> midiThru { false };
     juce::MidiBuffer midiScratch;
-    velk::morvast::HostClock hostClock;   // the LV2 host's clock between its positions (audio thread)
+    velk::morvast::HostClock hostClock;   // the host's clock between its positions (audio thread)
     // A host block cut into pieces: each piece's MIDI, and its clock while it plays (audio thread).
     juce::MidiBuffer midiPiece;
     const velk::morvast::Transport* pieceTransport = nullptr;

@@ -18,6 +18,13 @@ constexpr long long maxStepsWalked = 4096;
 constexpr double stoppedClockBpm = 120.0;
 // In samples: how far a step may sit before a block's start and still count as the block's own.
 constexpr double boundaryTolerance = 0.001;
+// In quarter notes: a block that starts this close to where the last one ended, either way, goes on with
+// the same pass. Far more than any host's rounding of its position, far less than the shortest step (1/32).
+constexpr double samePassQuarterNotes = 1.0 / 64.0;
+// In quarter notes: a step this little before where a pass starts is its first. A host's position rounds
+// (Ardour's to 1/1920 of a quarter note, half of that either way), so a start on a step may be told a
+// hair after it; the pattern's own time, carried to the place, may be a hair after the host's too.
+constexpr double passStartLead = 2.0 / 1920.0;
 
 double getSeqRateBeats (int index) noexcept
 {
@@ -404,6 +411,7 @@ void Engine::runPatternClock (const ParamValues& values, const ClockSource& cloc
     {
         clockActive = false;
         step = -1;
+        passOn = false;
         if (! clock.host)
             clockPosition = 0.0;   // the next start begins at step 0
         return;
@@ -416,13 +424,24 @@ void Engine::runPatternClock (const ParamValues& values, const ClockSource& cloc
         clockPosition = end;
     clockActive = true;
 
+    // The pass goes on when this block starts where the last one ended, give or take what a host's
+    // rounding moves it: a step struck already in it is not struck again, and a step that a small jump
+    // forward passed over is struck now, at the block's start. Anything further is a relocation (or a
+    // loop, or a start) and begins a new pass, whose first step may lie a hair before its start.
+    const bool goesOn = passOn && std::abs (start - passEnd) <= samePassQuarterNotes;
+    if (! goesOn)
+        lastStruckAt = -1.0;
+    const double from = goesOn ? std::min (start, passEnd) : start - passStartLead;
+    passOn = true;
+    passEnd = end;
+
     const double stepBeats = getSeqRateBeats (truncateInto (values[(size_t) seqRate], 0, 3));
-    const long long firstStep = (long long) std::floor (start / stepBeats);
+    const long long firstStep = (long long) std::floor (from / stepBeats);
     // Bounded before the cast: a huge block at an odd rate must neither overflow nor walk forever.
     const double lastBeatStep = std::floor (end / stepBeats);
     const long long lastStep = lastBeatStep < (double) (firstStep + maxStepsWalked) ? (long long) lastBeatStep
                                                                                       : firstStep + maxStepsWalked;
-    step = (int) (firstStep & 15);
+    step = (int) ((long long) std::floor (start / stepBeats) & 15);
 
     if (! (values[(size_t) seqOn] >= 0.5f))
         return;
@@ -433,12 +452,14 @@ void Engine::runPatternClock (const ParamValues& values, const ClockSource& cloc
         if (s < 0)
             continue;
         // A step is judged a hair later than its exact time, so that one falling on a block boundary
-        // belongs to the block that starts there whichever way the position's rounding went (instead
+        // belongs to the block that starts there whichever way the position's arithmetic rounded (instead
         // of striking up to a sub-block early at the end of the previous block).
         const double t = (double) s * stepBeats + ((s & 1) != 0 ? swingBeats : 0.0);
         const double judged = t + boundaryTolerance * beatsPerSample;
-        if (! (start <= judged && judged < end))
+        // Already struck in this pass: the same step, though the rate or the swing may have moved it.
+        if (! (from <= judged && judged < end) || t <= lastStruckAt + samePassQuarterNotes)
             continue;
+        lastStruckAt = t;
 
         // Its sample is judged the same way: a step on a sub-block boundary starts in the sub-block that
         // begins there, not one sub-block early when its position rounded a hair below the boundary.

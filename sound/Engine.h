@@ -119,6 +119,9 @@ public:
     {
         clockPosition = other.clockPosition;
         clockActive = other.clockActive;
+        passOn = other.passOn;
+        passEnd = other.passEnd;
+        lastStruckAt = other.lastStruckAt;
         clockRunning.store (other.clockRuns(), std::memory_order_relaxed);
     }
 
@@ -159,6 +162,12 @@ public:
     std::atomic<bool> clockRunning { false };
     double clockPosition = 0.0;
     bool clockActive = false;
+    // The pattern's pass: whether the clock ran in the last block, where that block ended (quarter
+    // notes) and the time of the last step judged in this pass (-1 for none), so a step sounds once per
+    // pass.
+    bool passOn = false;
+    double passEnd = 0.0;
+    double lastStruckAt = -1.0;
     bool lastKeysMode = false;
     int lastKeysPad = 0;
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ProcessorFixture.h"
@@ -318,4 +321,332 @@ TEST (HostClock, AHostsRoundingNeverSetsTheLv2PositionBackOverABlockBoundary)
     }
     EXPECT_GT (roundedOff, 100);
     p->setPlayHead (nullptr);
+}
+
+namespace
+{
+// How a host rounds the position it sends for a block's start. Ardour 7 sends it on its tick grid, 1/1920
+// of a quarter note (up to 6.25 samples either way at 120 BPM, 48 kHz); a host may also round the grid
+// always up or always down (up to a whole tick), or be a few samples off either way from block to block.
+enum class Rounding
+{
+    nearestTick,
+    tickUp,
+    tickDown,
+    sixSamplesEitherWay
+};
+
+double sentPosition (double exact, Rounding rounding, size_t block, double samplesPerQuarterNote)
+{
+    switch (rounding)
+    {
+        case Rounding::nearestTick: return std::round (exact * 1920.0) / 1920.0;
+        case Rounding::tickUp: return std::ceil (exact * 1920.0) / 1920.0;
+        case Rounding::tickDown: return std::floor (exact * 1920.0) / 1920.0;
+        case Rounding::sixSamplesEitherWay: return exact + ((block & 1) != 0 ? 6.0 : -6.0) / samplesPerQuarterNote;
+    }
+    return exact;
+}
+
+// One block of a host at one tempo: where it starts on the host's sample clock and whether it rolls.
+struct SteadyBlock
+{
+    long long frame = 0;
+    bool rolling = false;
+};
+
+// Stopped at the start, a roll from it, a relocation to sample 50,000 (no block's start), a loop back to
+// the start, a stop. Each roll ends a little after a step, so no two strikes come too close to be told
+// apart.
+std::vector<SteadyBlock> steadySession (double bpm, int block)
+{
+    const double samplesPerQuarterNote = sampleRate * 60.0 / bpm;
+    std::vector<SteadyBlock> blocks;
+    for (int i = 0; i < 4; ++i)
+        blocks.push_back ({ 0, false });
+    const auto roll = [&] (long long from, double untilQuarterNote)
+    {
+        for (long long f = from; (double) f < untilQuarterNote * samplesPerQuarterNote; f += block)
+            blocks.push_back ({ f, true });
+    };
+    roll (0, 6.1);
+    roll (50000, 6.35);
+    roll (0, 2.6);
+    const long long stoppedAt = blocks.back().frame + block;
+    for (int i = 0; i < 20; ++i)
+        blocks.push_back ({ stoppedAt, false });
+    return blocks;
+}
+
+// Plays blocks through the processor at the given block size, the play head filled by `speak` before each
+// (told the block's index); what the left channel sounded, and in `struck` the sample at which each of
+// the pattern's strikes began (the start of its sub-block): two strikes a few samples apart sound as one
+// onset, but are two.
+template <typename Speak>
+std::vector<float> playBlocks (VelkMorvastProcessor& p, size_t count, int block, Speak speak, std::vector<long>& struck)
+{
+    FakePlayHead head;
+    p.setPlayHead (&head);
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, block);
+    for (size_t b = 0; b < count; ++b)
+    {
+        speak (head, b);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        const auto& engine = inside (p).engineA;
+        for (int i = 0; i < engine.patternHitCount; ++i)
+            struck.push_back ((long) b * block + engine.patternHits[i].offset / Engine::subBlockSize * Engine::subBlockSize);
+    }
+    p.setPlayHead (nullptr);
+    return out;
+}
+
+// The play head as each wrapper fills it from a host's quarter-note position: the VST3 one as it comes,
+// the LV2 one from the bar and the beat in the bar (a 32-bit float) that Ardour and jalv send.
+void speakPosition (FakePlayHead& head, bool lv2, double bpm, long long frame, bool rolling, double quarterNotes)
+{
+    const auto bar = (juce::int64) std::floor (quarterNotes / 4.0);
+    head.answers = true;
+    head.info = {};
+    head.info.setBpm (bpm);
+    head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    head.info.setIsPlaying (rolling);
+    head.info.setBarCount (bar);
+    head.info.setTimeInSamples (frame);
+    head.info.setTimeInSeconds ((double) frame / sampleRate);
+    head.info.setPpqPositionOfLastBarStart ((double) bar * 4.0);
+    head.info.setPpqPosition (lv2 ? (double) bar * 4.0 + (double) (float) (quarterNotes - (double) bar * 4.0)
+                                  : quarterNotes);
+}
+
+// Every step struck once, at the start of the 64-sample sub-block that holds it: never a sub-block early
+// (a step on a sub-block boundary starts exactly there), never twice, none missing.
+void expectEveryStepOnceInItsSubBlock (const std::vector<double>& steps, const std::vector<long>& heard)
+{
+    for (size_t i = 1; i < steps.size(); ++i)
+        ASSERT_GT (steps[i] - steps[i - 1], 1600.0) << "steps too close to be told apart";
+    for (const double t : steps)
+    {
+        int near = 0;
+        for (const long h : heard)
+            near += (double) h <= t + 1.0e-6 && (double) h > t - 64.0 ? 1 : 0;
+        EXPECT_EQ (near, 1) << "step at sample " << t;
+    }
+    EXPECT_EQ (heard.size(), steps.size()) << "strikes heard against steps played";
+}
+} // namespace
+
+// Ardour hands every block a position rounded to its tick grid. At tempos whose steps fall on block and
+// sub-block boundaries (112.5 BPM: a 1/16 is 6,400 samples; 125 BPM: 5,760; 120 BPM: every beat is 375
+// sub-blocks), a block start rounded up judged a step on the boundary into both blocks, or one on a
+// sub-block boundary into the sub-block before it. Rolling on, the pattern keeps its own time; relocated
+// or looped, it follows the host at once.
+TEST (HostClock, AHostsRoundedPositionsStrikeEveryStepOnceInItsOwnSubBlock)
+{
+    const std::pair<Rounding, const char*> roundings[] = { { Rounding::nearestTick, "nearest tick" },
+                                                           { Rounding::tickUp, "tick up" },
+                                                           { Rounding::tickDown, "tick down" },
+                                                           { Rounding::sixSamplesEitherWay, "6 samples either way" } };
+    for (const double bpm : { 112.5, 120.0, 125.0 })
+        for (const int block : { 128, 256, 512 })
+            for (const bool lv2 : { false, true })
+                for (const auto& [rounding, roundingName] : roundings)
+                {
+                    SCOPED_TRACE (std::to_string (bpm) + " BPM, block " + std::to_string (block) + ", "
+                                  + (lv2 ? "LV2" : "VST3") + ", " + roundingName);
+                    const double samplesPerQuarterNote = sampleRate * 60.0 / bpm;
+                    const auto blocks = steadySession (bpm, block);
+
+                    std::vector<double> expected;
+                    for (size_t b = 0; b < blocks.size(); ++b)
+                        if (blocks[b].rolling)
+                        {
+                            const double from = (double) blocks[b].frame / samplesPerQuarterNote;
+                            const double to = (double) (blocks[b].frame + block) / samplesPerQuarterNote;
+                            for (double s = std::ceil (from / stepBeats - 1.0e-9); s * stepBeats < to - 1.0e-9; ++s)
+                                expected.push_back ((double) b * block + s * stepBeats * samplesPerQuarterNote
+                                                    - (double) blocks[b].frame);
+                        }
+                    ASSERT_GT (expected.size(), 40u);
+
+                    auto p = velk::test::stepMachine (lv2 ? juce::AudioProcessor::wrapperType_LV2
+                                                          : juce::AudioProcessor::wrapperType_VST3,
+                                                      sampleRate, block);
+                    std::vector<long> struck;
+                    const auto out = playBlocks (*p, blocks.size(), block, [&] (FakePlayHead& head, size_t b) {
+                        const double exact = (double) blocks[b].frame / samplesPerQuarterNote;
+                        speakPosition (head, lv2, bpm, blocks[b].frame, blocks[b].rolling,
+                                       sentPosition (exact, rounding, b, samplesPerQuarterNote));
+                    }, struck);
+                    expectEveryStepOnceInItsSubBlock (expected, struck);
+                    expectEveryStepOnceInItsSubBlock (expected, onsets (out));
+                }
+}
+
+namespace
+{
+// What Ardour 7.3 sent an LV2 plug-in at 112.5 BPM, 48 kHz, 512-sample blocks (logged in the host): stopped
+// at the start, a roll from it, then a relocation to sample 50,000 (a stopped block at the new place, then
+// rolling). Ardour rounds each block's position to 1/1920 of a quarter note: here 0, -5.33, +2.67,
+// -2.67 and +5.33 samples, over and over. Its VST3 position is the same, as a double.
+struct ArdourBlock
+{
+    long long frame;
+    long long bar;
+    float barBeat;
+    bool rolling;
+};
+
+const ArdourBlock ardourAt112_5[] = {
+{ 0, 0, 0.0f, false }, { 0, 0, 0.0f, true }, { 512, 0, 0.0197916683f, true }, { 1024, 0, 0.0401041694f, true },
+    { 1536, 0, 0.0598958358f, true }, { 2048, 0, 0.0802083388f, true }, { 2560, 0, 0.100000009f, true }, { 3072, 0, 0.119791672f, true },
+    { 3584, 0, 0.140104175f, true }, { 4096, 0, 0.159895837f, true }, { 4608, 0, 0.18020834f, true }, { 5120, 0, 0.200000018f, true },
+    { 5632, 0, 0.219791681f, true }, { 6144, 0, 0.240104184f, true }, { 6656, 0, 0.259895861f, true }, { 7168, 0, 0.280208349f, true },
+    { 7680, 0, 0.300000012f, true }, { 8192, 0, 0.319791675f, true }, { 8704, 0, 0.340104192f, true }, { 9216, 0, 0.359895855f, true },
+    { 9728, 0, 0.380208343f, true }, { 10240, 0, 0.400000036f, true }, { 10752, 0, 0.419791698f, true }, { 11264, 0, 0.440104187f, true },
+    { 11776, 0, 0.459895849f, true }, { 12288, 0, 0.480208367f, true }, { 12800, 0, 0.5f, true }, { 13312, 0, 0.519791722f, true },
+    { 13824, 0, 0.54010421f, true }, { 14336, 0, 0.559895873f, true }, { 14848, 0, 0.580208361f, true }, { 15360, 0, 0.600000024f, true },
+    { 15872, 0, 0.619791687f, true }, { 16384, 0, 0.640104175f, true }, { 16896, 0, 0.659895897f, true }, { 17408, 0, 0.680208385f, true },
+    { 17920, 0, 0.700000048f, true }, { 18432, 0, 0.71979171f, true }, { 18944, 0, 0.740104198f, true }, { 19456, 0, 0.759895861f, true },
+    { 19968, 0, 0.780208349f, true }, { 20480, 0, 0.800000072f, true }, { 20992, 0, 0.819791734f, true }, { 21504, 0, 0.840104222f, true },
+    { 22016, 0, 0.859895885f, true }, { 22528, 0, 0.880208373f, true }, { 23040, 0, 0.900000036f, true }, { 23552, 0, 0.919791698f, true },
+    { 24064, 0, 0.940104187f, true }, { 24576, 0, 0.959895909f, true }, { 25088, 0, 0.980208397f, true }, { 25600, 0, 1.0f, true },
+    { 26112, 0, 1.01979172f, true }, { 26624, 0, 1.04010415f, true }, { 27136, 0, 1.05989587f, true }, { 50000, 0, 1.953125f, false },
+    { 50000, 0, 1.953125f, true }, { 50512, 0, 1.97291672f, true }, { 51024, 0, 1.99322915f, true }, { 51536, 0, 2.01302075f, true },
+    { 52048, 0, 2.0333333f, true }, { 52560, 0, 2.0531249f, true }, { 53072, 0, 2.07291675f, true }, { 53584, 0, 2.09322929f, true },
+    { 54096, 0, 2.1130209f, true }, { 54608, 0, 2.13333344f, true }, { 55120, 0, 2.15312505f, true }, { 55632, 0, 2.17291665f, true },
+    { 56144, 0, 2.1932292f, true }, { 56656, 0, 2.2130208f, true }, { 57168, 0, 2.23333335f, true }, { 57680, 0, 2.25312495f, true },
+    { 58192, 0, 2.27291679f, true }, { 58704, 0, 2.2932291f, true }, { 59216, 0, 2.31302094f, true }, { 59728, 0, 2.33333325f, true },
+    { 60240, 0, 2.3531251f, true }, { 60752, 0, 2.3729167f, true }, { 61264, 0, 2.39322925f, true }, { 61776, 0, 2.41302085f, true },
+    { 62288, 0, 2.4333334f, true }, { 62800, 0, 2.453125f, true }, { 63312, 0, 2.4729166f, true },
+};
+} // namespace
+
+// Ardour's own positions, played back through both wrappers' paths: every step once, in its own
+// sub-block (every other 1/16 here is a block's start, the rest a sub-block's).
+TEST (HostClock, ArdoursRecordedPositionsStrikeEveryStepOnceInItsOwnSubBlock)
+{
+    const double bpm = 112.5;
+    const double samplesPerQuarterNote = sampleRate * 60.0 / bpm;
+    const size_t count = std::size (ardourAt112_5);
+
+    std::vector<double> expected;
+    for (size_t b = 0; b < count; ++b)
+        if (ardourAt112_5[b].rolling)
+        {
+            const double from = (double) ardourAt112_5[b].frame / samplesPerQuarterNote;
+            const double to = (double) (ardourAt112_5[b].frame + blockSize) / samplesPerQuarterNote;
+            for (double s = std::ceil (from / stepBeats - 1.0e-9); s * stepBeats < to - 1.0e-9; ++s)
+                expected.push_back ((double) b * blockSize + s * stepBeats * samplesPerQuarterNote
+                                    - (double) ardourAt112_5[b].frame);
+        }
+    ASSERT_GE (expected.size(), 7u);
+
+    for (const bool lv2 : { true, false })
+    {
+        SCOPED_TRACE (lv2 ? "LV2" : "VST3");
+        auto p = stepMachine (lv2 ? juce::AudioProcessor::wrapperType_LV2 : juce::AudioProcessor::wrapperType_VST3);
+        std::vector<long> struck;
+        const auto out = playBlocks (*p, count, blockSize, [&] (FakePlayHead& head, size_t b) {
+            const auto& a = ardourAt112_5[b];
+            speakPosition (head, lv2, bpm, a.frame, a.rolling, (double) a.bar * 4.0 + (double) a.barBeat);
+        }, struck);
+        expectEveryStepOnceInItsSubBlock (expected, struck);
+        expectEveryStepOnceInItsSubBlock (expected, onsets (out));
+    }
+}
+
+// After a relocation the position the host first sent (rounded) is carried on; a block later the host's
+// position of a block whose start a step falls exactly on lies a hair more than half a sample from the
+// carried one, either way (Ardour: 0.5008 sample, the step at 4.75 quarter notes after a relocation to
+// sample 50,000). Ahead, the block started after the step and the block before ended before it; behind,
+// the step was judged in both blocks. It is struck once.
+TEST (HostClock, AStepOnABlockStartIsStruckOnceWhenTheHostsPositionIsAHairOffTheCarriedOne)
+{
+    const double samplesPerQuarterNote = sampleRate * 60.0 / 120.0;
+    const long long located = 50000;
+    const long long stepFrame = 114000;   // 4.75 quarter notes, the 125th block's start
+    for (const double carriedOff : { -0.5008, 0.5008 })
+        for (const bool lv2 : { true, false })
+        {
+            SCOPED_TRACE (std::string (lv2 ? "LV2" : "VST3") + ", carried " + std::to_string (carriedOff) + " samples off");
+            std::vector<long long> frames;
+            for (long long f = located; f < 130000; f += blockSize)
+                frames.push_back (f);
+
+            std::vector<double> expected;
+            for (size_t b = 0; b < frames.size(); ++b)
+                for (long long s = (frames[b] + 5999) / 6000 * 6000; s < frames[b] + blockSize; s += 6000)
+                    expected.push_back ((double) b * blockSize + (double) (s - frames[b]));
+
+            auto p = stepMachine (lv2 ? juce::AudioProcessor::wrapperType_LV2 : juce::AudioProcessor::wrapperType_VST3);
+            std::vector<long> struck;
+            const auto out = playBlocks (*p, frames.size(), blockSize, [&] (FakePlayHead& head, size_t b) {
+                const double exact = (double) frames[b] / samplesPerQuarterNote;
+                const double off = frames[b] < stepFrame ? carriedOff : (frames[b] == stepFrame ? -carriedOff * 0.0028 : 0.0);
+                speakPosition (head, lv2, 120.0, frames[b], true, exact + off / samplesPerQuarterNote);
+            }, struck);
+            ASSERT_NE (std::find (expected.begin(), expected.end(), (double) (stepFrame - located)), expected.end());
+            velk::test::expectEveryStepOnce (expected, struck);
+            velk::test::expectEveryStepOnce (expected, onsets (out));
+        }
+}
+
+// A host whose position jumps by more than its rounding, but far less than a step, while it rolls on: a
+// step the jump passed over is struck at the block's start, and one struck just before a jump back is not
+// struck again.
+TEST (HostClock, ASmallJumpStrikesWhatItPassesOverOnceAndNothingTwice)
+{
+    const double samplesPerQuarterNote = sampleRate * 60.0 / 120.0;
+    // The step at sample 24,000 lies 10 samples after (before) the start of the 41st block; the host's
+    // position of that block is 40 samples ahead (behind).
+    for (const int way : { 1, -1 })
+        for (const bool lv2 : { true, false })
+        {
+            SCOPED_TRACE (std::string (lv2 ? "LV2" : "VST3") + (way > 0 ? ", ahead" : ", behind"));
+            const long long first = 24000 - 40 * blockSize - 10 * way;
+            std::vector<long long> frames;
+            for (long long f = first; f < 40000; f += blockSize)
+                frames.push_back (f);
+
+            std::vector<double> expected;
+            for (size_t b = 0; b < frames.size(); ++b)
+                for (long long s = (frames[b] + 5999) / 6000 * 6000; s < frames[b] + blockSize; s += 6000)
+                    expected.push_back ((double) b * blockSize + (double) (s - frames[b]));
+
+            auto p = stepMachine (lv2 ? juce::AudioProcessor::wrapperType_LV2 : juce::AudioProcessor::wrapperType_VST3);
+            std::vector<long> struck;
+            const auto out = playBlocks (*p, frames.size(), blockSize, [&] (FakePlayHead& head, size_t b) {
+                const double off = b == 40 ? 40.0 * way : 0.0;
+                speakPosition (head, lv2, 120.0, frames[b], true, ((double) frames[b] + off) / samplesPerQuarterNote);
+            }, struck);
+            velk::test::expectEveryStepOnce (expected, struck);
+            velk::test::expectEveryStepOnce (expected, onsets (out));
+        }
+}
+
+// The tempo map session (120 to 90 BPM at bar 3, relocations back and forth across the change) with the
+// host's positions rounded to its tick grid, either way: every step once, near its sample.
+TEST (HostClock, AcrossATempoChangeAHostsRoundedPositionsStrikeEveryStepOnce)
+{
+    const velk::test::TempoMap map;
+    const auto blocks = velk::test::tempoMapSession (map, blockSize);
+    const auto expected = velk::test::stepSamples (map, blocks, blockSize);
+    for (const auto rounding : { Rounding::nearestTick, Rounding::tickUp, Rounding::tickDown })
+        for (const bool lv2 : { true, false })
+        {
+            SCOPED_TRACE (std::string (lv2 ? "LV2" : "VST3") + ", rounding " + std::to_string ((int) rounding));
+            auto p = stepMachine (lv2 ? juce::AudioProcessor::wrapperType_LV2 : juce::AudioProcessor::wrapperType_VST3);
+            std::vector<long> struck;
+            const auto out = playBlocks (*p, blocks.size(), blockSize, [&] (FakePlayHead& head, size_t b) {
+                const auto& block = blocks[b];
+                speakPosition (head, lv2, block.bpm, block.frame, block.rolling,
+                               sentPosition (block.quarterNotes, rounding, b, sampleRate * 60.0 / block.bpm));
+            }, struck);
+            velk::test::expectEveryStepOnce (expected, struck);
+            velk::test::expectEveryStepOnce (expected, onsets (out));
+        }
 }
