@@ -1,5 +1,7 @@
 #include "processor/VelkMorvastProcessor.h"
 
+#include "processor/BackgroundWork.h"
+
 #include "sound/Analysis.h"
 #include "sound/PartFile.h"
 #include "sound/SafeFileName.h"
@@ -96,73 +98,49 @@ void finishPartFromRecording (VelkMorvastProcessor& processor, const AliveToken&
 }
 
 // Said when the analysis itself broke down (it ran out of memory), not because of the file.
-const juce::String failedText { "COULD NOT FINISH LISTENING TO IT" };
+constexpr const char* failedText = "COULD NOT FINISH LISTENING TO IT";
 
 using Analyse = std::function<bool (const juce::File&, Part&, juce::String&, const std::function<bool()>&)>;
 
-// One recording's analysis on the pool's thread. It shares nothing with the processor but the token
-// and reaches it only through the continuation it posts to the message thread.
-class RecordingJob final : public juce::ThreadPoolJob
+// One recording's analysis on the processor's own thread (see BackgroundWork). It owns its request and
+// reaches the processor only through the continuation it posts to the message thread, which looks at the
+// token before touching it: a read that comes back long after the processor closed finds nothing to reach.
+struct RecordingJob
 {
-public:
-    RecordingJob (VelkMorvastProcessor& p, AliveToken token, Outcome request, Analyse analyser)
-        : juce::ThreadPoolJob ("Recording"), processor (p), alive (std::move (token)),
-          outcome (std::make_shared<Outcome> (std::move (request))), analyse (std::move (analyser))
-    {
-    }
+    VelkMorvastProcessor* processor;
+    AliveToken alive;
+    std::shared_ptr<Outcome> outcome;
+    Analyse analyse;
 
-    JobStatus runJob() override
+    void operator() (const BackgroundWork::Reach& reach) const
     {
+        const auto& shouldStop = reach.shouldStop();
         try
         {
-            analyseAndPost();
+            if (shouldStop())
+                return;
+            outcome->ok = analyse ? analyse (outcome->recording, outcome->part, outcome->error, shouldStop)
+                                  : analyseFile (outcome->recording, outcome->part, outcome->error, shouldStop);
+            if (shouldStop())
+                return;   // only a closing processor asks a job to stop
         }
-        // Only exceptions are caught, never everything: a thread the pool ends by force unwinds through
-        // here too, and stopping that unwinding makes the C library abort the whole process.
         catch (const std::exception&)
         {
             // Every request must come back, or the processor would count it as pending for good and
             // stay busy: a failure that threw comes back as a part that could not be made.
-            try
-            {
-                outcome->ok = false;
-                outcome->error = failedText;
-                post();
-            }
-            catch (const std::exception&)
-            {
-                // Not even the message could be made: nothing is left to report it with.
-            }
+            outcome->ok = false;
+            outcome->error = failedText;
         }
-        return jobHasFinished;
+
+        try
+        {
+            reach.post ([p = processor, token = alive, result = outcome] { finishPartFromRecording (*p, token, *result); });
+        }
+        catch (const std::exception&)
+        {
+            // Not even the message could be made: nothing is left to report it with.
+        }
     }
-
-private:
-    void analyseAndPost()
-    {
-        if (! alive->load())
-            return;
-
-        const auto shouldStop = [this] { return shouldExit(); };
-        outcome->ok = analyse ? analyse (outcome->recording, outcome->part, outcome->error, shouldStop)
-                              : analyseFile (outcome->recording, outcome->part, outcome->error, shouldStop);
-        if (shouldExit())
-            return;   // only a closing processor asks a job to stop
-
-        post();
-    }
-
-    void post()
-    {
-        // The framework drops the call when the message loop is gone or quitting.
-        juce::MessageManager::callAsync ([p = &processor, token = alive, result = outcome]
-                                         { finishPartFromRecording (*p, token, *result); });
-    }
-
-    VelkMorvastProcessor& processor;
-    AliveToken alive;
-    std::shared_ptr<Outcome> outcome;
-    Analyse analyse;
 };
 
 } // namespace
@@ -197,11 +175,17 @@ void VelkMorvastProcessor::makePartFromFile (int pad, int body, const juce::File
     request.body = body == 0 ? 0 : 1;
     request.recording = recording;
     request.done = std::move (done);
-    auto job = std::make_unique<RecordingJob> (*this, alive, std::move (request), analyseRecording);
+    RecordingJob job { this, alive, std::make_shared<Outcome> (std::move (request)), analyseRecording };
 
     // Busy from here until the last queued result is in, not only the first.
     ++recordingsPending;
     analysing = true;
     sendStatus (*this, "LISTENING TO " + recording.getFileName().toUpperCase() + " ...");
-    pool.addJob (job.release(), true);
+    if (! recordings.add (job))
+    {
+        // No thread could be had: the request comes back at once as one that could not be finished.
+        job.outcome->error = failedText;
+        juce::MessageManager::callAsync ([p = this, token = alive, result = job.outcome]
+                                         { finishPartFromRecording (*p, token, *result); });
+    }
 }

@@ -73,8 +73,10 @@ VelkMorvastProcessor::~VelkMorvastProcessor()
 {
     stateCourier->detach();
     stopTimer();
+    // A recording's analysis still running is asked to stop and left to end on its own: it may be stuck
+    // in a read that does not return, and it holds nothing of the processor's.
     alive->store (false);
-    pool.removeAllJobs (true, 4000);
+    recordings.stop();
 }
 
 void VelkMorvastProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

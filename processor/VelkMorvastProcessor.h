@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "pad/PadEngine.h"
+#include "processor/BackgroundWork.h"
 #include "processor/HostClock.h"
 #include "processor/MidiMap.h"
 #include "processor/Score.h"
@@ -221,8 +222,10 @@ private:
     juce::MidiBuffer midiPiece;
     const velk::morvast::Transport* pieceTransport = nullptr;
     std::unique_ptr<velk::pad::Engine> padEngine;
-    juce::ThreadPool pool { 1 };
-    // Turns a recording into a part on the pool's thread; empty means `velk::morvast::analyseFile`.
+    // Parts from recordings are analysed one after another on a thread of the processor's own, which its
+    // closing never waits for (a read from a stalled drive may not return for minutes).
+    velk::morvast::BackgroundWork recordings;
+    // Turns a recording into a part on that thread; empty means `velk::morvast::analyseFile`.
     // Tests put another in (before a request) to see how the processor copes with a failing one.
     std::function<bool (const juce::File&, velk::morvast::Part&, juce::String&, const std::function<bool()>&)>
         analyseRecording;
@@ -281,7 +284,7 @@ private:
 
 public:
     // Parts from the user's recordings (processor/RecordingParts.cpp) ---------------------------------
-    // Analyses the recording on the pool and, back on the message thread, keeps the result as a part
+    // Analyses the recording on the processor's own thread and, back on the message thread, keeps the result as a part
     // file and puts it on the body as one undo step; `done` (may be empty) hears true and the part's
     // name, or false and the reason. Returns at once. A pad outside 0..7 starts nothing.
     void makePartFromFile (int pad, int body, const juce::File& recording,

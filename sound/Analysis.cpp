@@ -626,7 +626,7 @@ bool analyse (const float* signal, int64_t numSamples, double sampleRate, Part& 
             numSamples = 0;
         return analyseUnguarded (signal, numSamples, sampleRate, part, error, shouldStop);
     }
-    // Not a catch-all: a thread ended by force unwinds through here, and that unwinding must go on.
+    // Not a catch-all: a thread ended by force would unwind through here, and that unwinding must go on.
     catch (const std::exception&)
     {
         // Only a failed allocation can get here: the signal was too large to be a recording.
@@ -640,7 +640,7 @@ bool analyseFile (const juce::File& file, Part& part, juce::String& error, const
     {
         return analyseFileUnguarded (file, part, error, shouldStop);
     }
-    // Not a catch-all: a thread ended by force unwinds through here, and that unwinding must go on.
+    // Not a catch-all: a thread ended by force would unwind through here, and that unwinding must go on.
     catch (const std::exception&)
     {
         // A reader that throws, or a buffer that cannot be had: either way the file cannot be read.

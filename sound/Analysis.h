@@ -8,7 +8,7 @@
 namespace velk::morvast
 {
 
-// Asked now and then during a long analysis; answering true abandons it (the pool is closing).
+// Asked now and then during a long analysis; answering true abandons it (its owner is closing).
 using StopRequest = std::function<bool()>;
 
 // The texts an analysis can fail with, shown to the user as they are.

@@ -47,10 +47,10 @@ Quit quitWhileReading (const juce::File& recording, int drops = 1)
     for (int pad = 0; pad < drops; ++pad)
         processor->makePartFromFile (pad, 0, recording, {});
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (inside (*processor).pool.getNamesOfAllJobs (true).isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < 30000)
+    while (! inside (*processor).recordings.isRunning() && juce::Time::getMillisecondCounterHiRes() - start < 30000)
         juce::Thread::yield();
     juce::Thread::sleep (drops > 1 ? 40 : 300);   // the first reading has long reached the file
-    quit.reading = ! inside (*processor).pool.getNamesOfAllJobs (true).isEmpty();
+    quit.reading = ! ! inside (*processor).recordings.isRunning();
 
     const auto quitting = std::chrono::steady_clock::now();
     holder->savePluginState();

@@ -1,7 +1,7 @@
 // Every thread of a running instrument at work on one processor at once: the audio thread plays notes,
 // a learned controller and program changes; the message thread loads presets, edits steps, puts parts on,
 // stores shores while VAIVÉN switches on and off, rolls and blends, undoes and redoes, drives the pad and
-// sends recordings to the pool, with the timers pumped in between; a host thread gets and sets the state.
+// sends recordings to its recording thread, with the timers pumped in between; a host thread gets and sets the state.
 // The output stays finite, and `bash scripts/test-threads` runs this under ThreadSanitizer.
 
 #include <gtest/gtest.h>

@@ -268,26 +268,30 @@ TEST (Processor, StrikesQueueIntoRunningEnginesOnly)
     EXPECT_EQ (inside (*p).engineB.hitCount, 0);
 }
 
+// The processor's teardown asks a job still running to stop and does not wait for it to do so.
 TEST (Processor, TeardownWhileAJobRuns)
 {
-    std::atomic<bool> started { false }, stopped { false };
+    const int threadsBefore = velk::morvast::BackgroundWork::threadsAlive();
+    auto started = std::make_shared<std::atomic<bool>> (false);
+    auto stopped = std::make_shared<std::atomic<bool>> (false);
     auto p = makeProcessor();
     auto token = inside (*p).alive;
-    inside (*p).pool.addJob ([&] {
-        started = true;
-        while (! juce::ThreadPoolJob::getCurrentThreadPoolJob()->shouldExit())
+    inside (*p).recordings.add ([started, stopped] (const velk::morvast::BackgroundWork::Reach& reach) {
+        *started = true;
+        while (! reach.shouldStop()())
             juce::Thread::sleep (5);
-        stopped = true;
+        *stopped = true;
     });
-    while (! started)
+    while (! *started)
         juce::Thread::sleep (1);
 
     const auto t0 = std::chrono::steady_clock::now();
     p.reset();
     const auto waited = std::chrono::steady_clock::now() - t0;
-    EXPECT_TRUE (stopped);
     EXPECT_FALSE (token->load());
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (waited).count(), 4500);
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (waited).count(), 1000);
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return velk::morvast::BackgroundWork::threadsAlive() == threadsBefore; }));
+    EXPECT_TRUE (stopped->load());
 }
 
 // The pad's tick sleeps at rest; a host's automation of an axis comes on the host's audio thread, which

@@ -20,7 +20,7 @@ using velk::test::makeProcessor;
 
 namespace
 {
-// Analyses run on the pool: a loaded machine may take long.
+// Analyses run on the processor's own thread: a loaded machine may take long.
 template <typename Condition>
 bool pumpUntil (Condition condition)
 {
@@ -85,6 +85,12 @@ void releaseFifo (const juce::File& fifo)
     const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0)
         ::close (fd);
+}
+
+// Recordings still being read or waiting to be, on the processor's own thread.
+int jobsOf (VelkMorvastProcessor& p)
+{
+    return inside (p).recordings.numQueued() + (inside (p).recordings.isRunning() ? 1 : 0);
 }
 
 int undoSteps (VelkMorvastProcessor& p)
@@ -300,7 +306,7 @@ TEST_F (RecordingParts, NoStatusWithoutSinkAndBadPadStartsNothing)
     p->makePartFromFile (8, 0, writeSine ("kick.wav"), listener.callback (*p));
     p->makePartFromFile (-1, 0, writeSine ("kick.wav"), listener.callback (*p));
     EXPECT_FALSE (p->isAnalysing());
-    EXPECT_EQ (inside (*p).pool.getNumJobs(), 0);
+    EXPECT_EQ (jobsOf (*p), 0);
 
     // No sink installed (no editor): the result still lands, nothing is sent anywhere.
     p->makePartFromFile (7, 0, writeSine ("kick.wav"), {});
@@ -319,9 +325,9 @@ TEST_F (RecordingParts, LateResultAfterTheProcessorClosedChangesNothing)
 
     // The job finishes and posts its continuation; the loop is not run, so it waits.
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (inside (*p).pool.getNumJobs() > 0 && juce::Time::getMillisecondCounterHiRes() - start < 30000)
+    while (jobsOf (*p) > 0 && juce::Time::getMillisecondCounterHiRes() - start < 30000)
         juce::Thread::sleep (2);
-    ASSERT_EQ (inside (*p).pool.getNumJobs(), 0);
+    ASSERT_EQ (jobsOf (*p), 0);
     p.reset();
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
@@ -330,9 +336,10 @@ TEST_F (RecordingParts, LateResultAfterTheProcessorClosedChangesNothing)
     EXPECT_FALSE (getUserPartFolder().exists());
 }
 
-// Closing while an analysis runs stops it instead of waiting it out, and nothing of it lands.
+// Closing while an analysis runs returns at once and stops it: the thread ends soon, and nothing of it lands.
 TEST_F (RecordingParts, ClosingWhileAnAnalysisRunsStopsIt)
 {
+    const int threadsBefore = BackgroundWork::threadsAlive();
     const auto longRecording = writeRecording ("long.wav", { { 110.0, 0.5, 6.0 }, { 347.0, 0.3, 4.0 } }, 8.0, 96000.0, 2);
     Listener listener;
     auto p = makeProcessor();
@@ -340,13 +347,14 @@ TEST_F (RecordingParts, ClosingWhileAnAnalysisRunsStopsIt)
         p->makePartFromFile (i, 0, longRecording, listener.callback (*p));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (inside (*p).pool.getNamesOfAllJobs (true).isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < 30000)
+    while (! inside (*p).recordings.isRunning() && juce::Time::getMillisecondCounterHiRes() - start < 30000)
         juce::Thread::yield();
 
     const auto closing = std::chrono::steady_clock::now();
     p.reset();
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - closing);
-    EXPECT_LT (waited.count(), 4000);   // the teardown's own limit; a stopped analysis ends long before it
+    EXPECT_LT (waited.count(), 1000);
+    EXPECT_TRUE (pumpUntil ([&] { return BackgroundWork::threadsAlive() == threadsBefore; }));
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_TRUE (listener.results.empty());
@@ -395,10 +403,10 @@ TEST_F (RecordingParts, ClosingWhileAMarkedRecordingIsReadEndsAtOnce)
         for (int pad = 0; pad < 4; ++pad)
             p->makePartFromFile (pad, 0, file, listener.callback (*p));
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (inside (*p).pool.getNamesOfAllJobs (true).isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < 30000)
+        while (! inside (*p).recordings.isRunning() && juce::Time::getMillisecondCounterHiRes() - start < 30000)
             juce::Thread::yield();
         juce::Thread::sleep (40);   // past the first reading's opening of the file
-        ASSERT_FALSE (inside (*p).pool.getNamesOfAllJobs (true).isEmpty()) << c.name << ": no reading left to close on";
+        ASSERT_TRUE (inside (*p).recordings.isRunning()) << c.name << ": no reading left to close on";
 
         // As a host does it: the state first, then the plug-in goes.
         const auto closing = std::chrono::steady_clock::now();

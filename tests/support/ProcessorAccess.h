@@ -13,7 +13,7 @@ struct VelkMorvastProcessor::TestAccess
           score (p.score), stepDragStart (p.stepDragStart), ferry (p.ferry),
           vaivenShownPosition (p.vaivenShownPosition), engineB (p.engineB), scratch (p.scratch),
           lastMix (p.lastMix), lastMixValid (p.lastMixValid), midiOutChannel (p.midiOutChannel),
-          midiThru (p.midiThru), padEngine (p.padEngine), pool (p.pool),
+          midiThru (p.midiThru), padEngine (p.padEngine), recordings (p.recordings),
           analyseRecording (p.analyseRecording), alive (p.alive), analysing (p.analysing),
           recordingsPending (p.recordingsPending), stateCourier (p.stateCourier)
     {
@@ -45,7 +45,7 @@ struct VelkMorvastProcessor::TestAccess
     std::atomic<int>& midiOutChannel;
     std::atomic<bool>& midiThru;
     std::unique_ptr<velk::pad::Engine>& padEngine;
-    juce::ThreadPool& pool;
+    velk::morvast::BackgroundWork& recordings;
     std::function<bool (const juce::File&, velk::morvast::Part&, juce::String&, const std::function<bool()>&)>&
         analyseRecording;
     std::shared_ptr<std::atomic<bool>>& alive;
