@@ -64,7 +64,6 @@ int readClamped (const juce::ValueTree& tree, const juce::Identifier& name, int 
 } // namespace
 
 const char* const MidiMap::learnCancelledStatus = "MIDI LEARN  |  CANCELLED";
-const char* const MidiMap::linksNotSavedStatus = "MIDI LEARN  |  LINKS NOT SAVED";
 
 MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> targetList)
     : targets (std::move (targetList))

@@ -189,7 +189,6 @@ public:
     static juce::String forgottenStatus (const juce::String& targetText, bool saved);
     static juce::String allForgottenStatus (bool saved);
     static const char* const learnCancelledStatus;
-    static const char* const linksNotSavedStatus;   // the links restored with a state could not be written
 
 private:
     bool isValidTarget (int target) const noexcept;

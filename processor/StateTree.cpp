@@ -264,26 +264,12 @@ void VelkMorvastProcessor::writeMidiLinks (juce::ValueTree& state)
 
 void VelkMorvastProcessor::readMidiLinks (const juce::ValueTree& midiMapTree)
 {
-    // The map file follows the links: written only when they differ from what it holds (a host restores
-    // state often, mostly the same), and a write that failed is said instead of passing for saved.
-    if (! midiMap->fromTree (midiMapTree, false))
-        return;
-    const bool saved = midiMap->saveIfChanged();
-    const auto kept = midiMap->takeKeptNote();
-    if (saved && kept.isEmpty())
-        return;
-
-    const auto text = (saved ? juce::String ("MIDI LEARN  |  LINKS SAVED") : juce::String (velk::morvast::MidiMap::linksNotSavedStatus))
-                      + kept;
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (onStatus)
-            onStatus (text);
-        return;
-    }
-    // A host may restore state from its own thread; the status line lives on the message thread.
-    juce::MessageManager::callAsync ([this, token = alive, text] {
-        if (token->load() && onStatus)
-            onStatus (text);
-    });
+    // The map file is the user's one map, shared by every instance (a host's and the standalone's), and
+    // may have changed since the state was saved (learned in another instance, copied from another
+    // machine, edited by hand, written by a later version). A restored state never writes it and never
+    // sets its links aside: where the file holds a map, the links are the file's, read again now. Only
+    // where there is none to read (a project brought from another machine) the state's own links are
+    // taken, in memory; the file is written when the user learns or forgets a link.
+    if (! midiMap->loadDefault())
+        midiMap->fromTree (midiMapTree, false);
 }

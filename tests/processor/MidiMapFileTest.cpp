@@ -6,8 +6,9 @@
 using velk::morvast::MidiMap;
 using velk::test::makeProcessor;
 
-// The map file as a restored state leaves it: written only when the links change, never made for a
-// processor that has no links, and a failed write said on the status line.
+// The map file as a restored state leaves it: never written by a restore, never made for a processor
+// that has no links, written by a learn with everything it holds, and a failed write said on the
+// status line.
 
 namespace
 {
@@ -50,6 +51,52 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// Learns NEXT PAD on a controller of channel 1, which writes the map file.
+void learnNextPad (VelkMorvastProcessor& p, int cc)
+{
+    ASSERT_TRUE (p.getMidiMap().armLearn (MidiMap::actionBase + MidiMap::nextPad));
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 64), 0);
+    p.getMidiMap().handleMidi (midi);
+    inside (p).runMidi();
+}
+
+// The map file's LINK elements, each as its XML text.
+juce::StringArray linksInFile (const juce::File& file)
+{
+    juce::StringArray links;
+    if (const auto xml = juce::parseXML (file))
+        for (const auto* link : xml->getChildIterator())
+            links.add (link->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    return links;
+}
+} // namespace
+
+// A restore over a map file that cannot be read leaves it as it is (the state's links play); the next
+// learn keeps it beside itself before writing, and says so.
+TEST_F (MidiMapFile, ARestoreOverADamagedFileLeavesItForTheNextLearn)
+{
+    const juce::String damaged ("<MIDI_MAP><LINK channel=\"1\" cc=\"4\" action=\"1/></MIDI_MAP>");
+    ASSERT_TRUE (mapFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (mapFile().replaceWithText (damaged));
+    auto p = makeProcessor();
+    juce::StringArray statuses;
+    p->setStatusListener ([&statuses] (const juce::String& text) { statuses.add (text); });
+
+    restore (*p, stateWithLinks ({ 7 }));
+    EXPECT_TRUE (statuses.isEmpty());
+    EXPECT_EQ (mapFile().loadFileAsString(), damaged);
+    EXPECT_EQ (p->getMidiMap().getLinks().size(), 1u);
+
+    learnNextPad (*p, 8);
+    ASSERT_EQ (statuses.size(), 1);
+    EXPECT_TRUE (statuses[0].endsWith ("  |  UNREADABLE FILE KEPT AS MIDI MAP.DAMAGED.XML")) << statuses[0];
+    EXPECT_EQ (mapFile().getSiblingFile ("MIDI Map.damaged.xml").loadFileAsString(), damaged);
+    EXPECT_EQ (linksInFile (mapFile()).size(), 2);
+}
+
 TEST_F (MidiMapFile, AProcessorWithoutLinksMakesNoFile)
 {
     const auto empty = stateWithLinks ({});
@@ -60,29 +107,73 @@ TEST_F (MidiMapFile, AProcessorWithoutLinksMakesNoFile)
     EXPECT_FALSE (mapFile().getParentDirectory().exists());
 }
 
-TEST_F (MidiMapFile, RestoringTheSameLinksAgainWritesNothing)
+// The map file is the user's: a restored state (at start, from a host's project, from a preset) never
+// writes it, and the links in play are the file's, known and unknown alike. A later learn keeps them all.
+TEST_F (MidiMapFile, ARestoreLeavesTheMapFileAsItIs)
 {
-    const auto one = stateWithLinks ({ 7 });
+    const juce::String known = "<LINK channel=\"1\" cc=\"1\" action=\"1\"/>";
+    const juce::String laterParameter = "<LINK channel=\"2\" cc=\"5\" param=\"p1Shimmer\"/>";
+    const juce::String laterAction = "<LINK channel=\"3\" cc=\"6\" action=\"17\"/>";
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDI_MAP>\n  " + known + "\n  " + laterParameter
+                      + "\n  " + laterAction + "\n</MIDI_MAP>\n";
+    ASSERT_TRUE (mapFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (mapFile().replaceWithText (text));
+    const auto bytes = [] { juce::MemoryBlock b; mapFile().loadFileAsData (b); return b; };
+    const auto before = bytes();
+
+    const struct { const char* name; juce::MemoryBlock state; } states[] = {
+        { "no links", stateWithLinks ({}) },
+        { "other links", stateWithLinks ({ 7, 9 }) },
+        { "a link on the file's controller", stateWithLinks ({ 1 }) },
+    };
     auto p = makeProcessor();
-    restore (*p, one);
-    ASSERT_TRUE (mapFile().existsAsFile());
-    EXPECT_TRUE (mapFile().loadFileAsString().contains ("cc=\"7\""));
+    juce::StringArray statuses;
+    p->setStatusListener ([&statuses] (const juce::String& status) { statuses.add (status); });
+    for (const auto& s : states)
+    {
+        SCOPED_TRACE (s.name);
+        restore (*p, s.state);
+        EXPECT_TRUE (bytes() == before);
+        ASSERT_EQ (p->getMidiMap().getLinks().size(), 1u);   // the file's one known link plays
+        EXPECT_EQ (p->getMidiMap().getLinks()[0].target, MidiMap::actionBase + 1);
+        EXPECT_EQ (p->getMidiMap().getLinks()[0].cc, 1);
+    }
+    EXPECT_TRUE (statuses.isEmpty()) << statuses.joinIntoString (" / ");
 
-    // Taken away behind the map's back: the same links restored again do not bring it back.
-    ASSERT_TRUE (mapFile().deleteFile());
-    for (int i = 0; i < 20; ++i)
-        restore (*p, one);
-    EXPECT_FALSE (mapFile().exists());
+    // A link changed in another instance since this one started is the one taken at the next restore.
+    const auto moved = text.replace ("cc=\"1\"", "cc=\"2\"");
+    ASSERT_TRUE (mapFile().replaceWithText (moved));
+    const auto movedBytes = bytes();
+    restore (*p, stateWithLinks ({ 7 }));
+    ASSERT_EQ (p->getMidiMap().getLinks().size(), 1u);
+    EXPECT_EQ (p->getMidiMap().getLinks()[0].cc, 2);
+    EXPECT_TRUE (bytes() == movedBytes);
 
-    // Other links are written, once.
-    restore (*p, stateWithLinks ({ 7, 9 }));
-    ASSERT_TRUE (mapFile().existsAsFile());
-    EXPECT_TRUE (mapFile().loadFileAsString().contains ("cc=\"9\""));
-    ASSERT_TRUE (mapFile().deleteFile());
-    restore (*p, stateWithLinks ({ 7, 9 }));
-    EXPECT_FALSE (mapFile().exists());
+    // A learn writes the file: what it learned, the file's known link and the two it does not know.
+    learnNextPad (*p, 30);
+    const auto links = linksInFile (mapFile());
+    EXPECT_TRUE (links.contains ("<LINK channel=\"1\" cc=\"2\" action=\"1\"/>")) << links.joinIntoString ("\n");
+    EXPECT_TRUE (links.contains ("<LINK channel=\"1\" cc=\"30\" action=\"3\"/>")) << links.joinIntoString ("\n");
+    EXPECT_TRUE (links.contains (laterParameter)) << links.joinIntoString ("\n");
+    EXPECT_TRUE (links.contains (laterAction)) << links.joinIntoString ("\n");
+    EXPECT_EQ (links.size(), 4);
 }
 
+// With no map file to read (a project brought from another machine) the state's links play, in memory:
+// the file is made only when the user learns or forgets a link.
+TEST_F (MidiMapFile, WithoutAFileTheStatesLinksPlayUntilALearn)
+{
+    auto p = makeProcessor();
+    for (int i = 0; i < 3; ++i)
+        restore (*p, stateWithLinks ({ 7, 9 }));
+    EXPECT_EQ (p->getMidiMap().getLinks().size(), 2u);
+    EXPECT_FALSE (mapFile().exists());
+
+    learnNextPad (*p, 11);
+    EXPECT_EQ (linksInFile (mapFile()).size(), 3);
+}
+
+// A write that fails is said on the status line; the links in memory stay.
 TEST_F (MidiMapFile, AFailedWriteIsSaidOnTheStatusLine)
 {
     auto p = makeProcessor();
@@ -94,17 +185,11 @@ TEST_F (MidiMapFile, AFailedWriteIsSaidOnTheStatusLine)
     ASSERT_TRUE (folder.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
-    const auto one = stateWithLinks ({ 7 });
-    restore (*p, one);
-    EXPECT_EQ (statuses, juce::StringArray { "MIDI LEARN  |  LINKS NOT SAVED" });
+    learnNextPad (*p, 7);
+    ASSERT_EQ (statuses.size(), 1);
+    EXPECT_TRUE (statuses[0].contains ("NOT SAVED")) << statuses[0];
     EXPECT_EQ (p->getMidiMap().getLinks().size(), 1u);   // the links in memory stay
     EXPECT_EQ (folder.loadFileAsString(), "in the way");
-
-    // Still unsaved, so the next restore of the same links tries again, and succeeds once the way is clear.
-    ASSERT_TRUE (folder.deleteFile());
-    restore (*p, one);
-    EXPECT_TRUE (mapFile().existsAsFile());
-    EXPECT_EQ (statuses.size(), 1);
 }
 
 // A map file that cannot be read reads as no links, as before, but the next learn keeps it beside
@@ -163,47 +248,6 @@ TEST_F (MidiMapFile, ADamagedFileIsKeptBeforeTheFirstRewrite)
     }
 }
 
-// A host's state restore that rewrites a damaged map file keeps it first too, and says so.
-TEST_F (MidiMapFile, ARestoreOverADamagedFileKeepsItAndSaysSo)
-{
-    const juce::String damaged ("<MIDI_MAP><LINK channel=\"1\" cc=\"4\" action=\"1/></MIDI_MAP>");
-    ASSERT_TRUE (mapFile().getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (mapFile().replaceWithText (damaged));
-    auto p = makeProcessor();
-    juce::StringArray statuses;
-    p->setStatusListener ([&statuses] (const juce::String& text) { statuses.add (text); });
-
-    restore (*p, stateWithLinks ({ 7 }));
-    EXPECT_EQ (statuses, juce::StringArray { "MIDI LEARN  |  LINKS SAVED  |  UNREADABLE FILE KEPT AS MIDI MAP.DAMAGED.XML" });
-    EXPECT_EQ (mapFile().getSiblingFile ("MIDI Map.damaged.xml").loadFileAsString(), damaged);
-    EXPECT_TRUE (mapFile().loadFileAsString().contains ("cc=\"7\""));
-
-    restore (*p, stateWithLinks ({ 7, 9 }));   // a good file is written over without a word
-    EXPECT_EQ (statuses.size(), 1);
-}
-
-namespace
-{
-// Learns NEXT PAD on a controller of channel 1, which writes the map file.
-void learnNextPad (VelkMorvastProcessor& p, int cc)
-{
-    ASSERT_TRUE (p.getMidiMap().armLearn (MidiMap::actionBase + MidiMap::nextPad));
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 64), 0);
-    p.getMidiMap().handleMidi (midi);
-    inside (p).runMidi();
-}
-
-// The map file's LINK elements, each as its XML text.
-juce::StringArray linksInFile (const juce::File& file)
-{
-    juce::StringArray links;
-    if (const auto xml = juce::parseXML (file))
-        for (const auto* link : xml->getChildIterator())
-            links.add (link->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
-    return links;
-}
-} // namespace
 
 // Links a later version wrote (a parameter or an action this version does not know) are kept in the
 // file as they were when it is rewritten, after the links this version knows; one whose controller
@@ -228,13 +272,17 @@ TEST_F (MidiMapFile, LinksThisVersionDoesNotKnowSurviveARewrite)
     expected.addArray ({ known, "<LINK channel=\"1\" cc=\"10\" action=\"3\"/>", laterParameter, laterAction });
     EXPECT_EQ (links.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 
-    // Carried through a state as well: a processor restored from this one writes them back too.
+    // Carried through a state as well: a processor restored from this one where no map file is writes
+    // them back at its first learn (which moves NEXT PAD on to the controller it learned).
     juce::MemoryBlock state;
     p->getStateInformation (state);
     ASSERT_TRUE (mapFile().deleteFile());
     auto restored = makeProcessor();
     restore (*restored, state);
-    EXPECT_EQ (linksInFile (mapFile()).joinIntoString ("\n"), links.joinIntoString ("\n"));
+    EXPECT_FALSE (mapFile().exists());
+    learnNextPad (*restored, 11);
+    expected.set (1, "<LINK channel=\"1\" cc=\"11\" action=\"3\"/>");
+    EXPECT_EQ (linksInFile (mapFile()).joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }
 
 // A map file that is a symbolic link (a dotfiles folder) is written where the link leads, and the link
