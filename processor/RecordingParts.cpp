@@ -3,6 +3,7 @@
 #include "sound/Analysis.h"
 #include "sound/PartFile.h"
 #include "sound/SafeFileName.h"
+#include "sound/UpperCase.h"
 
 #include <algorithm>
 
@@ -169,7 +170,7 @@ private:
 
 juce::String VelkMorvastProcessor::partNameFor (const juce::File& recording)
 {
-    const auto name = recording.getFileNameWithoutExtension().toUpperCase().retainCharacters (keptCharacters).trim();
+    const auto name = upperCase (recording.getFileNameWithoutExtension()).retainCharacters (keptCharacters).trim();
     return name.isEmpty() ? fallbackName : name;
 }
 
@@ -202,6 +203,6 @@ void VelkMorvastProcessor::makePartFromFile (int pad, int body, const juce::File
     // Busy from here until the last queued result is in, not only the first.
     ++recordingsPending;
     analysing = true;
-    sendStatus (*this, "LISTENING TO " + recording.getFileName().toUpperCase() + " ...");
+    sendStatus (*this, "LISTENING TO " + upperCase (recording.getFileName()) + " ...");
     pool.addJob (job.release(), true);
 }
