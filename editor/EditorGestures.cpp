@@ -5,6 +5,7 @@
 #include "ui/docks/PadPanel.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "processor/HistoryNames.h"
+#include "sound/UpperCase.h"
 
 #include "ui/widgets/MidiMenus.h"
 #include "ui/widgets/OwnSteps.h"
@@ -160,7 +161,7 @@ void VelkMorvastEditor::nameGesture()
     if (changed.size() == 1)
         label = gestureLabel (changed[0], gestureStart[(size_t) changed[0]], now[(size_t) changed[0]]);
     else if (changed.size() > 1)
-        label = velk::morvast::getParamSpec (changed[0]).name.toUpperCase() + " + "
+        label = velk::morvast::upperCase (velk::morvast::getParamSpec (changed[0]).name) + " + "
                 + juce::String ((int) changed.size() - 1) + " MORE";
     um.setCurrentTransactionName (::velk::morvast::HistoryNames::name (label));
 }
@@ -169,7 +170,7 @@ juce::String VelkMorvastEditor::gestureLabel (int param, float before, float aft
 {
     auto* p = &proc.parameter (param);
     auto text = [p] (float v) { return p->getText (p->convertTo0to1 (v), 24).trim(); };
-    return velk::morvast::getParamSpec (param).name.toUpperCase() + "  " + text (before) + " > " + text (after);
+    return velk::morvast::upperCase (velk::morvast::getParamSpec (param).name) + "  " + text (before) + " > " + text (after);
 }
 
 // Called before the attachment writes a change of the box: a box whose selection differs from its

@@ -8,6 +8,7 @@
 #include "processor/PresetFiles.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "sound/FactoryParts.h"
+#include "sound/UpperCase.h"
 
 #include <algorithm>
 
@@ -127,7 +128,7 @@ void VelkMorvastEditor::kitPicked (bool sequence, int id, const juce::Array<juce
 
     const auto& half = halfOf (sequence);
     const auto& name = sequence ? proc.getScore().sequenceName : proc.getScore().kitName;
-    showStatus ((juce::String (half.word) + "  |  " + name + "  |  " + half.stays).toUpperCase()
+    showStatus (velk::morvast::upperCase (juce::String (half.word) + "  |  " + name + "  |  " + half.stays)
                 + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }
 
@@ -140,7 +141,7 @@ void VelkMorvastEditor::saveHalf (bool sequence)
                            // The score is not touched: the key takes the name only when the file is chosen.
                            if (velk::morvast::saveHalfFile (proc, file, sequence))
                            {
-                               showStatus ("SAVED  |  " + file.getFileNameWithoutExtension().toUpperCase() + "  |  "
+                               showStatus ("SAVED  |  " + velk::morvast::upperCase (file.getFileNameWithoutExtension()) + "  |  "
                                            + half.savedIn);
                                return true;
                            }

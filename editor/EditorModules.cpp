@@ -6,6 +6,7 @@
 #include "ui/widgets/MidiMenus.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "processor/HistoryNames.h"
+#include "sound/UpperCase.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ int targetWithin (const juce::Component& c)
 // A switch's name for the menu: upper case, cut before its last " ON".
 juce::String switchName (int param)
 {
-    const auto name = velk::morvast::getParamSpec (param).name.toUpperCase();
+    const auto name = velk::morvast::upperCase (velk::morvast::getParamSpec (param).name);
     const int at = name.lastIndexOf (" ON");
     return at < 0 ? name : name.substring (0, at);
 }

@@ -9,6 +9,7 @@
 #include "processor/PresetFiles.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "sound/SafeFileName.h"
+#include "sound/UpperCase.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ void VelkMorvastEditor::presetPicked (int id, const juce::Array<juce::File>& fil
         if (id > (int) velk::morvast::getFactoryPresets().size())
             return;
         proc.loadFactoryPreset (id - 1);
-        showStatus ("PRESET  |  " + proc.getScore().presetName.toUpperCase() + undoHint);
+        showStatus ("PRESET  |  " + velk::morvast::upperCase (proc.getScore().presetName) + undoHint);
         return;
     }
     const int j = id - firstFileId;
@@ -79,7 +80,7 @@ void VelkMorvastEditor::presetPicked (int id, const juce::Array<juce::File>& fil
         return;
     // A file that is gone or no preset changes nothing and says nothing.
     if (proc.loadUserPreset (files[j]))
-        showStatus ("PRESET  |  " + files[j].getFileNameWithoutExtension().toUpperCase());
+        showStatus ("PRESET  |  " + velk::morvast::upperCase (files[j].getFileNameWithoutExtension()));
 }
 
 void VelkMorvastEditor::stepPreset (int delta)
@@ -87,7 +88,7 @@ void VelkMorvastEditor::stepPreset (int delta)
     const int n = (int) velk::morvast::getFactoryPresets().size();
     const int next = ((proc.getScore().currentProgram + delta) % n + n) % n;
     proc.loadFactoryPreset (next);
-    showStatus ("PRESET  |  " + proc.getScore().presetName.toUpperCase() + undoHint);
+    showStatus ("PRESET  |  " + velk::morvast::upperCase (proc.getScore().presetName) + undoHint);
 }
 
 void VelkMorvastEditor::savePreset()
@@ -98,7 +99,7 @@ void VelkMorvastEditor::savePreset()
                            // The writer names the score after the file, and keeps the old name when it fails.
                            if (velk::morvast::savePresetFile (proc, file))
                            {
-                               showStatus ("SAVED  |  " + file.getFileNameWithoutExtension().toUpperCase()
+                               showStatus ("SAVED  |  " + velk::morvast::upperCase (file.getFileNameWithoutExtension())
                                            + "  |  MY PRESETS");
                                return true;
                            }
@@ -157,7 +158,7 @@ void VelkMorvastEditor::saveThroughDialog (const juce::String& title, const juce
             return;
         }
         if (safe->askYesNo)
-            safe->askYesNo ("REPLACE " + file.getFileNameWithoutExtension().toUpperCase() + "?",
+            safe->askYesNo ("REPLACE " + velk::morvast::upperCase (file.getFileNameWithoutExtension()) + "?",
                            [safe, writeAndSay] (bool yes) {
                                if (safe != nullptr && yes)
                                    writeAndSay();

@@ -3,6 +3,7 @@
 #include "sound/ProductFolder.h"
 #include "sound/SafeFileName.h"
 #include "sound/SafeXml.h"
+#include "sound/UpperCase.h"
 
 #include <algorithm>
 #include <bit>
@@ -532,7 +533,7 @@ juce::String MidiMap::describeTarget (int target)
     if (target >= firstPadAxisTarget && target < numParameterTargets)
         return juce::String ("PAD ") + "XYZW"[target - firstPadAxisTarget];
     if (target >= 0 && target < morvast::numParams)
-        return morvast::getParamSpec (target).name.toUpperCase();
+        return upperCase (morvast::getParamSpec (target).name);
     return {};
 }
 
@@ -566,12 +567,12 @@ juce::String MidiMap::learnedStatus (const juce::String& targetText, int slot, b
 
 juce::String MidiMap::programStatus (int program, const juce::String& presetName)
 {
-    return "MIDI  |  PROGRAM " + juce::String (program) + "  |  " + presetName.toUpperCase();
+    return "MIDI  |  PROGRAM " + juce::String (program) + "  |  " + upperCase (presetName);
 }
 
 juce::String MidiMap::presetStatus (const juce::String& presetName)
 {
-    return "MIDI  |  " + presetName.toUpperCase();
+    return "MIDI  |  " + upperCase (presetName);
 }
 
 juce::String MidiMap::padStatus (int pad) { return "MIDI  |  PAD " + juce::String (pad + 1); }

@@ -5,6 +5,7 @@
 #include "sound/Analysis.h"
 #include "sound/PartFile.h"
 #include "sound/SafeFileName.h"
+#include "sound/UpperCase.h"
 
 #include <algorithm>
 
@@ -147,7 +148,7 @@ struct RecordingJob
 
 juce::String VelkMorvastProcessor::partNameFor (const juce::File& recording)
 {
-    const auto name = recording.getFileNameWithoutExtension().toUpperCase().retainCharacters (keptCharacters).trim();
+    const auto name = upperCase (recording.getFileNameWithoutExtension()).retainCharacters (keptCharacters).trim();
     return name.isEmpty() ? fallbackName : name;
 }
 
@@ -180,7 +181,7 @@ void VelkMorvastProcessor::makePartFromFile (int pad, int body, const juce::File
     // Busy from here until the last queued result is in, not only the first.
     ++recordingsPending;
     analysing = true;
-    sendStatus (*this, "LISTENING TO " + recording.getFileName().toUpperCase() + " ...");
+    sendStatus (*this, "LISTENING TO " + upperCase (recording.getFileName()) + " ...");
     if (! recordings.add (job))
     {
         // No thread could be had: the request comes back at once as one that could not be finished.

@@ -1,4 +1,5 @@
 #include "sound/SafeFileName.h"
+#include "sound/UpperCase.h"
 
 #include <atomic>
 #include <cerrno>
@@ -376,7 +377,7 @@ juce::String keptCopyNote (const juce::File& kept)
 {
     if (kept == juce::File())
         return {};
-    return "  |  UNREADABLE FILE KEPT AS " + kept.getFileName().toUpperCase();
+    return "  |  UNREADABLE FILE KEPT AS " + upperCase (kept.getFileName());
 }
 
 bool readTextCapped (const juce::File& file, juce::int64 maxBytes, juce::String& out)

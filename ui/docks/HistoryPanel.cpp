@@ -1,4 +1,5 @@
 #include "ui/docks/HistoryPanel.h"
+#include "sound/UpperCase.h"
 
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Skin.h"
@@ -89,7 +90,7 @@ juce::String HistoryPanel::rowLabel (int row) const
     const int f = forward.size(), b = back.size();
     if (row < 0 || row > f + b)
         return {};
-    const auto label = row == f + b ? juce::String ("OPENED") : HistoryNames::labelOf (nameAt (row)).toUpperCase();
+    const auto label = row == f + b ? juce::String ("OPENED") : upperCase (HistoryNames::labelOf (nameAt (row)));
     return row == f ? "NOW   " + label : label;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/UpperCase.h"
+
 namespace velk::morvast::ui
 {
 using namespace velk::pad;
@@ -107,7 +109,7 @@ juce::String PadPanel::displayName (int t) const
 {
     if (t < 0 || t >= (int) engine.setup.params.size() || engine.setup.params[(size_t) t] == nullptr)
         return "-";
-    return engine.setup.params[(size_t) t]->getName (40).toUpperCase();
+    return upperCase (engine.setup.params[(size_t) t]->getName (40));
 }
 
 void PadPanel::resized()

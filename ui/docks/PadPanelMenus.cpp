@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "sound/SafeFileName.h"
+#include "sound/UpperCase.h"
 #include "ui/widgets/MenuPopup.h"
 
 namespace velk::morvast::ui
@@ -232,7 +233,7 @@ void PadPanel::askTemplateName()
 
 void PadPanel::saveTemplate (const juce::String& typed)
 {
-    const auto name = typed.trim().toUpperCase();
+    const auto name = upperCase (typed.trim());
     if (name.isEmpty())
         return;
 

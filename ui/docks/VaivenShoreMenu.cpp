@@ -5,6 +5,7 @@
 
 #include "processor/FactoryPresets.h"
 #include "processor/VelkMorvastProcessor.h"
+#include "sound/UpperCase.h"
 #include "ui/widgets/MenuPopup.h"
 
 namespace velk::morvast::ui
@@ -28,7 +29,7 @@ VaivenStrip::ShoreMenu VaivenStrip::shoreMenu (int shore) const
     else
         m.menu.addSectionHeader ("SHORE " + letter);
 
-    m.menu.addItem (knobsNowId, "THE KNOBS NOW  (" + processor.getScore().presetName.toUpperCase() + ")");
+    m.menu.addItem (knobsNowId, "THE KNOBS NOW  (" + upperCase (processor.getScore().presetName) + ")");
 
     // One submenu per run of presets that share a category.
     juce::PopupMenu factory, group;
@@ -118,7 +119,7 @@ void VaivenStrip::shoreMenuResult (int shore, const juce::Array<juce::File>& fil
         processor.changeShores (shores, label);
 
     const auto& now = processor.getShores()[(size_t) shore];
-    hint ("SHORE " + letter + "  |  " + (now.has_value() ? now->name.toUpperCase() : juce::String ("EMPTY"))
+    hint ("SHORE " + letter + "  |  " + (now.has_value() ? upperCase (now->name) : juce::String ("EMPTY"))
           + "  |  UNDO TAKES IT BACK");
     repaint();
 }

@@ -11,6 +11,7 @@
 #include "processor/VaivenBlend.h"
 #include "processor/VaivenTide.h"
 #include "processor/VelkMorvastProcessor.h"
+#include "sound/UpperCase.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Skin.h"
@@ -171,7 +172,7 @@ void VaivenStrip::paintStrip (juce::Graphics& g)
                     juce::Justification::centred, false);
 
         const auto name = k == 0 ? juce::String ("KNOBS")
-                                 : (isFilled ? processor.getShores()[(size_t) k]->name.toUpperCase() : juce::String ("+"));
+                                 : (isFilled ? upperCase (processor.getShores()[(size_t) k]->name) : juce::String ("+"));
         g.setFont (dataFont (look, 8.5f));
         g.setColour (isFilled && onRoute ? palette.text.withAlpha ((juce::uint8) 0xCC) : dim);
         g.drawFittedText (name, wholePixels (xk + 3.0f, 15.0f, std::max (s - 6.0f, 0.0f), 15.0f),
@@ -291,7 +292,7 @@ void VaivenStrip::paintCornerList (juce::Graphics& g, const std::array<float, 4>
                     juce::Justification::centred, false);
 
         const auto name = r == 0 ? juce::String ("THE KNOBS")
-                                 : (isFilled ? processor.getShores()[(size_t) r]->name.toUpperCase() : juce::String ("+  A PRESET"));
+                                 : (isFilled ? upperCase (processor.getShores()[(size_t) r]->name) : juce::String ("+  A PRESET"));
         g.setFont (dataFont (look, 8.5f));
         g.setColour (isFilled ? palette.text.withAlpha ((juce::uint8) 0xCC) : dim);
         g.drawFittedText (name, wholePixels (184.0f, yr, std::max (w - 186.0f, 0.0f), 19.0f),

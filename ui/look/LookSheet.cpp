@@ -1,6 +1,7 @@
 #include "ui/look/LookSheet.h"
 
 #include "sound/SafeFileName.h"
+#include "sound/UpperCase.h"
 #include "ui/widgets/IconKey.h"
 #include "ui/widgets/SkinButton.h"
 
@@ -122,7 +123,7 @@ void LookSheet::paint (juce::Graphics& g)
     for (int r = 0; r < 5; ++r)
     {
         const int y = 56 + r * 38;
-        caption (g, lnf, { 22, y, 60, 24 }, juce::String (styles[r]).toUpperCase(), juce::Justification::centredLeft);
+        caption (g, lnf, { 22, y, 60, 24 }, upperCase (styles[r]), juce::Justification::centredLeft);
         for (int c = 0; c < 4; ++c)
             drawButton (g, lnf, { 90 + c * 92, y, 80, 24 }, styles[r], r == 2 ? "INIT" : "PLAY", static_cast<Look> (c));
     }
