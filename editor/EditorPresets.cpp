@@ -120,15 +120,19 @@ juce::String VelkMorvastEditor::renamedNote (const juce::File& chosen, const juc
     if (typed == name)
         return {};
 
+    // Control characters are named, not shown: they would show as nothing, or as a box.
+    const auto visible = velk::morvast::withoutControlCharacters (typed);
     juce::String dropped;
-    for (auto c : typed)
+    for (auto c : visible)
         if (! name.containsChar (c) && ! dropped.containsChar (c) && ! juce::CharacterFunctions::isWhitespace (c))
             dropped << c;
-    if (dropped.isEmpty())
-        return "  |  NAME CHANGED TO FIT A FILE NAME";
     juce::StringArray shown;
     for (auto c : dropped)
         shown.add (juce::String::charToString (c));
+    if (visible != typed)
+        shown.add ("CONTROL CHARACTERS");
+    if (shown.isEmpty())
+        return "  |  NAME CHANGED TO FIT A FILE NAME";
     return "  |  NAME CHANGED: A FILE NAME CANNOT HOLD  " + shown.joinIntoString (" ");
 }
 

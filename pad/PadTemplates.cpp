@@ -43,9 +43,37 @@ bool readFlag (const juce::XmlElement& e, const juce::String& attribute)
     return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
 }
 
-std::unique_ptr<juce::XmlElement> templatesToElement (const std::vector<Template>& templates)
+// The attributes a template's element holds in this version.
+bool isKnownAttribute (const juce::String& name)
+{
+    if (name == "name" || name == "corners")
+        return true;
+    return name.length() == 2 && juce::String ("tcd").containsChar (name[0]) && name[1] >= '0' && name[1] <= '3';
+}
+
+// What of a template's element this version does not read: its other attributes and everything in it.
+std::shared_ptr<const juce::XmlElement> unknownPartOf (const juce::XmlElement& e)
+{
+    auto unknown = std::make_shared<juce::XmlElement> ("TEMPLATE");
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        if (const auto name = e.getAttributeName (i); ! isKnownAttribute (name))
+            unknown->setAttribute (juce::Identifier (name), e.getAttributeValue (i));
+    for (auto* child = e.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        unknown->addChildElement (new juce::XmlElement (*child));
+    if (unknown->getNumAttributes() == 0 && unknown->getFirstChildElement() == nullptr)
+        return nullptr;
+    return unknown;
+}
+
+// The file's root: the one that was there, emptied of its templates, keeps whatever else it held.
+std::unique_ptr<juce::XmlElement> templatesToElement (const std::vector<Template>& templates,
+                                                      const juce::XmlElement* previousRoot = nullptr)
 {
     auto root = std::make_unique<juce::XmlElement> (rootTag);
+    if (previousRoot != nullptr)
+        for (int i = 0; i < previousRoot->getNumAttributes(); ++i)
+            root->setAttribute (juce::Identifier (previousRoot->getAttributeName (i)), previousRoot->getAttributeValue (i));
+
     for (const auto& t : templates)
     {
         auto* e = root->createNewChildElement ("TEMPLATE");
@@ -58,11 +86,29 @@ std::unique_ptr<juce::XmlElement> templatesToElement (const std::vector<Template
             e->setAttribute ("c" + n, t.cornerTargets[(size_t) i]);
             e->setAttribute ("d" + n, t.cornerPullsDown[(size_t) i] ? 1 : 0);
         }
+        if (t.unknown != nullptr)
+        {
+            for (int i = 0; i < t.unknown->getNumAttributes(); ++i)
+                if (const auto name = t.unknown->getAttributeName (i); ! isKnownAttribute (name))
+                    e->setAttribute (juce::Identifier (name), t.unknown->getAttributeValue (i));
+            for (auto* child = t.unknown->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+                e->addChildElement (new juce::XmlElement (*child));
+        }
     }
     return root;
 }
 
 } // namespace
+
+bool Template::operator== (const Template& other) const
+{
+    if (name != other.name || corners != other.corners || axisTargets != other.axisTargets
+        || cornerTargets != other.cornerTargets || cornerPullsDown != other.cornerPullsDown)
+        return false;
+    if (unknown == nullptr || other.unknown == nullptr)
+        return unknown == other.unknown;
+    return unknown->isEquivalentTo (other.unknown.get(), false);
+}
 
 juce::String axisLetter (int axis)
 {
@@ -114,6 +160,7 @@ std::vector<Template> parseTemplates (const juce::String& xmlText)
             t.cornerTargets[(size_t) i] = e->getStringAttribute ("c" + n);
             t.cornerPullsDown[(size_t) i] = readFlag (*e, "d" + n);
         }
+        t.unknown = unknownPartOf (*e);
         result.push_back (std::move (t));
     }
     return result;
@@ -130,20 +177,37 @@ std::vector<Template> readTemplateFile (const juce::File& file)
 
 juce::String templatesToXml (const std::vector<Template>& templates)
 {
-    return templatesToElement (templates)->toString();
+    return morvast::xmlTextThatReadsBack (*templatesToElement (templates), 32, maxTemplateFileBytes);
 }
 
 namespace
 {
-bool rewriteWouldDrop (const juce::File& file)
+// The template file as it is before a rewrite: its root, when it is one a list of templates was read
+// from whole (null when there is none, or nothing of it can be kept by a rewrite), and whether the rewrite
+// would drop what the list cannot have come from.
+struct FileBeforeRewrite
 {
+    std::unique_ptr<juce::XmlElement> root;
+    bool wouldDrop = false;
+};
+
+FileBeforeRewrite readBeforeRewrite (const juce::File& file)
+{
+    FileBeforeRewrite before;
     if (file == juce::File() || ! morvast::isNonEmptyRegularFile (file))
-        return false;
+        return before;
     juce::String text;
     if (! morvast::readTextCapped (file, maxTemplateFileBytes, text))
-        return true;
-    const auto root = morvast::parseXmlText (text);
-    return root == nullptr || ! root->hasTagName (rootTag) || root->getNumChildElements() > maxUserTemplates;
+    {
+        before.wouldDrop = true;
+        return before;
+    }
+    before.root = morvast::parseXmlText (text);
+    before.wouldDrop = before.root == nullptr || ! before.root->hasTagName (rootTag)
+                       || before.root->getNumChildElements() > maxUserTemplates;
+    if (before.wouldDrop)
+        before.root = nullptr;
+    return before;
 }
 } // namespace
 
@@ -158,7 +222,8 @@ bool writeTemplateFile (const juce::File& file, const std::vector<Template>& tem
     // The list written was made from what could be read: a file that could not be read (cut short,
     // damaged by hand, too large), another kind of document, or one holding more templates than a
     // list takes still holds what the rewrite would drop, so it is kept aside first, whole.
-    if (rewriteWouldDrop (file))
+    const auto before = readBeforeRewrite (file);
+    if (before.wouldDrop)
     {
         const auto kept = morvast::keepDamagedCopy (file);
         if (kept == juce::File())
@@ -167,7 +232,7 @@ bool writeTemplateFile (const juce::File& file, const std::vector<Template>& tem
             *keptAs = kept;
     }
 
-    return morvast::replaceFileWithText (file, templatesToXml (templates));
+    return morvast::replaceFileWithXml (file, *templatesToElement (templates, before.root.get()), 32, maxTemplateFileBytes);
 }
 
 bool isDamagedTemplateFile (const juce::File& file)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 #include <juce_core/juce_core.h>
 
@@ -17,7 +18,13 @@ struct Template
     std::array<juce::String, 4> cornerTargets;  // parameter ids of corners 0..3; empty = none
     std::array<bool, 4> cornerPullsDown {};     // corner i pulls its target down to 0 rather than up to 1
 
-    bool operator== (const Template&) const = default;
+    // What the template's element in the file held that this version does not know (attributes of a
+    // later version, elements inside it), as an element of that name; null when there was nothing. A
+    // rewrite of the file writes it back with the template.
+    std::shared_ptr<const juce::XmlElement> unknown;
+
+    // Equal fields, and unknown parts that are equivalent (or both absent).
+    bool operator== (const Template& other) const;
 };
 
 // Letter of an axis index: 0 "X", 1 "Y", 2 "Z", 3 "W".
@@ -34,7 +41,8 @@ constexpr int maxUserTemplates = 999;
 constexpr juce::int64 maxTemplateFileBytes = 8 * 1024 * 1024;
 
 // Templates from the XML text of a template file: one per child element of the root, in document
-// order, at most maxUserTemplates. Text that is no XML, or that declares a DTD, yields none.
+// order, at most maxUserTemplates, each with what this version does not know of it. Text that is no
+// XML, or that declares a DTD, yields none.
 std::vector<Template> parseTemplates (const juce::String& xmlText);
 
 // Reads a template file: none when it is missing, unreadable, larger than maxTemplateFileBytes or
@@ -45,7 +53,8 @@ std::vector<Template> readTemplateFile (const juce::File& file);
 juce::String templatesToXml (const std::vector<Template>& templates);
 
 // Writes the whole file through a temporary file beside it, so the old file stays intact unless
-// the new one is complete. A file there that the list cannot have come from whole (one that cannot
+// the new one is complete. What the file's root element holds that this version does not know (its
+// attributes) is kept, and so is each template's unknown part. A file there that the list cannot have come from whole (one that cannot
 // be read, another kind of document, more templates than a list holds) is kept beside itself first (see
 // morvast::keepDamagedCopy); keptAs, when given, receives the kept copy. False when the folder cannot
 // be made, a damaged file cannot be kept, the write fails, or the list is longer than

@@ -25,6 +25,8 @@ const juce::Identifier channelAttr { "channel" };
 const juce::Identifier ccAttr { "cc" };
 const juce::Identifier paramAttr { "param" };
 const juce::Identifier actionAttr { "action" };
+// The map nests two levels; a little room for foreign wrappers that are then turned away as foreign.
+constexpr int mapDepth = 8;
 
 bool isActionTarget (int target) noexcept
 {
@@ -474,8 +476,7 @@ bool MidiMap::loadDefault()
 
 std::unique_ptr<juce::XmlElement> MidiMap::parseMapText (const juce::String& text)
 {
-    // The map nests two levels; a little room for foreign wrappers that are then turned away as foreign.
-    return morvast::parseXmlText (text, 8);
+    return morvast::parseXmlText (text, mapDepth);
 }
 
 std::optional<juce::String> MidiMap::readMapFile (const juce::File& file)
@@ -506,7 +507,7 @@ bool MidiMap::writeFileWhole (const juce::File& file, const juce::XmlElement& xm
 {
     if (file == juce::File() || file.isDirectory())
         return false;
-    return morvast::replaceFileWithText (file, xml.toString());
+    return morvast::replaceFileWithXml (file, xml, mapDepth, maxFileBytes);
 }
 
 //==================================================================================================

@@ -4,6 +4,7 @@
 #include "processor/VelkMorvastProcessor.h"
 #include "sound/ProductFolder.h"
 #include "sound/SafeFileName.h"
+#include "sound/SafeXml.h"
 #include "processor/HistoryNames.h"
 
 #include <cmath>
@@ -23,13 +24,14 @@ juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& e
     return folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*" + extension);
 }
 
-// Makes the file's folder and writes the tree's XML text over the file, whole or not at all.
+// Makes the file's folder and writes the tree's XML text over the file, whole or not at all, and only
+// when the state reader takes that text back (a name from an old state may hold a control character).
 bool writeTree (const juce::ValueTree& tree, const juce::File& file)
 {
     const auto xml = tree.createXml();
     if (xml == nullptr || file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
         return false;
-    return replaceFileWithText (file, xml->toString());
+    return replaceFileWithXml (file, *xml, maxStateXmlDepth, maxStateTextBytes);
 }
 
 bool isPatternSetting (int index)

@@ -2,6 +2,7 @@
 
 #include "processor/StateText.h"
 #include "sound/FactoryParts.h"
+#include "sound/SafeXml.h"
 
 #include <cmath>
 #include <cstring>
@@ -184,8 +185,14 @@ void VelkMorvastProcessor::writeState (juce::MemoryBlock& destination)
         }
     tree.appendChild (vaiven, nullptr);
 
+    // A name that came in from an old state or a file may hold a control character, which the framework's
+    // writer would put into the text as a reference no reader takes: the host's project or the session
+    // would then restore nothing.
     if (const auto xml = tree.createXml())
+    {
+        keepXmlWritable (*xml);
         copyXmlToBinary (*xml, destination);
+    }
 }
 
 void VelkMorvastProcessor::readState (const void* data, int sizeInBytes)

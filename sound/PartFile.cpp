@@ -71,7 +71,7 @@ bool savePartFile (const juce::File& file, const juce::String& name, const Part&
         return false;
 
     // Default text format: declaration, blank line, attributes wrapped at 60, CR LF.
-    return replaceFileWithText (file, element.toString());
+    return replaceFileWithXml (file, element, 32, maxPartFileBytes);
 }
 
 bool loadPartFile (const juce::File& file, NamedPart& target)

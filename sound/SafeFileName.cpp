@@ -252,6 +252,30 @@ juce::String legalFileName (juce::String name, juce::String fallback)
     return reduced;
 }
 
+juce::String withoutControlCharacters (const juce::String& name)
+{
+    if (! holdsControlCharacters (name))
+        return name;
+    juce::String kept;
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); ! isControl (c))
+            kept += c;
+    return kept;
+}
+
+bool holdsControlCharacters (const juce::String& name)
+{
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        if (isControl (p.getAndAdvance()))
+            return true;
+    return false;
+}
+
+juce::String controlCharactersNote()
+{
+    return "  |  NAME CHANGED: A NAME CANNOT HOLD CONTROL CHARACTERS";
+}
+
 juce::File fileInFolder (const juce::File& folder, const juce::String& name,
                          const juce::String& extension, const juce::String& fallback)
 {
@@ -287,8 +311,13 @@ bool replaceFile (const juce::File& given, const std::function<bool (juce::Outpu
 {
     if (given == juce::File() || ! write)
         return false;
+    // Only a regular file is replaced, or a new one written where nothing is. A link may end in a device,
+    // a FIFO or a socket (a session file linked to /dev/null): renaming over it would put a file where the
+    // system's device was. A link chain given up as a loop ends in a link and is refused as well.
     const auto target = throughLinks (given);
-    if (target.isDirectory())
+    std::error_code statusError;
+    const auto type = std::filesystem::symlink_status (target.getFullPathName().toStdString(), statusError).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
         return false;
 
     removeStaleTemporaries (target);

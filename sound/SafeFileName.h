@@ -17,6 +17,16 @@ namespace velk::morvast
 // fallback (reduced the same way) is used, and "Untitled" when even that is empty.
 juce::String legalFileName (juce::String name, juce::String fallback);
 
+// The name without control characters (C0 and C1 controls, DEL, line and paragraph separators): what a
+// dialog or a paste may carry into a name that a file will hold and a status line will show.
+juce::String withoutControlCharacters (const juce::String& name);
+
+// True when the name holds a control character withoutControlCharacters takes out.
+bool holdsControlCharacters (const juce::String& name);
+
+// What a status line adds when a name typed or pasted lost its control characters.
+juce::String controlCharactersNote();
+
 // The file for a name inside a folder: legalFileName(name, fallback) + extension (".part").
 // Answers a default juce::File when the result would not lie directly inside the folder.
 juce::File fileInFolder (const juce::File& folder, const juce::String& name,
@@ -33,7 +43,9 @@ juce::File typedFileInFolder (const juce::File& answer, const juce::String& exte
 // renamed over the target, so the target is replaced whole or not at all. The temporary file must
 // hold every byte written to it (a nearly full disk writes part of a buffer without an error, so the
 // bytes each write really took are counted and the size on disk is read back) before it may replace
-// anything. On false (the target is no file name or a folder, the temporary file cannot be made,
+// anything. Only a regular file is replaced (or a new one made where nothing is): a target that is, or
+// whose links end in, anything else (a folder, a device, a FIFO, a socket) is refused and left alone.
+// On false (the target is no file name or no regular file, the temporary file cannot be made,
 // `write` answers false, a write falls short or fails, or the rename fails) the old target (if any)
 // is as it was and no temporary file is left behind. Once renamed, the folder is synced too, so the
 // new file outlasts a power cut. A symbolic link is written through: the file it leads to is replaced

@@ -1,5 +1,7 @@
 #include "sound/SafeXml.h"
 
+#include "sound/SafeFileName.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -158,10 +160,11 @@ struct ParserDeleter
     void operator() (XML_Parser p) const { XML_ParserFree (p); }
 };
 
-} // namespace
-
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int maxDepth)
+// One reading of the text; badReference tells whether expat refused it for a character reference to a
+// character XML does not allow.
+std::unique_ptr<juce::XmlElement> parseOnce (const juce::String& text, int maxDepth, bool& badReference)
 {
+    badReference = false;
     // The text is UTF-8 whatever the document's declaration says: it is a juce::String already.
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
     if (parser == nullptr)
@@ -198,7 +201,10 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int ma
         const size_t length = std::min (slice, total - done);
         const bool last = done + length == total;
         if (XML_Parse (parser.get(), utf8 + done, (int) length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+        {
+            badReference = XML_GetErrorCode (parser.get()) == XML_ERROR_BAD_CHAR_REF;
             break;
+        }
         done += length;
         if (last)
             break;
@@ -207,6 +213,121 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int ma
     if (builder.refused || ! builder.finished)
         return nullptr;
     return std::move (builder.root);
+}
+
+// The text without the character references the framework's writer made of characters XML does not
+// allow: "&#N;" in decimal for 1..31 but tab, LF and CR, and for U+FFFE and U+FFFF. Nothing else: any
+// other reference (such as "&#0;", which no writer of ours made) still refuses the document.
+juce::String withoutBadReferences (const juce::String& text)
+{
+    const std::string in = text.toStdString();
+    std::string out;
+    out.reserve (in.size());
+    size_t i = 0;
+    while (i < in.size())
+    {
+        if (in.compare (i, 2, "&#") == 0)
+        {
+            size_t j = i + 2;
+            juce::uint32 value = 0;
+            for (; j < in.size() && j - (i + 2) < 6 && in[j] >= '0' && in[j] <= '9'; ++j)
+                value = value * 10u + (juce::uint32) (in[j] - '0');
+            if (j > i + 2 && j < in.size() && in[j] == ';' && value > 0 && ! isXmlCharacter ((juce::juce_wchar) value))
+            {
+                i = j + 1;
+                continue;
+            }
+        }
+        out += in[i++];
+    }
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
+}
+
+// The tree's elements, each once, without recursion.
+template <typename Visit>
+void forEachElement (juce::XmlElement& root, Visit&& visit)
+{
+    std::vector<juce::XmlElement*> pending { &root };
+    while (! pending.empty())
+    {
+        auto* e = pending.back();
+        pending.pop_back();
+        visit (*e);
+        for (auto* child = e->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            pending.push_back (child);
+    }
+}
+
+juce::String writable (const juce::String& value)
+{
+    bool clean = true;
+    for (auto p = value.getCharPointer(); ! p.isEmpty();)
+        if (! isXmlCharacter (p.getAndAdvance()))
+            clean = false;
+    if (clean)
+        return value;
+
+    juce::String kept;
+    kept.preallocateBytes (value.getNumBytesAsUTF8());
+    for (auto p = value.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); isXmlCharacter (c))
+            kept += c;
+    return kept;
+}
+
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, int maxDepth)
+{
+    bool badReference = false;
+    auto root = parseOnce (text, maxDepth, badReference);
+    if (root == nullptr && badReference)
+        root = parseOnce (withoutBadReferences (text), maxDepth, badReference);
+    return root;
+}
+
+bool isXmlCharacter (juce::juce_wchar c)
+{
+    const auto u = (juce::uint32) c;
+    if (u < 0x20)
+        return u == 0x09 || u == 0x0a || u == 0x0d;
+    return (u < 0xd800 || (u > 0xdfff && u < 0xfffe)) || (u >= 0x10000 && u <= 0x10ffff);
+}
+
+void keepXmlWritable (juce::XmlElement& root)
+{
+    forEachElement (root, [] (juce::XmlElement& e) {
+        if (e.isTextElement())
+        {
+            if (auto text = e.getText(), kept = writable (text); kept.length() != text.length())
+                e.setText (kept);
+            return;
+        }
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+        {
+            const auto value = e.getAttributeValue (i);
+            if (auto kept = writable (value); kept.length() != value.length())
+                e.setAttribute (juce::Identifier (e.getAttributeName (i)), kept);
+        }
+    });
+}
+
+juce::String xmlTextThatReadsBack (const juce::XmlElement& root, int maxDepth, juce::int64 maxBytes,
+                                   const juce::XmlElement::TextFormat& format)
+{
+    juce::XmlElement copy (root);
+    keepXmlWritable (copy);
+    auto text = copy.toString (format);
+    if ((juce::int64) text.getNumBytesAsUTF8() > maxBytes || parseXmlText (text, maxDepth) == nullptr)
+        return {};
+    return text;
+}
+
+bool replaceFileWithXml (const juce::File& target, const juce::XmlElement& root, int maxDepth, juce::int64 maxBytes,
+                         const juce::XmlElement::TextFormat& format)
+{
+    const auto text = xmlTextThatReadsBack (root, maxDepth, maxBytes, format);
+    return text.isNotEmpty() && replaceFileWithText (target, text);
 }
 
 } // namespace velk::morvast

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include <fcntl.h>
@@ -7,6 +8,8 @@
 
 #include "PadTestRig.h"
 #include "support/HostileXml.h"
+#include "sound/SafeXml.h"
+#include "support/StrictXml.h"
 
 namespace velk::pad::test
 {
@@ -258,9 +261,9 @@ TEST_F (PadTemplateFile, AFifoReadsAsNoneAtOnce)
     EXPECT_TRUE (reading.get().empty());
     EXPECT_FALSE (isDamagedTemplateFile (file()));   // nothing in it to keep
 
-    // A save puts a real file in its place.
-    ASSERT_TRUE (engine->writeUserTemplates ({ sample ("A", false) }));
-    EXPECT_EQ (engine->userTemplates().size(), 1u);
+    // A save does not put a file in its place: only a regular file is ever replaced.
+    EXPECT_FALSE (engine->writeUserTemplates ({ sample ("A", false) }));
+    EXPECT_TRUE (std::filesystem::is_fifo (path.toStdString()));
 }
 
 // A rewrite is made from the templates that were read, so a file holding what the list cannot carry
@@ -299,4 +302,73 @@ TEST_F (PadTemplateFile, ARewriteKeepsWhatItCouldNotReadAside)
 }
 
 } // namespace
+// A rewrite keeps what this version does not know: the root's attributes, a template's attributes of a
+// later version and the elements inside it, each with its own template (also when others are deleted).
+TEST_F (PadTemplateFile, ARewriteKeepsWhatThisVersionDoesNotKnow)
+{
+    folder.createDirectory();
+    ASSERT_TRUE (file().replaceWithText (
+        "<PADTEMPLATES version=\"9\" owner=\"studio\">"
+        "<TEMPLATE name=\"A\" corners=\"0\" t0=\"p1Tune\" colour=\"red\"><NOTE text=\"hi\"/><MORE><DEEP x=\"1\"/></MORE></TEMPLATE>"
+        "<TEMPLATE name=\"B\" corners=\"1\" c0=\"p1Echo\"/>"
+        "<TEMPLATE name=\"C\" corners=\"0\" t4=\"p1Hard\" d9=\"1\"/>"
+        "</PADTEMPLATES>"));
+
+    auto list = engine->userTemplates();
+    ASSERT_EQ (list.size(), 3u);
+    EXPECT_EQ (list[0].axisTargets[0], "p1Tune");
+    list.erase (list.begin() + 1);            // B goes
+    list.push_back (sample ("NEW", false));
+    juce::File kept;
+    ASSERT_TRUE (engine->writeUserTemplates (list, &kept));
+    EXPECT_EQ (kept, juce::File());
+
+    const auto root = velk::morvast::parseXmlText (file().loadFileAsString());
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getStringAttribute ("version"), "9");
+    EXPECT_EQ (root->getStringAttribute ("owner"), "studio");
+    ASSERT_EQ (root->getNumChildElements(), 3);
+    const auto* a = root->getChildElement (0);
+    EXPECT_EQ (a->getStringAttribute ("name"), "A");
+    EXPECT_EQ (a->getStringAttribute ("colour"), "red");
+    ASSERT_NE (a->getChildByName ("NOTE"), nullptr);
+    EXPECT_EQ (a->getChildByName ("NOTE")->getStringAttribute ("text"), "hi");
+    ASSERT_NE (a->getChildByName ("MORE"), nullptr);
+    EXPECT_EQ (a->getChildByName ("MORE")->getChildByName ("DEEP")->getStringAttribute ("x"), "1");
+    const auto* c = root->getChildElement (1);
+    EXPECT_EQ (c->getStringAttribute ("name"), "C");
+    EXPECT_EQ (c->getStringAttribute ("t4"), "p1Hard");
+    EXPECT_EQ (c->getStringAttribute ("d9"), "1");
+    const auto* added = root->getChildElement (2);
+    EXPECT_EQ (added->getStringAttribute ("name"), "NEW");
+    EXPECT_FALSE (added->hasAttribute ("colour"));
+    EXPECT_EQ (added->getNumChildElements(), 0);
+
+    // Read again, the templates equal what was written, unknown parts and all.
+    EXPECT_EQ (engine->userTemplates(), list);
+}
+
+// A name holding control characters writes a well-formed file that lists every template again; a file
+// an earlier version wrote with such a name ("&#1;") lists its templates again instead of none.
+TEST_F (PadTemplateFile, ControlCharactersNeverMakeTheFileUnreadable)
+{
+    const auto ctrl = juce::String::charToString ((juce::juce_wchar) 1);
+    ASSERT_TRUE (engine->writeUserTemplates ({ sample ("MY" + ctrl + "PAD", false), sample ("B", true) }));
+    EXPECT_TRUE (velk::test::holdsOnlyXmlCharacters (file().loadFileAsString()));
+    auto list = engine->userTemplates();
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[0].name, "MYPAD");
+
+    ASSERT_TRUE (file().replaceWithText ("<PADTEMPLATES><TEMPLATE name=\"OLD&#1;ONE\" corners=\"0\" t0=\"p1Tune\"/>"
+                                         "<TEMPLATE name=\"B\" corners=\"1\"/></PADTEMPLATES>"));
+    list = engine->userTemplates();
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[0].name, "OLDONE");
+    EXPECT_EQ (list[0].axisTargets[0], "p1Tune");
+    juce::File kept;
+    ASSERT_TRUE (engine->writeUserTemplates (list, &kept));
+    EXPECT_TRUE (velk::test::holdsOnlyXmlCharacters (file().loadFileAsString()));
+    EXPECT_EQ (engine->userTemplates(), list);
+}
+
 } // namespace velk::pad::test

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <iostream>
 #include <csignal>
 #include <thread>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace velk::morvast;
@@ -326,6 +332,81 @@ TEST (ReplaceFile, WritesThroughASymbolicLink)
         EXPECT_EQ (kept.loadFileAsString(), "new");
         EXPECT_EQ (real.loadFileAsString(), "newer");
     }
+    folder.deleteRecursively();
+}
+
+// A save replaces only a regular file: a link (or a chain of links) that ends in a FIFO, a socket or a
+// device, or a link loop, is refused and the thing at its end stays what it was. Everything linked to is
+// made here in a scratch folder (a character device like /dev/null's only where the tests run as root),
+// so a save that wrongly went through harms nothing of the system's.
+TEST (ReplaceFile, NeverReplacesADeviceAFifoOrASocket)
+{
+    const auto folder = scratchFolder ("velk-replace-special");
+    const auto at = [&folder] (const char* name) { return folder.getChildFile (name).getFullPathName().toStdString(); };
+
+    ASSERT_EQ (::mkfifo (at ("fifo").c_str(), 0644), 0);
+
+    const int sock = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE (sock, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT (at ("socket").size(), sizeof (address.sun_path));
+    std::strcpy (address.sun_path, at ("socket").c_str());
+    ASSERT_EQ (::bind (sock, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+
+    std::vector<std::string> ends { "fifo", "socket" };
+    if (::mknod (at ("null").c_str(), S_IFCHR | 0666, makedev (1, 3)) == 0)
+        ends.push_back ("null");
+    else
+        std::cout << "[ NOTE ] not root: no character device of our own to link to\n";
+
+    const auto typeOf = [] (const std::string& path) {
+        struct stat st {};
+        return ::lstat (path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0u;
+    };
+
+    for (const auto& end : ends)
+    {
+        SCOPED_TRACE (end);
+        const auto type = typeOf (at (end.c_str()));
+        ASSERT_NE (type, 0u);
+        ASSERT_NE (type, (unsigned) S_IFREG);
+
+        // The thing itself, a link to it, and a link to that link.
+        const auto link = folder.getChildFile (juce::String (end) + ".settings");
+        const auto linkToLink = folder.getChildFile (juce::String (end) + " again.settings");
+        ASSERT_EQ (::symlink (end.c_str(), link.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::symlink (link.getFileName().toRawUTF8(), linkToLink.getFullPathName().toRawUTF8()), 0);
+
+        for (const auto& target : { folder.getChildFile (end), link, linkToLink })
+        {
+            SCOPED_TRACE (target.getFileName());
+            EXPECT_FALSE (replaceFileWithText (target, "a whole session"));
+        }
+        EXPECT_EQ (typeOf (at (end.c_str())), type);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (linkToLink.isSymbolicLink());
+    }
+
+    // Two links that lead to each other end nowhere a file could be.
+    const auto loopA = folder.getChildFile ("loop a"), loopB = folder.getChildFile ("loop b");
+    ASSERT_EQ (::symlink ("loop b", loopA.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop a", loopB.getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (replaceFileWithText (loopA, "x"));
+    EXPECT_TRUE (loopA.isSymbolicLink() && loopB.isSymbolicLink());
+
+    // Nothing was made beside them: no temporary file, no regular file anywhere.
+    for (const auto& name : filesIn (folder))
+        EXPECT_NE (typeOf (at (name.toRawUTF8())), (unsigned) S_IFREG) << name;
+
+    // A link to where nothing is yet still makes the file there.
+    const auto dangling = folder.getChildFile ("new.settings");
+    ASSERT_EQ (::symlink ("made later.settings", dangling.getFullPathName().toRawUTF8()), 0);
+    EXPECT_TRUE (replaceFileWithText (dangling, "first"));
+    EXPECT_EQ (folder.getChildFile ("made later.settings").loadFileAsString(), "first");
+    EXPECT_TRUE (dangling.isSymbolicLink());
+
+    ::close (sock);
     folder.deleteRecursively();
 }
 

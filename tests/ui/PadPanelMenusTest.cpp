@@ -1,4 +1,5 @@
 #include "PanelRig.h"
+#include "support/MessagePump.h"
 #include "support/ProcessorAccess.h"
 
 using namespace velk::pad;
@@ -256,18 +257,37 @@ TEST (PadPanelMenus, TemplateMenuAndApply)
     EXPECT_NE (e.templateName(), "MINE");
 }
 
-// Deleting removes every template of that name and keeps the others in order.
+// Deleting removes the one template picked, also when another has the same name, and keeps the others
+// in order; when another window changed the file since the menu was shown, the one just like the picked.
 TEST (PadPanelMenus, DeleteOnDuplicates)
 {
     PanelRig rig;
     rig.listen();
     MenuCatcher menus;
     auto& e = rig.engine();
-    ASSERT_TRUE (e.writeUserTemplates ({ named ("A", {}), named ("B", {}), named ("A", {}) }));
+    const auto first = named ("A", rig.idOf (0)), other = named ("B", {}), second = named ("A", rig.idOf (1));
+
+    const struct
+    {
+        int answer;
+        std::vector<Template> left;
+    } rows[] = { { 2002, { first, other } }, { 2000, { other, second } } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.answer);
+        ASSERT_TRUE (e.writeUserTemplates ({ first, other, second }));
+        click (rig.panel().templatesKey);
+        menus.shown.back().answer (row.answer);
+        EXPECT_EQ (e.userTemplates(), row.left);
+        EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  TEMPLATE DELETED");
+    }
+
+    ASSERT_TRUE (e.writeUserTemplates ({ first, other, second }));
     click (rig.panel().templatesKey);
+    const auto newcomer = named ("C", {});
+    ASSERT_TRUE (e.writeUserTemplates ({ newcomer, first, other, second }));
     menus.shown.back().answer (2002);
-    EXPECT_EQ (namesOf (e.userTemplates()), std::vector<juce::String> { "B" });
-    EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  TEMPLATE DELETED");
+    EXPECT_EQ (e.userTemplates(), (std::vector<Template> { newcomer, first, other }));
 }
 
 // The save prompt goes through the window's seam: the name trimmed and upper-cased, replacing one of
@@ -316,6 +336,79 @@ TEST (PadPanelMenus, SaveDialog)
     EXPECT_EQ (list.back().cornerTargets[2], e.padTree().getProperty ("c2").toString());
     EXPECT_EQ (e.templateName(), "MY GROOVE");
     EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  SAVED AS MY GROOVE");
+}
+
+// A name typed or pasted with control characters reaches neither the file nor the pad without them, and
+// the status line says they were taken out, as a SAVE says what a file name could not hold; a name of
+// nothing but control characters saves nothing.
+TEST (PadPanelMenus, ControlCharactersInANameNeverReachTheFile)
+{
+    PanelRig rig;
+    rig.listen();
+    MenuCatcher menus;
+    auto& e = rig.engine();
+    std::function<void (juce::String)> done;
+    rig.e().askName = [&] (const juce::String&, const juce::String&, std::function<void (juce::String)> d) { done = std::move (d); };
+    const auto c = [] (int code) { return juce::String::charToString ((juce::juce_wchar) code); };
+    const juce::String note = "  |  NAME CHANGED: A NAME CANNOT HOLD CONTROL CHARACTERS";
+
+    const struct
+    {
+        juce::String typed, saved;
+    } rows[] = {
+        { "my" + c (1) + "pad", "MYPAD" },
+        { c (0x1b) + "[1mbold" + c (0x1b) + "[0m", "[1MBOLD[0M" },
+        { "two\nlines\ttab", "TWOLINESTAB" },
+        { "next" + c (0x85) + c (0x2028) + "line", "NEXTLINE" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.saved);
+        click (rig.panel().templatesKey);
+        menus.shown.back().answer (3000);
+        ASSERT_TRUE (done != nullptr);
+        done (row.typed);
+        EXPECT_EQ (namesOf (e.userTemplates()).back(), row.saved);
+        EXPECT_EQ (e.templateName(), row.saved);
+        EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  SAVED AS " + row.saved + note);
+        const auto text = e.setup.userFile.loadFileAsString();
+        EXPECT_FALSE (text.contains ("&#")) << text;
+    }
+
+    const auto before = e.setup.userFile.loadFileAsString();
+    click (rig.panel().templatesKey);
+    menus.shown.back().answer (3000);
+    done (c (1) + c (2) + " ");
+    EXPECT_EQ (e.setup.userFile.loadFileAsString(), before);
+    EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  TEMPLATE NOT SAVED" + note);
+}
+
+// The window's own name dialog: a name pasted with a control character into its text box (the
+// framework's box takes it) is saved without it, the templates file stays readable and lists it.
+TEST (PadPanelMenus, APastedControlCharacterInTheRealDialog)
+{
+    PanelRig rig;
+    rig.listen();
+    MenuCatcher menus;
+    auto& e = rig.engine();
+    ASSERT_TRUE (e.writeUserTemplates ({ named ("KEEP ME", {}) }));
+
+    click (rig.panel().templatesKey);
+    menus.shown.back().answer (3000);
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr);
+    auto* box = alert->getTextEditor ("name");
+    ASSERT_NE (box, nullptr);
+    box->selectAll();
+    juce::SystemClipboard::copyTextToClipboard ("MY" + juce::String::charToString ((juce::juce_wchar) 1) + "PAD");
+    box->paste();
+    ASSERT_EQ (box->getText().length(), 6);   // what the framework's box lets in
+    alert->exitModalState (1);                // OK
+    ASSERT_TRUE (velk::test::pumpUntil ([&] { return e.userTemplates().size() == 2; }, 5000));
+
+    EXPECT_EQ (namesOf (e.userTemplates()), (std::vector<juce::String> { "KEEP ME", "MYPAD" }));
+    EXPECT_EQ (e.templateName(), "MYPAD");
+    EXPECT_FALSE (e.setup.userFile.loadFileAsString().contains ("&#1;"));
 }
 
 // A write that fails shows so and changes nothing: neither the name nor the file.

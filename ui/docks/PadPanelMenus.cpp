@@ -194,10 +194,17 @@ void PadPanel::templateResult (const std::vector<velk::pad::Template>& yours, in
         const size_t k = (size_t) (id - deleteBase);
         if (k >= yours.size())
             return;
-        const auto name = yours[k].name;
+        // Only the template picked goes, also when others share its name: the one at its place in the file
+        // read again now, or (when another window changed the file meanwhile) the first one just like it.
         auto list = engine.userTemplates();
-        list.erase (std::remove_if (list.begin(), list.end(), [&name] (const velk::pad::Template& t) { return t.name == name; }),
-                    list.end());
+        auto picked = k < list.size() && list[k] == yours[k] ? list.begin() + (std::ptrdiff_t) k
+                                                             : std::find (list.begin(), list.end(), yours[k]);
+        if (picked == list.end())
+        {
+            refresh();
+            return;
+        }
+        list.erase (picked);
         juce::File kept;
         const bool written = engine.writeUserTemplates (list, &kept);
         if (onStatus)
@@ -233,9 +240,15 @@ void PadPanel::askTemplateName()
 
 void PadPanel::saveTemplate (const juce::String& typed)
 {
-    const auto name = upperCase (typed.trim());
+    // A pasted name may carry control characters: the file and the status line get the name without them.
+    const auto name = upperCase (velk::morvast::withoutControlCharacters (typed).trim());
+    const auto note = velk::morvast::holdsControlCharacters (typed) ? velk::morvast::controlCharactersNote() : juce::String();
     if (name.isEmpty())
+    {
+        if (note.isNotEmpty() && onStatus)
+            onStatus (notSaved + note);
         return;
+    }
 
     auto list = engine.userTemplates();
     list.erase (std::remove_if (list.begin(), list.end(), [&name] (const velk::pad::Template& t) { return t.name == name; }),
@@ -264,7 +277,7 @@ void PadPanel::saveTemplate (const juce::String& typed)
     }
     engine.set ("template", name);
     if (onStatus)
-        onStatus ("PAD  |  SAVED AS " + name + velk::morvast::keptCopyNote (kept));
+        onStatus ("PAD  |  SAVED AS " + name + velk::morvast::keptCopyNote (kept) + note);
     refresh();
 }
 
