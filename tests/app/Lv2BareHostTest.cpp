@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -115,6 +117,110 @@ TEST (Lv2BareHost, ThePatternKeepsTheHostsBeatAcrossATempoChangeWhereverTheHostL
             position.barBeat = block.barBeat;
             position.bpm = (float) block.bpm;
             const auto& y = host.run (blockSize, everyBlock || block.changed ? &position : nullptr);
+            out.insert (out.end(), y.begin(), y.end());
+        }
+        velk::test::expectEveryStepOnce (expected, velk::test::onsets (out));
+    }
+}
+
+namespace
+{
+// A host's messages as recorded from Ardour 7.3 and from jalv 1.6.6 under a JACK timebase master
+// (tests/app/host-positions/): per 512-sample block at 48 kHz, the `time:Position` sent, if any.
+struct RecordedBlock
+{
+    bool sent = false;
+    BareLv2Host::Position position;
+};
+
+std::vector<RecordedBlock> recordedBlocks (const std::string& name)
+{
+    const juce::File file (juce::String (VELK_SOURCE_DIR) + "/tests/app/host-positions/" + name);
+    juce::StringArray lines;
+    file.readLines (lines);
+    std::vector<RecordedBlock> blocks;
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("#") || line.trim().isEmpty())
+            continue;
+        RecordedBlock b;
+        if (line.trim() != "-")
+        {
+            const auto f = juce::StringArray::fromTokens (line, " ", "");
+            const auto missing = [] (const juce::String& v) { return v == "-999999"; };
+            b.sent = true;
+            b.position.frame = f[0].getLargeIntValue();
+            b.position.rolling = f[1].getFloatValue() != 0.0f;
+            b.position.placed = ! missing (f[2]);
+            b.position.bar = f[2].getLargeIntValue();
+            b.position.barBeat = f[3].getFloatValue();
+            b.position.beatUnit = f[4].getIntValue();
+            b.position.beatsPerBar = f[5].getFloatValue();
+            b.position.bpm = f[6].getFloatValue();
+        }
+        blocks.push_back (b);
+    }
+    return blocks;
+}
+} // namespace
+
+// Ardour and jalv disagree on what `time:barBeat` and `time:beatsPerMinute` count when the meter's beat
+// is not a quarter note, and neither sends where a bar starts once the meter has changed. Replaying what
+// each sent (every session at 120 quarter notes a minute), the pattern strikes where a host that gives the
+// quarter-note position itself would have it strike: on the host's quarter notes, every step once.
+TEST (Lv2BareHost, ThePatternFollowsTheHostsQuarterNotesInEveryMeterArdourAndJalvSend)
+{
+    constexpr int blockSize = 512;
+    constexpr double sampleRate = 48000.0, samplesPerStep = sampleRate * 60.0 / 120.0 / 4.0;
+    // Steps of pad 1 spread unevenly over the bar, so that a pattern a step or a beat out of place shows.
+    constexpr int stepsOn[] = { 0, 3, 4, 6, 9, 10, 13 };
+
+    auto machine = velk::test::stepMachine (juce::AudioProcessor::wrapperType_LV2, sampleRate, blockSize);
+    {
+        auto& score = inside (*machine).score;
+        for (int s = 0; s < velk::morvast::Pattern::numSteps; ++s)
+            score.pattern.velocity[0][s] = std::find (std::begin (stepsOn), std::end (stepsOn), s) != std::end (stepsOn) ? 1.0f : 0.0f;
+        inside (*machine).scoreChanged();
+    }
+    juce::MemoryBlock state;
+    machine->getStateInformation (state);
+    const auto stateText = state.toBase64Encoding().toStdString();
+
+    for (const auto* name : { "ardour-7-8.txt", "ardour-6-8.txt", "ardour-2-2.txt", "ardour-3-4.txt", "ardour-4-4-to-3-4.txt",
+                              "jalv-7-8.txt", "jalv-6-8.txt", "jalv-2-2.txt", "jalv-3-4.txt", "jalv-4-4-to-3-4.txt" })
+    {
+        SCOPED_TRACE (name);
+        const auto blocks = recordedBlocks (name);
+        ASSERT_GT (blocks.size(), 800u);
+
+        // Where each step falls: the host's sample time, carried on between its messages while it rolls,
+        // read as quarter notes over the steady tempo.
+        std::vector<double> expected;
+        long long frame = 0;
+        bool rolling = false;
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            if (blocks[b].sent)
+            {
+                frame = blocks[b].position.frame;
+                rolling = blocks[b].position.rolling;
+            }
+            if (! rolling)
+                continue;
+            for (auto s = (long long) std::ceil ((double) frame / samplesPerStep); (double) s * samplesPerStep < (double) (frame + blockSize); ++s)
+                if (std::find (std::begin (stepsOn), std::end (stepsOn), (int) (s & 15)) != std::end (stepsOn))
+                    expected.push_back ((double) b * blockSize + (double) s * samplesPerStep - (double) frame);
+            frame += blockSize;
+        }
+        ASSERT_GT (expected.size(), 20u);
+
+        BareLv2Host host (VELK_LV2_BINARY, sampleRate, blockSize);
+        ASSERT_TRUE (host.ready());
+        ASSERT_TRUE (host.restoreState (stateText, lv2Uri));
+        std::vector<float> out;
+        for (const auto& block : blocks)
+        {
+            const auto& y = host.run (blockSize, block.sent ? &block.position : nullptr);
             out.insert (out.end(), y.begin(), y.end());
         }
         velk::test::expectEveryStepOnce (expected, velk::test::onsets (out));

@@ -31,6 +31,7 @@ public:
         float beatsPerBar = 4.0f;
         int beatUnit = 4;
         float bpm = 120.0f;
+        bool placed = true;        // false: only the sample time and the speed, as jalv sends before a timebase master speaks
     };
 
     // The plug-in's ports as its framework lays them out: the audio outputs, then the event input and
@@ -155,6 +156,11 @@ private:
         lv2_atom_forge_long (&forge, p.frame);
         lv2_atom_forge_key (&forge, map (LV2_TIME__speed));
         lv2_atom_forge_float (&forge, p.rolling ? 1.0f : 0.0f);
+        if (! p.placed)
+        {
+            lv2_atom_forge_pop (&forge, &object);
+            return;
+        }
         lv2_atom_forge_key (&forge, map (LV2_TIME__bar));
         lv2_atom_forge_long (&forge, p.bar);
         lv2_atom_forge_key (&forge, map (LV2_TIME__barBeat));
