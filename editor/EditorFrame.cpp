@@ -1,5 +1,7 @@
 #include "editor/VelkMorvastEditor.h"
 
+#include <algorithm>
+
 #include "processor/VelkMorvastProcessor.h"
 #include "ui/docks/PadPanel.h"
 #include "ui/docks/HistoryPanel.h"
@@ -7,6 +9,14 @@
 #include "ui/look/Skin.h"
 
 std::atomic<int> VelkMorvastEditor::liveEditors { 0 };
+
+std::vector<VelkMorvastEditor*>& VelkMorvastEditor::editorList()
+{
+    static std::vector<VelkMorvastEditor*> open;   // message thread only
+    return open;
+}
+
+const std::vector<VelkMorvastEditor*>& VelkMorvastEditor::openEditors() { return editorList(); }
 
 // Hosting tests load the built plug-in and ask its own copy of the code how many editors are alive.
 extern "C" __attribute__ ((visibility ("default"))) int velkMorvastLiveEditors()
@@ -21,6 +31,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
                    { [this] { timerCallback(); }, [this] { proc.windowFrame(); }, [this] { proc.windowFramesEnd(); } })
 {
     ++liveEditors;
+    editorList().push_back (this);
     setLookAndFeel (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
@@ -46,8 +57,10 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     header.skinKey.onClick = [this] { showViewMenu(); };
 
     openSettings();
-    velk::morvast::ui::currentSkin() = (settings != nullptr && settings->getIntValue ("skin", 1) == 0)
-                                       ? velk::morvast::ui::Skin::velk : velk::morvast::ui::Skin::bench;
+    // The first window opens in the skin last chosen; another opens in the one the open windows show.
+    if (editorList().size() == 1)
+        velk::morvast::ui::currentSkin() = (settings != nullptr && settings->getIntValue ("skin", 1) == 0)
+                                           ? velk::morvast::ui::Skin::velk : velk::morvast::ui::Skin::bench;
     lookAndFeel.applyColours();
 
     configureZoneKeys();
@@ -114,7 +127,12 @@ VelkMorvastEditor::~VelkMorvastEditor()
 
     plates.clear();
 
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    // The default look (the menus', tooltips' and dialogs' of every window, and the standalone's frame)
+    // passes to the newest window still open, which draws in the same skin.
+    auto& open = editorList();
+    open.erase (std::remove (open.begin(), open.end(), this), open.end());
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (open.empty() ? nullptr : &open.back()->lookAndFeel);
     setLookAndFeel (nullptr);
 
     --liveEditors;

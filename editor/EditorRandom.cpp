@@ -259,7 +259,7 @@ void VelkMorvastEditor::resetRolled (const juce::StringArray& chips)
     proc.getRandom().reset (scopes, named);
 
     resetDock->note = "RESET  " + shownWords (chips) + whereText (everyPad, proc.getScore().selectedPad)
-                      + "  (UNDO takes it back)";
+                      + "  (UNDO TAKES IT BACK)";
     resetDock->repaint();
     parts.drawerView.repaint();
 }

@@ -44,6 +44,23 @@ void VelkMorvastEditor::installDefaultSeams()
     // The editor keeps one chooser: a new dialog replaces and deletes the one before it.
     chooseFile = [this] (const juce::String& title, const juce::File& start, const juce::String& patterns, bool save,
                          std::function<void (juce::File)> done) {
+        saveDialog.reset();
+        fileChooser.reset();
+        // The framework's own save dialog would take a "/" typed into a name, at RETURN, for a folder to
+        // go into: ours saves the name.
+        if (save && ! juce::FileChooser::isPlatformDialogAvailable())
+        {
+            saveDialog = std::make_unique<velk::morvast::ui::SaveDialog> (title, start, patterns, fileDialogFlags (true));
+            saveDialog->launch ([safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
+                                 done = std::move (done)] (juce::File file) {
+                if (safe == nullptr)
+                    return;
+                safe->saveDialog.reset();
+                if (done)
+                    done (file);
+            });
+            return;
+        }
         fileChooser = std::make_unique<juce::FileChooser> (title, start, patterns);
         fileChooser->launchAsync (fileDialogFlags (save), [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
                                           done = std::move (done)] (const juce::FileChooser& chooser) {

@@ -215,6 +215,15 @@ void VelkMorvastEditor::showViewMenu()
 void VelkMorvastEditor::applySkin (velk::morvast::ui::Skin skin)
 {
     velk::morvast::ui::currentSkin() = skin;
+    writeSetting ("skin", skin == velk::morvast::ui::Skin::bench ? 1 : 0);
+    // Every window reads the one skin when it paints; each look also holds the skin's colours, and a
+    // window left out would show its menus, tooltips and fields in the old ones.
+    for (auto* editor : openEditors())
+        editor->takeSkin();
+}
+
+void VelkMorvastEditor::takeSkin()
+{
     lookAndFeel.applyColours();
 
     // The WXYZ dock takes its colours when it is built: it is built again, over the same pad state.
@@ -229,7 +238,6 @@ void VelkMorvastEditor::applySkin (velk::morvast::ui::Skin skin)
     // are repainted below with everything else.
 
     content.sendLookAndFeelChange();
-    writeSetting ("skin", skin == velk::morvast::ui::Skin::bench ? 1 : 0);
 
     // The two skins draw the logo in different heading faces, so the header keys that follow its width
     // move with it.
@@ -239,7 +247,7 @@ void VelkMorvastEditor::applySkin (velk::morvast::ui::Skin skin)
     repaint();
 
     // The window around the editor (the standalone's frame, its Options bar and key) draws with the
-    // default look and feel, which is this editor's: its colours have just changed too. Left alone, it
+    // default look and feel, the newest open window's: its colours have just changed too. Left alone, it
     // keeps the old skin until something over it happens to be repainted.
     if (auto* top = getTopLevelComponent(); top != this)
         top->repaint();

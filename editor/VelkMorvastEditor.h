@@ -19,6 +19,7 @@
 #include "ui/sections/PartsSection.h"
 #include "ui/sections/ProcessorDoors.h"
 #include "ui/widgets/Learnable.h"
+#include "ui/widgets/SaveDialog.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/docks/RandomDock.h"
 #include "ui/sections/ModulePlate.h"
@@ -175,8 +176,12 @@ public:
     // The menu's answer: 1 BENCH, 2 VELK, 10 .. 16 a size; anything else (0 dismissed) does nothing.
     void viewMenuPicked (const SizeFactors& factors, int id);
     void showViewMenu();
-    // Switches the whole window to a skin and stores it, also when it is the skin in use.
+    // Switches the skin and stores it, also when it is the skin in use. The skin is one for the whole
+    // process: every open window takes it at once.
     void applySkin (velk::morvast::ui::Skin skin);
+    // The editors open in this process, oldest first (message thread only): a skin switch reaches each,
+    // and the process's default look passes from one that closes to the newest left open.
+    static const std::vector<VelkMorvastEditor*>& openEditors();
 
     // The user area of the display a window with these screen bounds is on; empty when there is no
     // display. Empty (the default) asks the framework; a test stands in a display of its own size.
@@ -427,9 +432,15 @@ public:
     juce::String shownHint;
     // How many editors are alive in this process (hosting tests read it through the plug-in binary).
     static std::atomic<int> liveEditors;
+    // The save dialog while it is open, where the desktop has no dialog of its own.
+    std::unique_ptr<velk::morvast::ui::SaveDialog> saveDialog;
 
 private:
     std::unique_ptr<juce::FileChooser> fileChooser;
+    static std::vector<VelkMorvastEditor*>& editorList();
+    // This window in the process's current skin: its look's colours, the docks built in them, the
+    // header's layout, every pixel.
+    void takeSkin();
 
     // What a press noted: every value at the press, the parameter of the control pressed (its release
     // records it) and what the gesture has recorded so far.

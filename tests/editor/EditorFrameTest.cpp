@@ -280,3 +280,58 @@ TEST (EditorFrame, ClosingEmptiesTheStatusSinkAndTheDefaultLook)
     EXPECT_EQ (dynamic_cast<velk::morvast::ui::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     EXPECT_EQ (VelkMorvastEditor::liveEditors.load(), 0);
 }
+
+// Two instances in one process (a host often holds several) show one skin: a switch in either re-colours
+// both looks at once (their menus, tooltips, dialogs and fields), a window opened beside them takes the
+// skin they show, and closing one, whichever, leaves the default look (every dialog's) in the skin.
+TEST (EditorFrame, OpenWindowsShareOneSkin)
+{
+    using velk::morvast::ui::Skin;
+    using velk::morvast::ui::getPalette;
+    const auto inSkin = [] (juce::LookAndFeel& look, Skin skin) {
+        const auto& p = getPalette (skin);
+        return look.findColour (juce::PopupMenu::backgroundColourId) == p.well
+               && look.findColour (juce::TooltipWindow::backgroundColourId) == p.well
+               && look.findColour (juce::AlertWindow::backgroundColourId) == p.panel
+               && look.findColour (juce::TextEditor::textColourId) == p.text;
+    };
+    for (bool newestCloses : { false, true })
+    {
+        SCOPED_TRACE (newestCloses ? "the newest closes" : "the oldest closes");
+        juce::StringPairArray stored;
+        stored.set ("skin", "1");
+        velk::test::writeSettings (stored);
+        auto first = std::make_unique<EditorRig>();
+        ASSERT_EQ (velk::morvast::ui::currentSkin(), Skin::bench);
+        // The stored skin changes under the open window (another process's window wrote it): the next
+        // window opens in what the open one shows.
+        stored.set ("skin", "0");
+        velk::test::writeSettings (stored);
+        auto second = std::make_unique<EditorRig>();
+        EXPECT_EQ (velk::morvast::ui::currentSkin(), Skin::bench);
+        EXPECT_TRUE (inSkin (first->e().lookAndFeel, Skin::bench));
+        EXPECT_TRUE (inSkin (second->e().lookAndFeel, Skin::bench));
+
+        for (auto [switcher, skin] : { std::pair { first.get(), Skin::velk }, { second.get(), Skin::bench },
+                                       { first.get(), Skin::velk } })
+        {
+            switcher->e().applySkin (skin);
+            EXPECT_TRUE (inSkin (first->e().lookAndFeel, skin)) << (int) skin;
+            EXPECT_TRUE (inSkin (second->e().lookAndFeel, skin)) << (int) skin;
+        }
+
+        auto& closing = newestCloses ? second : first;
+        auto& staying = newestCloses ? first : second;
+        closing.reset();
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &staying->e().lookAndFeel);
+        EXPECT_TRUE (inSkin (juce::LookAndFeel::getDefaultLookAndFeel(), Skin::velk));
+        // A dialog the staying window opens draws in the skin.
+        juce::AlertWindow question ("VELK MORVAST", "REPLACE?", juce::MessageBoxIconType::QuestionIcon);
+        EXPECT_EQ (question.findColour (juce::AlertWindow::backgroundColourId), getPalette (Skin::velk).panel);
+        // It keeps following the switches.
+        staying->e().applySkin (Skin::bench);
+        EXPECT_TRUE (inSkin (juce::LookAndFeel::getDefaultLookAndFeel(), Skin::bench));
+        staying.reset();
+        EXPECT_EQ (dynamic_cast<velk::morvast::ui::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    }
+}

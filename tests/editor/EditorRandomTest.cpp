@@ -426,12 +426,12 @@ TEST (EditorRandom, ResetActions)
         const char* note;
     };
     const Row rows[] = {
-        { "0|CASE|1", true, "RESET  CASE EVERY PAD", "RESET  CASE  (EVERY PAD)  (UNDO takes it back)" },
-        { "0|STRIKER|0", true, "RESET  STRIKER", "RESET  STRIKER  (PAD 4)  (UNDO takes it back)" },
-        { "0|PARTS|0", true, "RESET  PARTS", "RESET  PARTS  (PAD 4)  (UNDO takes it back)" },
-        { "0|PATTERN|0", true, "RESET  PATTERN", "RESET  PATTERN  (PAD 4)  (UNDO takes it back)" },
-        { "0|SHORES|0", true, "RESET  SHORES", "RESET  SHORES  (PAD 4)  (UNDO takes it back)" },
-        { "0|STRIKER BODY CASE PLAY|1", false, "", "RESET  STRIKER BODY CASE PLAY  (EVERY PAD)  (UNDO takes it back)" },
+        { "0|CASE|1", true, "RESET  CASE EVERY PAD", "RESET  CASE  (EVERY PAD)  (UNDO TAKES IT BACK)" },
+        { "0|STRIKER|0", true, "RESET  STRIKER", "RESET  STRIKER  (PAD 4)  (UNDO TAKES IT BACK)" },
+        { "0|PARTS|0", true, "RESET  PARTS", "RESET  PARTS  (PAD 4)  (UNDO TAKES IT BACK)" },
+        { "0|PATTERN|0", true, "RESET  PATTERN", "RESET  PATTERN  (PAD 4)  (UNDO TAKES IT BACK)" },
+        { "0|SHORES|0", true, "RESET  SHORES", "RESET  SHORES  (PAD 4)  (UNDO TAKES IT BACK)" },
+        { "0|STRIKER BODY CASE PLAY|1", false, "", "RESET  STRIKER BODY CASE PLAY  (EVERY PAD)  (UNDO TAKES IT BACK)" },
     };
     for (const auto& row : rows)
     {

@@ -2,6 +2,8 @@
 #include "EditorRig.h"
 #include "support/XWindowImage.h"
 #include "sound/SafeFileName.h"
+#include "sound/UpperCase.h"
+#include "support/MessagePump.h"
 
 using namespace velk::morvast;
 using namespace velk::morvast::ui;
@@ -285,5 +287,96 @@ TEST_F (EditorSave, ANameThatLostCharactersSaysSo)
         save (kinds[0]);
         rig.e().timerCallback();
         velk::test::saveScreenshot (rig.render(), juce::String ("save-renamed-") + (skin == Skin::bench ? "bench" : "velk") + ".png");
+    }
+}
+
+// A name with accents is upper-cased whole on the status line and in the question that asks about
+// replacing it (the framework's own upper-casing left "CAFé ÑANDú éTé"); the file keeps the name as typed.
+TEST_F (EditorSave, AccentsAreUpperCasedInTheStatusAndTheQuestion)
+{
+    const auto typed = juce::String::fromUTF8 ("café ñandú été");
+    const auto shown = juce::String::fromUTF8 ("CAFÉ ÑANDÚ ÉTÉ");
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.name);
+        const auto folder = folderOf (k);
+        dialog.answer = folder.getChildFile (typed);
+        dialog.questions.clear();
+        save (k);
+        EXPECT_TRUE (folder.getChildFile (typed + k.extension).existsAsFile());
+        EXPECT_EQ (rig.e().getStatusText(), "SAVED  |  " + shown + "  |  " + k.savedIn);
+
+        dialog.yes = false;
+        save (k);
+        EXPECT_EQ (dialog.questions, juce::StringArray ("REPLACE " + shown + "?"));
+    }
+    for (auto skin : { Skin::velk, Skin::bench })
+    {
+        rig.e().applySkin (skin);
+        rig.e().showStatus ("SAVED  |  " + shown + "  |  MY PRESETS");
+        rig.e().timerCallback();
+        velk::test::saveScreenshot (rig.render(), juce::String ("status-accents-") + (skin == Skin::bench ? "bench" : "velk") + ".png");
+    }
+}
+
+// The window's own save dialog (where the desktop has none): RETURN in its name box saves the name as the
+// SAVE button does, a "/" in it included, with the same note about what the file name could not hold.
+// The framework's RETURN went into a folder "Kit: A" that does not exist and left "B test" in the box.
+TEST (EditorSaveDialog, ReturnSavesTheNameAsTheSaveButtonDoes)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own save dialog answers on this machine";
+    struct Row
+    {
+        const char* typed;
+        bool byReturn;
+        const char* file;   // in MY PRESETS; "" nothing saved, the dialog still open
+        const char* note;
+    };
+    const Row rows[] = {
+        { "Kit: A/B test", true, "Kit AB test", "  |  NAME CHANGED: A FILE NAME CANNOT HOLD  : /" },
+        { "Kit: A/B test", false, "Kit AB test", "  |  NAME CHANGED: A FILE NAME CANNOT HOLD  : /" },
+        { "plain name", true, "plain name", "" },
+        { "", true, "", "" },   // no name: RETURN does what the disabled SAVE button does, nothing
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.typed) + (row.byReturn ? " RETURN" : " SAVE"));
+        emptyUserFolders();
+        EditorRig rig;
+        const auto folder = VelkMorvastProcessor::getUserPresetFolder();
+        rig.e().savePreset();
+        ASSERT_NE (rig.e().saveDialog, nullptr);
+        auto& dialog = *rig.e().saveDialog;
+        ASSERT_TRUE (dialog.box.isCurrentlyModal());
+        EXPECT_EQ (dialog.browser.getRoot(), folder);
+
+        dialog.nameBox().setText (row.typed);
+        if (row.byReturn)
+        {
+            EXPECT_TRUE (dialog.nameBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+        }
+        else
+        {
+            juce::TextButton* saveKey = nullptr;
+            for (auto* b : dialog.box.getContentComponent()->getChildren())
+                if (auto* t = dynamic_cast<juce::TextButton*> (b); t != nullptr && t->getButtonText() == dialog.browser.getActionVerb())
+                    saveKey = t;
+            ASSERT_NE (saveKey, nullptr);
+            saveKey->triggerClick();
+        }
+
+        if (juce::String (row.file).isEmpty())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            ASSERT_NE (rig.e().saveDialog, nullptr);
+            EXPECT_TRUE (rig.e().saveDialog->box.isCurrentlyModal());
+            EXPECT_TRUE (rig.e().getStatusText().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE (velk::test::pumpUntil ([&] { return rig.e().saveDialog == nullptr; }, 5000));
+        EXPECT_TRUE (folder.getChildFile (juce::String (row.file) + ".morvast").existsAsFile());
+        EXPECT_EQ (folder.findChildFiles (juce::File::findDirectories, true).size(), 0);
+        EXPECT_EQ (rig.e().getStatusText(), "SAVED  |  " + velk::morvast::upperCase (row.file) + "  |  MY PRESETS" + row.note);
     }
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "editor/EditorRig.h"
+#include "support/XWindowImage.h"
+#include "ui/look/Legible.h"
 
 using velk::test::EditorRig;
 using velk::morvast::ui::ThanksEntry;
@@ -327,6 +329,41 @@ TEST (ThanksPage, FitOrScroll)
     page.table = velk::morvast::ui::entries;
     page.setSize (1180, 760);
     EXPECT_NEAR (footerWidth (renderPage (page)), shortFooter, 2);
+}
+
+// The page's only way out, "CLICK OR ESC = CLOSE", is as legible as the window's secondary text once it
+// has faded in: its brightest stroke stands at 5 : 1 or more against the ground beside it (it stood at
+// about 1.9 : 1).
+TEST (ThanksPage, TheWayOutIsLegible)
+{
+    EditorRig rig;
+    auto& page = shown (rig);
+    for (const float elapsed : { 3.0f, 47.0f })   // the glow drifts: two places of it
+    {
+        page.elapsed = elapsed;
+        const auto image = renderPage (page);
+        velk::test::saveScreenshot (image, "credits-" + juce::String ((int) elapsed) + ".png");
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        const int h = image.getHeight();
+        float best = 1.0f;
+        int top = h, bottom = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto ground = data.getPixelColour (x, h - 27);
+            for (int y = h - 26; y < h - 4; ++y)
+            {
+                const float ratio = velk::morvast::ui::contrast (data.getPixelColour (x, y), ground);
+                best = std::max (best, ratio);
+                if (ratio > 2.0f)
+                {
+                    top = std::min (top, y);
+                    bottom = std::max (bottom, y + 1);
+                }
+            }
+        }
+        EXPECT_GE (best, 5.0f) << elapsed;
+        EXPECT_GT (bottom - top, 4) << "the hint is there";
+    }
 }
 
 // RETURN, ESC and SPACE close the page and stop its timer, only with no modifier; other keys pass on.

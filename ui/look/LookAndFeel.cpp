@@ -180,6 +180,17 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b, cons
             }
             break;
     }
+
+    // Only a key that takes the keyboard (the dialogs' keys: the window's own never do) can have it.
+    if (b.hasKeyboardFocus (false))
+        drawFocus (g, b.getLocalBounds());
+}
+
+void LookAndFeel::drawFocus (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    // As a focused text box shows it: 2 px of the main text colour around the control.
+    g.setColour (currentPalette().text);
+    g.drawRect (area, 2);
 }
 
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool highlighted, bool)
@@ -253,6 +264,8 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, 
     arrow.addTriangle (x0 - 3.0f, mid - 1.5f, x0 + 3.0f, mid - 1.5f, x0, mid + 2.0f);
     g.setColour (box.isEnabled() ? at (p.text, 0x99) : at (p.dimText, 0x66));
     g.fillPath (arrow);
+    if (box.hasKeyboardFocus (true))
+        drawFocus (g, box.getLocalBounds());
 }
 
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return font (12.5f); }

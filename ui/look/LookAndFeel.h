@@ -25,6 +25,8 @@ public:
 
     // A flat field: the well (or the button colour brightened when highlighted) with a 1 px outline.
     void drawField (juce::Graphics&, juce::Rectangle<float> r, bool highlighted) const;
+    // The keyboard focus of a control that takes it (a dialog's key, box or list): a ring around `area`.
+    void drawFocus (juce::Graphics&, juce::Rectangle<int> area) const;
     // A titled panel. A title whose first word is all digits draws those digits in a tag, then the rest
     // as heading ("07  PAD"); any other title is the heading. The float is accepted and not used.
     void drawPanel (juce::Graphics&, juce::Rectangle<float> r, float, const juce::String& title) const;

@@ -240,6 +240,19 @@ void DrawerView::paint (juce::Graphics& g)
     g.fillAll (currentPalette().well);
 }
 
+void DrawerView::paintOverChildren (juce::Graphics& g)
+{
+    if (! list.hasKeyboardFocus (true))
+        return;
+    g.setColour (currentPalette().text);
+    g.drawRect (getLocalBounds(), 2);
+}
+
+void DrawerView::focusOfChildComponentChanged (FocusChangeType)
+{
+    repaint();
+}
+
 void DrawerView::resized()
 {
     list.setBounds (getLocalBounds());

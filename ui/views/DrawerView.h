@@ -59,6 +59,9 @@ public:
     void returnKeyPressed (int lastRowSelected) override;
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
+    // While the list has the keyboard (TAB puts it there), the drawer is outlined in the skin's text colour.
+    void paintOverChildren (juce::Graphics&) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void resized() override;
 
     // A gauge's mark offset along its 34-px track: 0 below 0, 34 above 1, and 0 for a value that is

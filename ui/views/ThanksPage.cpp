@@ -1,7 +1,11 @@
 #include "ui/views/ThanksPage.h"
 
+#include "ui/look/Legible.h"
+
 #include <algorithm>
 #include <cmath>
+
+#include "sound/UpperCase.h"
 
 namespace velk::morvast::ui
 {
@@ -11,6 +15,8 @@ namespace
 constexpr float footerBand = 30.0f;   // the bottom strip kept for the footer line
 
 const juce::Colour groove { 0xFF56544E };
+const juce::Colour groundTop { 0xFF161615 }, groundBottom { 0xFF0C0C0B };
+const juce::Colour glow { 0x12FFF4DC };
 
 juce::Colour baseColour (ThanksPage::Style style)
 {
@@ -90,6 +96,16 @@ juce::Font ThanksPage::engraved (float height, float kerning)
         .withExtraKerningFactor (kerning);
 }
 
+juce::Colour ThanksPage::hintColour()
+{
+    // The page's only way out is said in secondary text, as legible as the window's own: against the
+    // lightest the ground gets (its top under the full glow), wherever the footer happens to lie.
+    static const auto colour = reachContrast (baseColour (detail), groundTop.overlaidWith (glow), 5.0f);
+    return colour;
+}
+
+juce::Font ThanksPage::hintFont() { return engraved (13.0f, 0.08f); }
+
 float ThanksPage::fade (float elapsedSeconds, float order)
 {
     return std::clamp ((elapsedSeconds - 0.25f - 0.018f * order) / 0.6f, 0.0f, 1.0f);
@@ -134,7 +150,7 @@ void ThanksPage::build (float W, float H)
             const auto text = textOf (entry.text);
             if (entry.kind == 1)
             {
-                const auto name = text.toUpperCase();
+                const auto name = upperCase (text);
                 const float tw = l.nameFont.getStringWidthFloat (name);
                 if (! l.row.empty() && l.rowWidth + l.gap + tw > maxW)
                 {
@@ -150,7 +166,7 @@ void ThanksPage::build (float W, float H)
             const auto more = textOf (entry.detail);
             if (entry.kind == 4)
             {
-                l.add (text.toUpperCase(), engraved (2.1f * F, 0.22f), 2.6f * F, credit, 0.0f);
+                l.add (upperCase (text), engraved (2.1f * F, 0.22f), 2.6f * F, credit, 0.0f);
                 l.add (more, engraved (13.0f, 0.0f), more.length() >= 91 ? 38.0f : 20.0f, detail, 600.0f);
             }
             else if (entry.kind == 0)
@@ -162,7 +178,7 @@ void ThanksPage::build (float W, float H)
             else
             {
                 l.y += 34.0f * s;
-                l.add (text.toUpperCase(), engraved (1.15f * F, 0.16f), 1.9f * F, credit, 0.0f);
+                l.add (upperCase (text), engraved (1.15f * F, 0.16f), 1.9f * F, credit, 0.0f);
                 l.add (more, engraved (13.0f, 0.0f), 20.0f, detail, 600.0f);
             }
             l.rowWidth = 0.0f;
@@ -226,11 +242,10 @@ void ThanksPage::paint (juce::Graphics& g)
     const float H = (float) getHeight();
     const auto whole = getLocalBounds().toFloat();
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF161615), 0.0f, juce::Colour (0xFF0C0C0B), H));
+    g.setGradientFill (juce::ColourGradient::vertical (groundTop, 0.0f, groundBottom, H));
     g.fillRect (whole);
 
     const float gx = (0.5f + 0.42f * std::sin (0.07f * elapsed)) * W;
-    const juce::Colour glow (0x12FFF4DC);
     g.setGradientFill (juce::ColourGradient (glow, gx, 0.35f * H, glow.withAlpha ((juce::uint8) 0), gx + 0.55f * W,
                                              0.35f * H, true));
     g.fillRect (whole);
@@ -287,8 +302,8 @@ void ThanksPage::paint (juce::Graphics& g)
         }
     }
 
-    g.setFont (juce::Font (10.0f));
-    g.setColour (groove.withAlpha (std::min (std::max (elapsed - 1.5f, 0.0f), 0.8f)));
+    g.setFont (hintFont());
+    g.setColour (hintColour().withAlpha (std::clamp (elapsed - 1.5f, 0.0f, 1.0f)));
     g.drawText (contentHeight > H - footerBand ? "SCROLL = MOVE   CLICK OR ESC = CLOSE" : "CLICK OR ESC = CLOSE",
                 juce::Rectangle<float> (0.0f, H - 24.0f, W, 16.0f), juce::Justification::centred, true);
 }

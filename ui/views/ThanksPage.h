@@ -58,6 +58,9 @@ public:
     static float fade (float elapsed, float order);
     // The interface's default typeface at `height`, plain, with this extra kerning.
     static juce::Font engraved (float height, float kerning);
+    // The footer's hint (how to close and scroll the page): its colour once faded in, and its face.
+    static juce::Colour hintColour();
+    static juce::Font hintFont();
 
     std::function<void()> onClose;
     juce::String product { "VELK MORVAST" };
