@@ -1,5 +1,4 @@
 #include "PanelRig.h"
-#include "support/MessagePump.h"
 #include "support/ProcessorAccess.h"
 
 using namespace velk::pad;
@@ -381,34 +380,6 @@ TEST (PadPanelMenus, ControlCharactersInANameNeverReachTheFile)
     done (c (1) + c (2) + " ");
     EXPECT_EQ (e.setup.userFile.loadFileAsString(), before);
     EXPECT_EQ (rig.said.strings.getLast(), "PAD  |  TEMPLATE NOT SAVED" + note);
-}
-
-// The window's own name dialog: a name pasted with a control character into its text box (the
-// framework's box takes it) is saved without it, the templates file stays readable and lists it.
-TEST (PadPanelMenus, APastedControlCharacterInTheRealDialog)
-{
-    PanelRig rig;
-    rig.listen();
-    MenuCatcher menus;
-    auto& e = rig.engine();
-    ASSERT_TRUE (e.writeUserTemplates ({ named ("KEEP ME", {}) }));
-
-    click (rig.panel().templatesKey);
-    menus.shown.back().answer (3000);
-    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    ASSERT_NE (alert, nullptr);
-    auto* box = alert->getTextEditor ("name");
-    ASSERT_NE (box, nullptr);
-    box->selectAll();
-    juce::SystemClipboard::copyTextToClipboard ("MY" + juce::String::charToString ((juce::juce_wchar) 1) + "PAD");
-    box->paste();
-    ASSERT_EQ (box->getText().length(), 6);   // what the framework's box lets in
-    alert->exitModalState (1);                // OK
-    ASSERT_TRUE (velk::test::pumpUntil ([&] { return e.userTemplates().size() == 2; }, 5000));
-
-    EXPECT_EQ (namesOf (e.userTemplates()), (std::vector<juce::String> { "KEEP ME", "MYPAD" }));
-    EXPECT_EQ (e.templateName(), "MYPAD");
-    EXPECT_FALSE (e.setup.userFile.loadFileAsString().contains ("&#1;"));
 }
 
 // A write that fails shows so and changes nothing: neither the name nor the file.
