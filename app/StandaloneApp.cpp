@@ -25,6 +25,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // First: a signal during the start finds the handling in place.
+        velk::morvast::quitCleanlyOnTermination();
         session = std::make_unique<velk::morvast::StandaloneSession> (velk::morvast::StandaloneSession::defaultFile (getApplicationName()));
         session->onStatus = [this] (const juce::String& text) { showStatus (text); };
         window = std::make_unique<velk::morvast::StandaloneWindow> (
@@ -37,7 +39,6 @@ public:
 
     void shutdown() override
     {
-        velk::morvast::runBeforeExit (nullptr);
         if (window != nullptr)
         {
             // Written before anything may wait: the processor's close can wait on a recording being read.
@@ -77,17 +78,12 @@ public:
     }
 
 private:
-    // The sound reaches the session file soon after it changes, a signal quits as the close button does,
-    // a lost display still writes the session, and the start says what became of the last one.
+    // The sound reaches the session file soon after it changes, and the start says what became of the
+    // last session.
     void keepTheSession()
     {
         session->keepSound ([this]() -> juce::AudioProcessor* { return processor(); },
                             [this]() -> std::uint64_t { auto* p = processor(); return p != nullptr ? p->getSoundChanges() : 0; });
-        velk::morvast::quitCleanlyOnTermination();
-        velk::morvast::runBeforeExit ([this] {
-            if (window != nullptr)
-                window->keepSession();
-        });
         if (const auto note = session->takeStartNote(); note.isNotEmpty())
             juce::Timer::callAfterDelay (1000, [this, note] { showStatus (note); });
     }
