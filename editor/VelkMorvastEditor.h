@@ -189,8 +189,12 @@ public:
     // Layout, hints and settings -------------------------------------------------------------------------
     void layoutContent();
     static juce::Rectangle<int> statusStrip() { return { 200, 48, 780, 15 }; }
-    // A RANDOM or RESET dock with n chips, with or without its where keys, grows up from y 736.
+    // A RANDOM or RESET dock with n chips, with or without its where keys: over THE KIT when it fits
+    // there, else the lower dock area.
     static juce::Rectangle<int> randomDockBounds (int chips, bool whereKeys);
+    // Where WXYZ and VAIVÉN open, and a RANDOM or RESET dock too tall for THE KIT: the left column
+    // from just under the plates' lamps and boxes to THE KIT's foot.
+    static juce::Rectangle<int> lowerDockArea() { return { 24, 400, 688, 336 }; }
     static juce::String hintFor (const velk::morvast::ParamValues& raw, int pad, bool patternHasSteps);
     static juce::File settingsFile();
     void writeSetting (const juce::String& key, const juce::var& value);
@@ -360,6 +364,10 @@ private:
     // Sets the editor to the largest of the menu's sizes, up to `factor`, that fits the display, and
     // moves a window of its own back onto the display's user area.
     void setSizeThatFits (float factor);
+    // The standalone's title bar at the editor's scale, one message later (the window may be laying
+    // itself out); the editor keeps its size while the window around it changes (holdingSize).
+    void fitTitleBarLater();
+    bool holdingSize = false;
     // The corner drag's limits: the 70 .. 175 % range and the design's aspect, and never past the user
     // area of the display the window is on.
     struct ScreenConstrainer : juce::ComponentBoundsConstrainer

@@ -120,3 +120,81 @@ TEST (EditorBubble, AKnobsBubbleIsDrawnInTheWindowInTheSkin)
     }
     e.applySkin (Skin::bench);
 }
+
+// A bubble and a tooltip grow with the window as its controls do: at 70 and 175 % each is that much of
+// its size at 100 % (the bubble's height: its width follows the value it shows), the bubble stands clear of its knob's caption (nothing of the caption's text box is
+// drawn differently with the bubble shown), and the tooltip's text keeps its height next to the captions.
+TEST (EditorBubble, BubbleAndTooltipScaleWithTheWindow)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+
+    struct Size
+    {
+        juce::Rectangle<int> bubble, tip;
+    };
+    std::map<int, Size> sizes;
+    for (auto skin : { Skin::bench, Skin::velk })
+    {
+        e.applySkin (skin);
+        for (const float scale : { 1.0f, 0.7f, 1.75f })
+        {
+            e.setSize (juce::roundToInt ((float) VelkMorvastEditor::designWidth * scale),
+                       juce::roundToInt ((float) VelkMorvastEditor::designHeight * scale));
+            const auto percent = juce::roundToInt (scale * 100.0f);
+            SCOPED_TRACE (juce::String (percent) + " % " + (skin == Skin::bench ? "BENCH" : "VELK"));
+            for (auto* knob : knobsToTry (e))
+            {
+                const auto knobArea = e.getLocalArea (knob, knob->getLocalBounds());
+                const auto pressAt = knobArea.getCentre();
+                e.bubbleLayer.pointer = [&e, pressAt] { return e.bubbleLayer.getLocalPoint (&e, pressAt); };
+
+                Pointer pointer (e);
+                const auto centre = knob->getLocalBounds().getCentre().toFloat();
+                pointer.press (*knob, centre);
+                pointer.drag (*knob, centre.translated (0.0f, -3.0f));
+                auto* bubble = knob->getCurrentPopupDisplay();
+                ASSERT_NE (bubble, nullptr);
+                ASSERT_TRUE (e.isParentOf (bubble));
+                const auto bubbleArea = e.getLocalArea (bubble, bubble->getLocalBounds());
+
+                e.tooltipWindow.displayTip (e.localPointToGlobal (pressAt), knob->getTooltip());
+                const auto tipArea = e.getLocalArea (&e.tooltipWindow, e.tooltipWindow.getLocalBounds());
+                e.tooltipWindow.hideTip();
+
+                if (knob == &e.header.tempoKnob)
+                {
+                    if (scale == 1.0f)
+                        sizes[(int) skin] = { bubbleArea, tipArea };
+                    const auto& at100 = sizes[(int) skin];
+                    EXPECT_NEAR (bubbleArea.getHeight(), at100.bubble.getHeight() * scale, 2.0) << bubbleArea.toString();
+                    EXPECT_NEAR (tipArea.getWidth(), at100.tip.getWidth() * scale, 2.0) << tipArea.toString();
+                    EXPECT_NEAR (tipArea.getHeight(), at100.tip.getHeight() * scale, 2.0) << tipArea.toString();
+                }
+
+                // The knob's caption looks the same with its bubble shown as without.
+                for (const auto& plate : e.plates)
+                    for (const auto& [captioned, caption] : plate->getCaptions())
+                        if (captioned == knob)
+                        {
+                            const auto text = e.getLocalArea (&e.content, plate->captionText (*knob, caption));
+                            const auto shown = e.createComponentSnapshot (text);
+                            bubble->setVisible (false);
+                            const auto behind = e.createComponentSnapshot (text);
+                            bubble->setVisible (true);
+                            int changed = 0;
+                            for (int y = 0; y < shown.getHeight(); ++y)
+                                for (int x = 0; x < shown.getWidth(); ++x)
+                                    changed += shown.getPixelAt (x, y) != behind.getPixelAt (x, y) ? 1 : 0;
+                            EXPECT_EQ (changed, 0) << caption << " under its bubble at " << bubbleArea.toString();
+                        }
+
+                if (scale == 1.75f && knob == knobsToTry (e).back())
+                    velk::test::saveScreenshot (e.createComponentSnapshot (e.getLocalBounds()),
+                                                juce::String ("bubble-175-") + (skin == Skin::bench ? "bench" : "velk") + ".png");
+                pointer.release (*knob, centre.translated (0.0f, -3.0f));
+            }
+        }
+    }
+    e.applySkin (Skin::bench);
+}
