@@ -30,7 +30,7 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     content.setOpaque (true);
     addAndMakeVisible (content);
     addAndMakeVisible (bubbleLayer);
-    bubbleLayer.addAndMakeVisible (tooltipWindow);
+    addAndMakeVisible (tooltipWindow);
 
     installDefaultSeams();
     configurePresetKeys();
@@ -137,13 +137,7 @@ void VelkMorvastEditor::resized()
     content.setBounds (0, 0, designWidth, designHeight);
     const float s = (float) getWidth() / (float) designWidth;
     content.setTransform (juce::AffineTransform::scale (s));
-    // The bubbles and the tooltip lie in the design's coordinates too, so they grow with the window as
-    // everything else does.
-    bubbleLayer.setBounds (content.getBounds());
-    bubbleLayer.setTransform (content.getTransform());
-    // The standalone's title bar follows too.
-    if (getTopLevelComponent()->isOnDesktop())
-        fitTitleBarLater();
+    bubbleLayer.setBounds (getLocalBounds());
 }
 
 void VelkMorvastEditor::selectPad (int pad)

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "editor/StandalonePorts.h"
 #include "ui/docks/PadPanel.h"
 
 namespace
@@ -173,7 +172,6 @@ void VelkMorvastEditor::parentHierarchyChanged()
     auto* top = getTopLevelComponent();
     if (! top->isOnDesktop())
         return;
-    fitTitleBarLater();
     if (const float factor = (float) getWidth() / (float) designWidth;
         dynamic_cast<juce::ResizableWindow*> (top) != nullptr && ! sizeFits (factor))
         setSizeThatFits (factor);
@@ -186,31 +184,11 @@ void VelkMorvastEditor::parentHierarchyChanged()
     });
 }
 
-void VelkMorvastEditor::fitTitleBarLater()
-{
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<VelkMorvastEditor> (this)] {
-        if (safe == nullptr)
-            return;
-        velk::morvast::fitStandaloneTitleBar (*safe, (float) safe->getWidth() / (float) designWidth,
-                                              [safe] (bool hold) {
-                                                  if (safe != nullptr)
-                                                      safe->holdingSize = hold;
-                                              });
-    });
-}
-
 void VelkMorvastEditor::ScreenConstrainer::checkBounds (juce::Rectangle<int>& bounds,
                                                         const juce::Rectangle<int>& previous,
                                                         const juce::Rectangle<int>& limits, bool top, bool left,
                                                         bool bottom, bool right)
 {
-    // While the standalone's title bar changes, the window around the editor grows or shrinks and the
-    // editor keeps its size.
-    if (editor.holdingSize)
-    {
-        bounds = bounds.withSize (previous.getWidth(), previous.getHeight());
-        return;
-    }
     // The drag stops where the window's corner meets the edge of the display's user area (and never
     // below 70 %, which is the smallest window there is).
     const int maxW = getMaximumWidth(), maxH = getMaximumHeight();

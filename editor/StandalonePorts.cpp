@@ -22,20 +22,4 @@ std::function<void()> standalonePortsDialog (const juce::Component& inside)
     };
 }
 
-void fitStandaloneTitleBar (juce::Component& inside, float scale, const std::function<void (bool)>& hold)
-{
-    auto* window = inside.findParentComponentOfClass<juce::StandaloneFilterWindow>();
-    if (window == nullptr || window->isUsingNativeTitleBar() || window->isKioskMode())
-        return;
-    constexpr int titleBarAt100 = 26;
-    const int wanted = juce::roundToInt ((float) titleBarAt100 * scale);
-    const int now = window->getTitleBarHeight();
-    if (wanted == now)
-        return;
-    hold (true);
-    window->setTitleBarHeight (wanted);
-    window->setSize (window->getWidth(), window->getHeight() + wanted - now);
-    hold (false);
-}
-
 } // namespace velk::morvast

@@ -364,10 +364,6 @@ private:
     // Sets the editor to the largest of the menu's sizes, up to `factor`, that fits the display, and
     // moves a window of its own back onto the display's user area.
     void setSizeThatFits (float factor);
-    // The standalone's title bar at the editor's scale, one message later (the window may be laying
-    // itself out); the editor keeps its size while the window around it changes (holdingSize).
-    void fitTitleBarLater();
-    bool holdingSize = false;
     // The corner drag's limits: the 70 .. 175 % range and the design's aspect, and never past the user
     // area of the display the window is on.
     struct ScreenConstrainer : juce::ComponentBoundsConstrainer

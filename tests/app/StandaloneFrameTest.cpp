@@ -301,30 +301,3 @@ TEST (StandaloneFrame, KeysWorkWhateverWasOpenBefore)
     }
     proc.setPlaying (false);
 }
-
-// The standalone's title bar grows and shrinks with the window as everything in it does: the
-// framework's 26 px at 100 %, 18 at 70 %, 46 at 175 %. The editor keeps the size it was given, whole
-// under the bar.
-TEST (StandaloneFrame, TitleBarScalesWithTheWindow)
-{
-    StandaloneFrame frame;
-    if (frame.window.getPeer() == nullptr)
-        GTEST_SKIP() << "needs a display";
-    auto* editor = frame.editor();
-    ASSERT_NE (editor, nullptr);
-    settle (200);
-    for (const float scale : { 1.0f, 0.7f, 1.75f, 1.0f })
-    {
-        const int w = juce::roundToInt ((float) VelkMorvastEditor::designWidth * scale);
-        const int h = juce::roundToInt ((float) VelkMorvastEditor::designHeight * scale);
-        editor->setSize (w, h);
-        settle (200);
-        SCOPED_TRACE (juce::String (juce::roundToInt (scale * 100.0f)) + " %");
-        EXPECT_EQ (frame.window.getTitleBarHeight(), juce::roundToInt (26.0f * scale));
-        EXPECT_EQ (editor->getWidth(), w);
-        EXPECT_EQ (editor->getHeight(), h);
-        const auto inWindow = frame.window.getLocalArea (editor, editor->getLocalBounds());
-        EXPECT_GE (inWindow.getY(), frame.window.getTitleBarArea().getBottom());
-        EXPECT_LE (inWindow.getBottom(), frame.window.getHeight());
-    }
-}

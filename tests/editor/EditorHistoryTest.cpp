@@ -221,7 +221,7 @@ TEST (EditorHistory, NowRowShowsWholeWhenOpenedResizedOrReloaded)
     {
         int steps, undone;
     };
-    const Case cases[] = { { 16, 0 }, { 16, 16 }, { 200, 0 }, { 200, 57 }, { 200, 200 } };
+    const Case cases[] = { { 24, 0 }, { 24, 24 }, { 200, 0 }, { 200, 57 }, { 200, 200 } };
     for (const auto& c : cases)
     {
         EditorRig rig;

@@ -12,8 +12,8 @@ BubbleLayer::BubbleLayer()
 int BubbleLayer::placementFor (juce::Point<int> at, juce::Rectangle<int> area)
 {
     const auto middle = area.getCentre();
-    return (at.y > middle.y ? 0 : (int) juce::BubbleComponent::above) | juce::BubbleComponent::left
-           | juce::BubbleComponent::right;
+    return (at.y > middle.y ? juce::BubbleComponent::below : juce::BubbleComponent::above)
+           | (at.x > middle.x ? juce::BubbleComponent::right : juce::BubbleComponent::left);
 }
 
 void BubbleLayer::childrenChanged()
