@@ -60,13 +60,14 @@ const std::vector<VelkMorvastEditor::DockEntry>& VelkMorvastEditor::docks()
                                  [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.resetKey; },
                                  &VelkMorvastEditor::finishResetDock, &rollDockBounds<&VelkMorvastEditor::resetDock>));
 
-        // WXYZ's sides fall between the plates' controls (right of BODY A's second row, right of ECHO's
-        // LEVEL and left of OUTPUT), so it covers each whole or not at all.
+        // WXYZ covers the lower dock area, as VAIVÉN does: every edge runs where no control or caption
+        // is cut. No 700-wide place does: it reaches into PARTS or CASE, or its top cuts THE KIT or the
+        // plates' captions.
         auto wxyz = dockIn (&VelkMorvastEditor::padPanel, &VelkMorvastEditor::makePadPanel);
         wxyz.kind = DockKind::wxyz;
         wxyz.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.wxyzKey; };
         wxyz.keyLit = wxyz.takesKeyboard = wxyz.sharesArea = true;
-        wxyz.bounds = [] (const VelkMorvastEditor&) { return juce::Rectangle<int> (372, 436, 700, 300); };
+        wxyz.bounds = [] (const VelkMorvastEditor&) { return lowerDockArea(); };
         all.push_back (std::move (wxyz));
 
         // VAIVÉN: its key tells whether VAIVÉN plays, not whether the dock is open. Closing changes no
@@ -77,15 +78,18 @@ const std::vector<VelkMorvastEditor::DockEntry>& VelkMorvastEditor::docks()
         vaiven.kind = DockKind::vaiven;
         vaiven.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.vaivenKey; };
         vaiven.takesKeyboard = vaiven.sharesArea = true;
-        vaiven.bounds = [] (const VelkMorvastEditor&) { return juce::Rectangle<int> (24, 400, 688, 336); };
+        vaiven.bounds = [] (const VelkMorvastEditor&) { return lowerDockArea(); };
         all.push_back (std::move (vaiven));
 
-        // HISTORY: a panel beside the docks, so the keyboard stays where it was.
+        // HISTORY: a panel beside the docks, so the keyboard stays where it was. It covers the right
+        // column's PAD plate and PARTS whole: a narrower panel cuts PAD's knobs or their captions, a
+        // shorter one the rows of PARTS; its top stays two pixels under the status line, which at 70 %
+        // would otherwise share a pixel row with it.
         auto history = dockIn (&VelkMorvastEditor::historyPanel, &VelkMorvastEditor::makeHistoryPanel);
         history.kind = DockKind::history;
         history.key = [] (VelkMorvastEditor& e) -> juce::Button& { return e.header.historyKey; };
         history.keyLit = true;
-        history.bounds = [] (const VelkMorvastEditor&) { return juce::Rectangle<int> (836, 64, 320, 400); };
+        history.bounds = [] (const VelkMorvastEditor&) { return juce::Rectangle<int> (724, 66, 432, 442); };
         all.push_back (std::move (history));
 
         return all;

@@ -7,11 +7,17 @@
 
 juce::Rectangle<int> VelkMorvastEditor::randomDockBounds (int chips, bool whereKeys)
 {
+    // A dock covers each control whole or not at all, so its top edge runs only where no control or
+    // caption is cut: over THE KIT alone when its keys and note fit there, else from just under the
+    // plates' lamps and boxes down (DAMPER's knobs stand between the other plates' rows, so no edge
+    // lower down misses them all).
     const int n = std::max (chips, 0);
     const int perRow = std::max (std::min (n, 8), 1);
     const int rows = (n + perRow - 1) / perRow;
-    const int h = 30 * rows + (whereKeys ? 30 : 0);
-    return { 24, 620 - h, 688, h + 116 };
+    const auto overTheKit = juce::Rectangle<int> (24, 528, 688, 208);
+    if (velk::morvast::ui::RandomDock::neededHeight (rows, whereKeys) <= overTheKit.getHeight())
+        return overTheKit;
+    return lowerDockArea();
 }
 
 void VelkMorvastEditor::layoutContent()

@@ -194,8 +194,12 @@ public:
     // Layout, hints and settings -------------------------------------------------------------------------
     void layoutContent();
     static juce::Rectangle<int> statusStrip() { return { 200, 48, 780, 15 }; }
-    // A RANDOM or RESET dock with n chips, with or without its where keys, grows up from y 736.
+    // A RANDOM or RESET dock with n chips, with or without its where keys: over THE KIT when it fits
+    // there, else the lower dock area.
     static juce::Rectangle<int> randomDockBounds (int chips, bool whereKeys);
+    // Where WXYZ and VAIVÉN open, and a RANDOM or RESET dock too tall for THE KIT: the left column
+    // from just under the plates' lamps and boxes to THE KIT's foot.
+    static juce::Rectangle<int> lowerDockArea() { return { 24, 400, 688, 336 }; }
     static juce::String hintFor (const velk::morvast::ParamValues& raw, int pad, bool patternHasSteps);
     static juce::File settingsFile();
     void writeSetting (const juce::String& key, const juce::var& value);

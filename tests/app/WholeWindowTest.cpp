@@ -473,11 +473,11 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
             bool closesByItself;         // the page closes with a click on it
         };
         const Dock docks[] = {
-            { "wxyz", &design.e().header.wxyzKey, { 372, 436, 700, 300 }, false },
-            { "history", &design.e().header.historyKey, { 836, 64, 320, 400 }, false },
+            { "wxyz", &design.e().header.wxyzKey, { 24, 400, 688, 336 }, false },
+            { "history", &design.e().header.historyKey, { 724, 66, 432, 442 }, false },
             { "credits", &design.e().header.nameSpot, { 200, 300, 780, 300 }, true },
-            { "random", &design.e().header.randomKey, { 24, 530, 688, 206 }, false },
-            { "reset", &design.e().header.resetKey, { 24, 530, 688, 206 }, false },
+            { "random", &design.e().header.randomKey, { 24, 400, 688, 336 }, false },
+            { "reset", &design.e().header.resetKey, { 24, 400, 688, 336 }, false },
             { "vaiven", &design.e().header.vaivenKey, { 24, 400, 688, 336 }, false },
         };
         for (const auto& dock : docks)

@@ -2,7 +2,9 @@
 // in the content, lit; CLOSE and ESC act one message later, a close from a dock since replaced shuts
 // nothing, and neither acts once the window is gone.
 
+#include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 #include "EditorRig.h"
 #include "support/XWindowImage.h"
@@ -103,8 +105,85 @@ TEST (EditorDocks, OpenCloseAndEscapeThroughOnePath)
     }
 }
 
-// An open dock covers each of the plates' knobs, lamps and boxes whole or not at all. The layout is the design's, which the window only scales, so what holds here holds at
-// every size.
+namespace
+{
+// One thing a user sees and uses, with the area it takes in the design.
+struct Shown
+{
+    juce::String name;
+    juce::Rectangle<float> area;
+};
+
+juce::String nameOf (juce::Component& c)
+{
+    if (auto* b = dynamic_cast<juce::Button*> (&c); b != nullptr && b->getButtonText().isNotEmpty())
+        return "key " + b->getButtonText();
+    if (auto* t = dynamic_cast<juce::SettableTooltipClient*> (&c); t != nullptr && t->getTooltip().isNotEmpty())
+        return t->getTooltip().substring (0, 28);
+    return c.getName().isNotEmpty() ? c.getName() : juce::String (typeid (c).name());
+}
+
+// Every control under `parent`, clipped to what its parents show: a component with no visible
+// children of its own (a key, knob, lamp, box, view, a row of the parts list), and THE KIT's name and
+// step cells, which its view paints. The dock under test and what it holds are left out.
+void collect (VelkMorvastEditor& e, juce::Component& parent, juce::Rectangle<int> clip, const juce::Component* dock,
+              std::vector<Shown>& out)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child == dock || ! child->isVisible())
+            continue;
+        const auto area = e.content.getLocalArea (child, child->getLocalBounds()).getIntersection (clip);
+        if (area.isEmpty())
+            continue;
+        if (child == &e.kit.kitView)
+        {
+            auto& kv = e.kit.kitView;
+            for (int row = 0; row < velk::morvast::Pattern::numRows; ++row)
+            {
+                const auto first = kv.cell (row, 0);
+                const auto name = e.content.getLocalArea (&kv, juce::Rectangle<int> (0, first.getY(), 150, first.getHeight()));
+                out.push_back ({ "THE KIT pad " + juce::String (row + 1), name.getIntersection (area).toFloat() });
+                for (int step = 0; step < velk::morvast::Pattern::numSteps; ++step)
+                    out.push_back ({ "THE KIT cell " + juce::String (row + 1) + "/" + juce::String (step + 1),
+                                     e.content.getLocalArea (&kv, kv.cell (row, step)).getIntersection (area).toFloat() });
+            }
+            continue;
+        }
+        const bool whole = dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr
+                           || dynamic_cast<juce::ComboBox*> (child) != nullptr;
+        const bool anyChildShown = std::any_of (child->getChildren().begin(), child->getChildren().end(),
+                                                [] (auto* c) { return c->isVisible(); });
+        if (whole || ! anyChildShown)
+            out.push_back ({ nameOf (*child), area.toFloat() });
+        else
+            collect (e, *child, area, dock, out);
+    }
+}
+
+// What the window shows besides the dock: every control, each knob together with the caption its
+// plate writes under it, and the lines of text the window paints itself (the status line, THE KIT's
+// title line).
+std::vector<Shown> shownBesides (VelkMorvastEditor& e, const juce::Component* dock)
+{
+    std::vector<Shown> all;
+    collect (e, e.content, e.content.getLocalBounds(), dock, all);
+    for (const auto& plate : e.plates)
+        for (const auto& [knob, caption] : plate->getCaptions())
+            if (knob->isVisible())
+                all.push_back ({ plate->getKey() + " " + caption + " with its caption",
+                                 e.content.getLocalArea (knob, knob->getLocalBounds())
+                                     .getUnion (plate->captionText (*knob, caption)).toFloat() });
+    all.push_back ({ "the status line", VelkMorvastEditor::statusStrip().toFloat() });
+    all.push_back ({ "THE KIT's title line", velk::morvast::ui::KitSection::runningStrip (e.kit.getBounds()).toFloat() });
+    return all;
+}
+} // namespace
+
+// An open dock covers every control of the window whole or not at all: a knob with its caption, a
+// key, a lamp, a box, a cell or a name of THE KIT, a row of PARTS with its gauges, THE BENCH, the
+// header. It holds at every size, pixel for pixel: the window scales the design as one piece, and
+// a control one design pixel clear of a dock's edge may share that edge's pixel at 70 %.
 TEST (EditorDocks, ADockCoversWholeControlsOrNone)
 {
     for (const auto& c : dockCases())
@@ -115,29 +194,37 @@ TEST (EditorDocks, ADockCoversWholeControlsOrNone)
         c.toggle (e);
         auto* dock = c.open (e);
         ASSERT_NE (dock, nullptr);
-        const auto covered = dock->getBounds();
+        const auto covered = dock->getBounds().toFloat();
+        const auto shown = shownBesides (e, dock);
 
         int checked = 0;
-        for (const auto& plate : e.plates)
-            for (auto* control : plate->getControls())
+        for (const float scale : { 0.7f, 1.0f, 1.75f })
+        {
+            e.setSize (juce::roundToInt ((float) VelkMorvastEditor::designWidth * scale),
+                       juce::roundToInt ((float) VelkMorvastEditor::designHeight * scale));
+            const auto onScreen = [&] (juce::Rectangle<float> r) {
+                return r.transformedBy (e.content.getTransform()).getSmallestIntegerContainer();
+            };
+            const auto dockPixels = onScreen (covered);
+            for (const auto& s : shown)
             {
-                if (! control->isVisible())
+                if (s.area.isEmpty())
                     continue;
-                const auto area = rig.placeOf (*control);
-                const auto hidden = area.getIntersection (covered);
+                const auto area = onScreen (s.area);
+                const auto hidden = area.getIntersection (dockPixels);
                 EXPECT_TRUE (hidden.isEmpty() || hidden == area)
-                    << plate->getTitle() << " " << (dynamic_cast<juce::SettableTooltipClient*> (control) != nullptr
-                                                       ? dynamic_cast<juce::SettableTooltipClient*> (control)->getTooltip().substring (0, 24)
-                                                       : juce::String()) << " at "
-                    << area.toString() << " under " << covered.toString();
+                    << s.name << " at " << s.area.toString() << " under " << covered.toString() << " at "
+                    << juce::roundToInt (scale * 100.0f) << " %";
                 ++checked;
             }
-        EXPECT_GT (checked, 40);
+        }
+        EXPECT_GT (checked, 3 * 250);
+        e.setSize (VelkMorvastEditor::designWidth, VelkMorvastEditor::designHeight);
         for (auto skin : { velk::morvast::ui::Skin::velk, velk::morvast::ui::Skin::bench })
         {
             e.applySkin (skin);
-            velk::test::saveScreenshot (rig.render(), juce::String ("dock-") + juce::String (c.name).toLowerCase() + "-"
-                                                          + (skin == velk::morvast::ui::Skin::bench ? "bench" : "velk") + ".png");
+            const auto skinName = juce::String (skin == velk::morvast::ui::Skin::bench ? "bench" : "velk");
+            velk::test::saveScreenshot (rig.render(), "dock-" + juce::String (c.name).toLowerCase() + "-" + skinName + ".png");
         }
     }
 }

@@ -123,7 +123,7 @@ TEST (EditorHistory, NewStepsShowAndNowStaysInView)
     auto& p = rig.p();
     rig.e().toggle (VelkMorvastEditor::DockKind::history);
     auto& panel = *rig.e().historyPanel;
-    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (836, 64, 320, 400));
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (724, 66, 432, 442));
 
     for (int i = 0; i < 40; ++i)
         step (p, ::velk::morvast::HistoryNames::name ("STEP " + juce::String (i)), 0.01f * (float) (i + 1));
@@ -221,7 +221,7 @@ TEST (EditorHistory, NowRowShowsWholeWhenOpenedResizedOrReloaded)
     {
         int steps, undone;
     };
-    const Case cases[] = { { 14, 0 }, { 14, 14 }, { 200, 0 }, { 200, 57 }, { 200, 200 } };
+    const Case cases[] = { { 24, 0 }, { 24, 24 }, { 200, 0 }, { 200, 57 }, { 200, 200 } };
     for (const auto& c : cases)
     {
         EditorRig rig;

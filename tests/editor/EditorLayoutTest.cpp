@@ -117,20 +117,20 @@ TEST (EditorLayout, ModuleControls)
         EXPECT_EQ (rig.placeOf (*rig.control (row.plate, row.position)), row.bounds) << row.plate << " " << row.position;
 }
 
-// A RANDOM or RESET dock grows upwards from y 736: one row per eight chips (at least one per row),
-// one more for the where keys.
+// A RANDOM or RESET dock covers THE KIT when its keys and its note fit there (one row of eight chips
+// per row, one more for the where keys), else the lower dock area from under the plates' lamps.
 TEST (EditorLayout, RandomDockBounds)
 {
     struct Row { int chips; bool where; R bounds; };
-    for (auto row : { Row { 8, true, { 24, 560, 688, 176 } }, Row { 8, false, { 24, 590, 688, 146 } },
-                      Row { 10, false, { 24, 560, 688, 176 } }, Row { 3, false, { 24, 590, 688, 146 } },
-                      Row { 0, false, { 24, 620, 688, 116 } }, Row { 0, true, { 24, 590, 688, 146 } },
-                      Row { 17, true, { 24, 500, 688, 236 } } })
+    const R kit { 24, 528, 688, 208 }, lower { 24, 400, 688, 336 };
+    for (auto row : { Row { 8, true, lower }, Row { 8, false, kit }, Row { 10, false, lower }, Row { 3, false, kit },
+                      Row { 0, false, kit }, Row { 0, true, kit }, Row { 17, true, lower }, Row { 9, true, lower } })
     {
         const auto b = VelkMorvastEditor::randomDockBounds (row.chips, row.where);
         EXPECT_EQ (b, row.bounds) << row.chips << (row.where ? " where" : "");
         EXPECT_EQ (b.getBottom(), 736);
     }
+    EXPECT_EQ (VelkMorvastEditor::lowerDockArea(), lower);
 }
 
 TEST (EditorLayout, StripsOfTheStatusAndTheRunningLine)

@@ -7,6 +7,7 @@
 #include "processor/RandomRolls.h"
 #include "sound/FactoryParts.h"
 #include "support/MessagePump.h"
+#include "support/XWindowImage.h"
 #include "ui/docks/HistoryPanel.h"
 
 using namespace velk::morvast;
@@ -114,7 +115,7 @@ TEST (EditorRandom, OpenCloseAndState)
     ASSERT_NE (e.randomDock, nullptr);
     auto& d = *e.randomDock;
     EXPECT_EQ (d.getParentComponent(), &e.content);
-    EXPECT_EQ (d.getBounds(), juce::Rectangle<int> (24, 530, 688, 206));
+    EXPECT_EQ (d.getBounds(), juce::Rectangle<int> (24, 400, 688, 336));
     EXPECT_TRUE (e.header.randomKey.getToggleState());
     EXPECT_EQ (idsOf (d), juce::StringArray ({ "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "PARTS", "PATTERN", "CASE", "VAIVEN" }));
     EXPECT_EQ (d.chipKeys[2]->getTooltip(), "WIRE: its type, amount and back (it never switches the wire on)");
@@ -220,7 +221,7 @@ TEST (EditorRandom, DocksCloseEachOther)
     EXPECT_EQ (stored ("random"), "44|DAMPER|1");
     EXPECT_EQ (e.resetDock, nullptr);
     e.toggle (VelkMorvastEditor::DockKind::reset);
-    EXPECT_EQ (e.resetDock->getBounds(), juce::Rectangle<int> (24, 530, 688, 206));
+    EXPECT_EQ (e.resetDock->getBounds(), juce::Rectangle<int> (24, 400, 688, 336));
     EXPECT_EQ (idsOf (*e.resetDock),
                juce::StringArray ({ "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "CASE", "PLAY", "PARTS", "PATTERN", "SHORES" }));
     EXPECT_EQ (e.resetDock->getState(), "60|STRIKER BODY WIRE DAMPER|0");
@@ -639,4 +640,67 @@ TEST (EditorRandom, RollWordsSpellVaivenAsTheHeader)
     EXPECT_TRUE (d.note.startsWith ("RANDOM  CASE " + vaiven + "  (EVERY PAD)")) << d.note;
     e.toggle (VelkMorvastEditor::DockKind::random);
     EXPECT_EQ (stored ("random"), "50|CASE VAIVEN|1");
+}
+
+// The note after a roll or a reset, and the hint before one, is read whole in both skins: laid out in
+// the skin's font it stays inside the place it is drawn in, which lies inside the dock and clear of
+// every key. The longest: three parts of this pad with VAIVÉN, every part on EVERY PAD, and RESET's.
+TEST (EditorRandom, TheWholeNoteIsOnScreen)
+{
+    struct Row
+    {
+        VelkMorvastEditor::DockKind kind;
+        const char* state;   // amount | ticked | where; empty: the hint, nothing rolled
+        const char* shot;
+    };
+    const Row rows[] = {
+        { VelkMorvastEditor::DockKind::random, "", "random-hint" },
+        { VelkMorvastEditor::DockKind::random, "60|STRIKER BODY VAIVEN|0", "random-note-three" },
+        { VelkMorvastEditor::DockKind::random, "60|STRIKER BODY WIRE DAMPER PAD PARTS PATTERN CASE VAIVEN|1", "random-note-every" },
+        { VelkMorvastEditor::DockKind::reset, "", "reset-hint" },
+        { VelkMorvastEditor::DockKind::reset, "0|STRIKER BODY WIRE DAMPER PAD CASE PLAY PARTS PATTERN SHORES|1", "reset-note-every" },
+    };
+    for (auto skin : { Skin::bench, Skin::velk })
+        for (const auto& row : rows)
+        {
+            const auto name = juce::String (row.shot) + (skin == Skin::bench ? "-bench" : "-velk");
+            SCOPED_TRACE (name);
+            clearSettings();
+            EditorRig rig;
+            auto& e = rig.e();
+            e.applySkin (skin);
+            e.toggle (row.kind);
+            auto& d = row.kind == VelkMorvastEditor::DockKind::random ? *e.randomDock : *e.resetDock;
+            if (juce::String (row.state).isNotEmpty())
+            {
+                d.setState (row.state);
+                d.actionKey.onClick();
+                ASSERT_TRUE (d.note.isNotEmpty());
+                EXPECT_TRUE (d.note.toUpperCase().endsWith (row.kind == VelkMorvastEditor::DockKind::random ? "YOURS BACK" : "TAKES IT BACK)"))
+                    << d.note;
+            }
+
+            const auto area = d.getNoteArea();
+            EXPECT_TRUE (d.getLocalBounds().contains (area)) << area.toString();
+            for (auto* key : d.getChildren())
+                if (key->isVisible())
+                    EXPECT_FALSE (key->getBounds().intersects (area)) << key->getName() << " " << key->getBounds().toString();
+
+            const auto layout = d.noteLayout();
+            ASSERT_GT (layout.getNumLines(), 0);
+            EXPECT_LE (layout.getHeight(), (float) area.getHeight()) << layout.getNumLines() << " lines";
+            int glyphs = 0;
+            for (int i = 0; i < layout.getNumLines(); ++i)
+            {
+                const auto& line = layout.getLine (i);
+                EXPECT_GE (line.getLineBoundsX().getStart(), 0.0f);
+                EXPECT_LE (line.getLineBoundsX().getEnd(), (float) area.getWidth()) << "line " << i;
+                for (auto* run : line.runs)
+                    glyphs += run->glyphs.size();
+            }
+            const auto text = d.note.isNotEmpty() ? d.note : d.words.hint;
+            EXPECT_GE (glyphs, text.removeCharacters (" ").length()) << "letters left out of " << text;
+
+            velk::test::saveScreenshot (rig.render(), "note-" + name + ".png");
+        }
 }

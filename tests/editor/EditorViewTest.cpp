@@ -335,7 +335,7 @@ TEST (EditorView, SwitchingKeepsTheWindowWhole)
     EXPECT_NE (e.padPanel.get(), oldPanel) << "built again";
     EXPECT_EQ (e.padPanel->style.background, getPalette (Skin::velk).background);
     EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
-    EXPECT_EQ (e.padPanel->getBounds(), R (372, 436, 700, 300));
+    EXPECT_EQ (e.padPanel->getBounds(), R (24, 400, 688, 336));
     EXPECT_TRUE (e.header.wxyzKey.getToggleState());
     EXPECT_EQ (rig.p().getPadEngine().isHold(), hold);
     EXPECT_EQ (e.historyPanel.get(), history);

@@ -49,13 +49,13 @@ TEST (PadPanelPointer, PressMappingAndHitArea)
         float x, y;
     };
     const Case cases[] {
-        { { 384.0f, 165.0f }, true, 0.5f, 0.5f },
-        { { 226.0f, 280.0f }, true, 0.0f, 0.0f },
+        { { 378.0f, 183.0f }, true, 0.5f, 0.5f },
+        { { 226.0f, 316.0f }, true, 0.0f, 0.0f },
         { { 218.0f, 42.0f }, true, 0.0f, 1.0f },    // the area's top-left pixel, beyond the inner area: pinned
-        { { 549.5f, 287.5f }, true, 1.0f, 0.0f },
+        { { 537.5f, 323.5f }, true, 1.0f, 0.0f },
         { { 217.9f, 100.0f }, false, 0, 0 },
-        { { 550.0f, 100.0f }, false, 0, 0 },
-        { { 300.0f, 288.0f }, false, 0, 0 },
+        { { 538.0f, 100.0f }, false, 0, 0 },
+        { { 300.0f, 324.0f }, false, 0, 0 },
         { { 300.0f, 41.5f }, false, 0, 0 },
     };
     for (const auto& c : cases)
@@ -145,11 +145,11 @@ TEST (PadPanelPointer, ZAndWDrags)
         rig.engine().set ("corners", c.corners);
         Pointer pointer (rig.e());
         pointer.press (rig.panel(), { 300.0f, 200.0f }, with (c.mods));
-        pointer.drag (rig.panel(), { 320.0f, 200.0f - 123.0f });
+        pointer.drag (rig.panel(), { 320.0f, 200.0f - 141.0f });
         if (c.axis == 0)
         {
-            EXPECT_NEAR (rig.axis (0), (320.0f - 226.0f) / 316.0f, 1e-5);
-            EXPECT_NEAR (rig.axis (1), (280.0f - 77.0f) / 230.0f, 1e-5);
+            EXPECT_NEAR (rig.axis (0), (320.0f - 226.0f) / 304.0f, 1e-5);
+            EXPECT_NEAR (rig.axis (1), (316.0f - 59.0f) / 266.0f, 1e-5);
             EXPECT_FLOAT_EQ (rig.axis (2), 0.0f);
         }
         else
@@ -361,14 +361,14 @@ TEST (PadPanelPointer, Drawing)
     EXPECT_GT (plainEnd, 64);
     EXPECT_GT (namedEnd, plainEnd + 60);
 
-    const juce::Rectangle<int> sizeArea (560, 136, 128, 14);
+    const juce::Rectangle<int> sizeArea (548, 136, 128, 14);
     e.set ("size", 0.4);
     p.refresh();
     const int small = rightmostInk (snapshot (p), sizeArea, s.dimText);
     e.set ("size", 1.0);
     p.refresh();
     EXPECT_GT (rightmostInk (snapshot (p), sizeArea, s.dimText), small);
-    EXPECT_GT (small, 560);
+    EXPECT_GT (small, 548);
 
     // The value label: with the dot right of the centre it ends left of the dot; left of it, it starts right.
     for (float x : { 0.8f, 0.2f })
@@ -377,7 +377,7 @@ TEST (PadPanelPointer, Drawing)
         rig.setAxis (1, 0.5f);
         const auto dot = p.toPad (x, 0.5f).roundToInt();
         const auto image = snapshot (p);
-        const juce::Rectangle<int> band (226, dot.y - 34, 316, 12);
+        const juce::Rectangle<int> band (226, dot.y - 34, 304, 12);
         const int leftInk = velk::test::pixelsNear (image, band.withRight (dot.x - 26), s.text, 30);
         const int rightInk = velk::test::pixelsNear (image, band.withLeft (dot.x + 26), s.text, 30);
         if (x > 0.5f)
@@ -395,7 +395,7 @@ TEST (PadPanelPointer, Drawing)
     // The OFF veil: the pad's fill gives way to the veil, and its words are drawn in the middle.
     rig.setAxis (0, 0.1f);
     rig.setAxis (1, 0.1f);
-    const juce::Rectangle<int> middle (300, 155, 170, 20);
+    const juce::Rectangle<int> middle (293, 173, 170, 20);
     const auto on = snapshot (p);
     e.set ("on", false);
     p.refresh();
@@ -458,7 +458,7 @@ TEST (PadPanelPointer, Screenshots)
         const auto name = juce::String (skin == velk::morvast::ui::Skin::bench ? "bench" : "velk");
         auto image = rig.render();
         // The dock paints with the skin's own colours: the pad's margin is the palette's well.
-        const auto margin = rig.panel().padArea.translated (372, 436).withWidth (4).withTrimmedTop (100).withHeight (10).translated (2, 0);
+        const auto margin = rig.panel().padArea.translated (24, 400).withWidth (4).withTrimmedTop (100).withHeight (10).translated (2, 0);
         EXPECT_EQ (velk::test::pixelsNear (image, margin, velk::test::palette().well, 4), 40) << name;
         writeShot (image, "wxyz-axes-" + name);
         e.set ("corners", true);

@@ -20,7 +20,7 @@ TEST (PadPanel, LayoutInBothModes)
 {
     PanelRig rig;
     auto& p = rig.panel();
-    ASSERT_EQ (p.getBounds(), r (372, 436, 700, 300));
+    ASSERT_EQ (p.getBounds(), r (24, 400, 688, 336));
 
     struct Row
     {
@@ -28,24 +28,24 @@ TEST (PadPanel, LayoutInBothModes)
         juce::Rectangle<int> axes, corners;
     };
     std::vector<Row> rows {
-        { &p.closeKey, r (624, 13, 64, 22), r (624, 13, 64, 22) },
+        { &p.closeKey, r (612, 13, 64, 22), r (612, 13, 64, 22) },
         { &p.onKey, r (13, 164, 47, 22), r (13, 164, 47, 22) },
         { &p.modeKey, r (62, 164, 47, 22), r (62, 164, 47, 22) },
         { &p.holdKey, r (111, 164, 47, 22), r (111, 164, 47, 22) },
         { &p.resetKey, r (160, 164, 47, 22), r (160, 164, 47, 22) },
         { &p.templatesKey, r (13, 190, 96, 22), r (13, 190, 96, 22) },
         { &p.randomKey, r (111, 190, 96, 22), r (111, 190, 96, 22) },
-        { &p.driveKey, r (560, 42, 128, 30), r (560, 42, 128, 30) },
-        { &p.shapeKey, r (560, 78, 128, 24), r (560, 78, 128, 24) },
-        { &p.rateKey, r (560, 106, 128, 24), r (560, 106, 128, 24) },
-        { &p.sizeSlider, r (560, 152, 128, 22), r (560, 152, 128, 22) },
+        { &p.driveKey, r (548, 42, 128, 30), r (548, 42, 128, 30) },
+        { &p.shapeKey, r (548, 78, 128, 24), r (548, 78, 128, 24) },
+        { &p.rateKey, r (548, 106, 128, 24), r (548, 106, 128, 24) },
+        { &p.sizeSlider, r (548, 152, 128, 22), r (548, 152, 128, 22) },
     };
     for (int i = 0; i < 4; ++i)
         rows.push_back ({ &p.targetKeys[(size_t) i], r (12, 44 + 28 * i, 196, 24), r (12, 44 + 28 * i, 168, 24) });
 
     for (const auto& row : rows)
         EXPECT_EQ (row.key->getBounds(), row.axes) << row.key->getName();
-    EXPECT_EQ (p.padArea, r (218, 42, 332, 246));
+    EXPECT_EQ (p.padArea, r (218, 42, 320, 282));
     for (auto& d : p.directionKeys)
         EXPECT_FALSE (d.isVisible());
 
@@ -59,7 +59,7 @@ TEST (PadPanel, LayoutInBothModes)
         EXPECT_TRUE (p.directionKeys[(size_t) i].isVisible());
         EXPECT_EQ (p.directionKeys[(size_t) i].getBounds(), r (183, 44 + 28 * i, 25, 24));
     }
-    EXPECT_EQ (p.padArea, r (218, 42, 332, 246));
+    EXPECT_EQ (p.padArea, r (218, 42, 320, 282));
 }
 
 // Without RANDOM the TEMPLATES key takes the whole row.
@@ -348,7 +348,7 @@ TEST (PadPanel, ToggleAndStaleClose)
     click (e.header.wxyzKey);
     ASSERT_NE (e.padPanel, nullptr);
     EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
-    EXPECT_EQ (e.padPanel->getBounds(), r (372, 436, 700, 300));
+    EXPECT_EQ (e.padPanel->getBounds(), r (24, 400, 688, 336));
     EXPECT_TRUE (e.header.wxyzKey.getToggleState());
     EXPECT_NE (e.historyPanel, nullptr);
 

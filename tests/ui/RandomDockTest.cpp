@@ -1,4 +1,4 @@
-// The RANDOM / RESET dock on its own, at its place's size 688 x 206: what it shows fresh, its state
+// The RANDOM / RESET dock on its own, at its place's size 688 x 336: what it shows fresh, its state
 // string (also as a hand-edited settings file gives it), the amount callbacks, roll, the keys, the
 // ORIGINAL key's faces and the layout.
 
@@ -19,7 +19,7 @@ const juce::StringArray nine { "STRIKER", "BODY", "WIRE", "DAMPER", "PAD", "PART
 // A RANDOM dock as the window builds it: nine chips, four quick sets, two where keys.
 struct DockRig
 {
-    explicit DockRig (int width = 688, int height = 206, juce::StringArray chipIds = nine)
+    explicit DockRig (int width = 688, int height = 336, juce::StringArray chipIds = nine)
     {
         std::vector<RandomDock::Chip> chips;
         for (auto& id : chipIds)
@@ -289,9 +289,12 @@ TEST (RandomDock, Layout)
     EXPECT_TRUE (d.wide);
 
     // The bottom bar from the right.
-    EXPECT_EQ (d.actionKey.getBounds(), R (584, 170, 88, 24));
-    EXPECT_EQ (d.closeKey.getBounds(), R (502, 170, 76, 24));
-    EXPECT_EQ (d.originalKey.getBounds(), R (404, 170, 92, 24));
+    EXPECT_EQ (d.actionKey.getBounds(), R (584, 300, 88, 24));
+    EXPECT_EQ (d.closeKey.getBounds(), R (502, 300, 76, 24));
+    EXPECT_EQ (d.originalKey.getBounds(), R (404, 300, 92, 24));
+    // The note's own place between them, the dock's width.
+    EXPECT_EQ (d.getNoteArea(), R (16, 164, 656, 130));
+    EXPECT_EQ (RandomDock::neededHeight (2, true), 256);
 
     // Narrow: fewer, wider columns, smaller quick keys, no AMOUNT label room.
     d.setSize (400, 260);
@@ -352,7 +355,7 @@ TEST (RandomDock, Drawn)
     };
     const auto s = rig.d().amount.getBounds();
     EXPECT_GT (textPixels ({ s.getRight() + 8, s.getY(), 90, s.getHeight() }, P.text), 10) << "the amount's words";
-    const R bottom (16, 170, 300, 24);
+    const R bottom (16, 164, 300, 24);
     EXPECT_EQ (textPixels (bottom, P.text), 0) << "the hint is dim";
     rig.d().note = "RANDOM  STRIKER";
     rig.d().repaint();

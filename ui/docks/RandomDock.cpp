@@ -14,6 +14,10 @@ namespace velk::morvast::ui
 namespace
 {
 constexpr double defaultAmount = 60.0;
+// The note's place under the keys: a gap, then three lines of its 13-px words.
+constexpr int noteGap = 8;
+constexpr int noteRoom = 50;
+constexpr float noteHeight = 13.0f;
 
 void stylePill (juce::Button& b)
 {
@@ -261,7 +265,13 @@ juce::String RandomDock::amountWords (double value)
     return juce::String (word) + "  " + juce::String ((int) value) + "%";
 }
 
-juce::Font RandomDock::font (float h)
+int RandomDock::neededHeight (int chipRows, bool whereKeys)
+{
+    // The title, the chips, the where keys, the quick sets and AMOUNT, the note, the bar.
+    return 38 + 30 * std::max (chipRows, 0) + (whereKeys ? 30 : 0) + 4 + 24 + noteGap + noteRoom + 6 + 36;
+}
+
+juce::Font RandomDock::font (float h) const
 {
     if (auto* look = dynamic_cast<velk::morvast::ui::LookAndFeel*> (&getLookAndFeel()))
         return look->font (h);
@@ -271,7 +281,6 @@ juce::Font RandomDock::font (float h)
 void RandomDock::paint (juce::Graphics& g)
 {
     const auto& P = currentPalette();
-    const int h = getHeight();
     paintFrame (g, P.background);
 
     const auto dim = dimTextOnPanel();
@@ -299,14 +308,22 @@ void RandomDock::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, false);
     }
 
-    const int limit = originalKey.isVisible() ? originalKey.getX() : closeKey.getX();
-    g.setFont (font (13.0f));
-    if (note.isNotEmpty())
-        g.setColour (P.text.withAlpha ((juce::uint8) 0xCC));
-    else
-        g.setColour (dim);
-    g.drawText (note.isNotEmpty() ? note : words.hint, juce::Rectangle<int> (16, h - 36, std::max (limit - 28, 0), 24),
-                juce::Justification::centredLeft, true);
+    noteLayout().draw (g, noteArea.toFloat());
+}
+
+juce::TextLayout RandomDock::noteLayout() const
+{
+    // The whole note, however long: it wraps by words within the dock's width instead of being cut.
+    const auto& P = currentPalette();
+    juce::AttributedString text;
+    text.setText (note.isNotEmpty() ? note : words.hint);
+    text.setFont (font (noteHeight));
+    text.setColour (note.isNotEmpty() ? P.text.withAlpha ((juce::uint8) 0xCC) : dimTextOnPanel());
+    text.setJustification (juce::Justification::topLeft);
+    text.setWordWrap (juce::AttributedString::byWord);
+    juce::TextLayout layout;
+    layout.createLayout (text, (float) std::max (noteArea.getWidth(), 1));
+    return layout;
 }
 
 void RandomDock::resized()
@@ -364,6 +381,8 @@ void RandomDock::resized()
     amount.setBounds (sliderX, quickRow.getY(), std::max (std::min (W - sliderX - 96, 160), 0), quickRow.getHeight());
 
     auto bar = juce::Rectangle<int> (16, H - 36, std::max (W - 32, 0), 24);
+    const int noteTop = quickRow.getBottom() + noteGap;
+    noteArea = { 16, noteTop, std::max (W - 32, 0), std::max (bar.getY() - 6 - noteTop, 0) };
     actionKey.setBounds (bar.removeFromRight (88));
     bar.removeFromRight (6);
     closeKey.setBounds (bar.removeFromRight (76));

@@ -96,11 +96,21 @@ public:
     // The words for an AMOUNT value: SUBTLE, MILD, BOLD or WILD, two blanks, the whole percent.
     static juce::String amountWords (double value);
 
+    // The height the dock's keys and its note need with this many rows of chips, with or without the
+    // where keys: the note (or the hint) has a line of its own over the bar, room for three lines.
+    static int neededHeight (int chipRows, bool whereKeys);
+    // Where the note, or the hint while there is none, is written: the dock's width under the keys;
+    // and the text laid out there, wrapped by words, as it is drawn.
+    juce::Rectangle<int> getNoteArea() const { return noteArea; }
+    juce::TextLayout noteLayout() const;
+
 private:
     void updateAction();
     void chooseWhere (int index);
     void amountChanged();
-    juce::Font font (float h);
+    juce::Font font (float h) const;
+
+    juce::Rectangle<int> noteArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RandomDock)
 };

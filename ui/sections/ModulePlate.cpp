@@ -1,5 +1,8 @@
 #include "ui/sections/ModulePlate.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "sound/ParamTable.h"
 #include "ui/look/Legible.h"
 #include "ui/look/Skin.h"
@@ -179,6 +182,20 @@ void ModulePlate::resized()
         controls[i]->setBounds (row.controls[i].place + origin);
 }
 
+juce::Rectangle<int> ModulePlate::captionStrip (juce::Rectangle<int> k)
+{
+    return { k.getX() - 16, k.getBottom(), k.getWidth() + 32, 15 };
+}
+
+juce::Rectangle<int> ModulePlate::captionText (const juce::Slider& knob, const juce::String& caption) const
+{
+    const auto strip = captionStrip (knob.getBounds() + getPosition());
+    const auto font = look.font (10.5f);
+    const int w = std::min (juce::roundToInt (std::ceil (font.getStringWidthFloat (caption))), strip.getWidth());
+    const int h = std::min (juce::roundToInt (std::ceil (font.getHeight())), strip.getHeight());
+    return strip.withSizeKeepingCentre (w, h);
+}
+
 void ModulePlate::paint (juce::Graphics& g)
 {
     const auto& P = currentPalette();
@@ -204,8 +221,7 @@ void ModulePlate::paint (juce::Graphics& g)
     {
         if (! knob->isVisible())
             continue;
-        const auto k = knob->getBounds() + getPosition();
-        const juce::Rectangle<int> r (k.getX() - 16, k.getBottom(), k.getWidth() + 32, 15);
+        const auto r = captionStrip (knob->getBounds() + getPosition());
         if (g.clipRegionIntersects (r))
             g.drawText (caption, r, juce::Justification::centred, false);
     }

@@ -69,6 +69,10 @@ public:
     const std::vector<std::unique_ptr<ChoiceBox>>& getBoxes() const { return boxes; }
     const std::vector<PadControl>& getPadControls() const { return padControls; }
     const std::vector<std::pair<juce::Slider*, juce::String>>& getCaptions() const { return captions; }
+    // Where a knob's caption is written in the parent: the strip under the knob, and within it the
+    // text's own box. A knob and its caption are one control to whatever lies over them.
+    static juce::Rectangle<int> captionStrip (juce::Rectangle<int> knobInParent);
+    juce::Rectangle<int> captionText (const juce::Slider& knob, const juce::String& caption) const;
     const PadAttachments& getPadAttachments() const { return padAttachments; }
     // The control made from the table's row at `position`.
     juce::Component* control (int position) const { return controls.at ((size_t) position); }
