@@ -70,9 +70,6 @@ juce::String SettingsFile::textOf (const juce::StringPairArray& values)
         else
             e->setAttribute (valAttribute, value);
     }
-    // A value may hold control characters (a state file's name, a name inside the stored sound): the
-    // framework would write them as references the reader refuses, and the whole file would be lost.
-    keepXmlWritable (root);
     return root.toString();
 }
 

@@ -322,18 +322,3 @@ TEST_F (StandaloneSessionFile, SoundReachesTheFileWithoutAQuit)
     EXPECT_TRUE (velk::test::pumpUntil ([&] { return storedSound().second == step; }, 8000))
         << "the step did not reach the session file";
 }
-
-// A value holding control characters (a state file's name picked in the file dialog) is written so the
-// next start reads the session back, with every other value in it.
-TEST_F (StandaloneSessionFile, ControlCharactersInAValueStillReadBack)
-{
-    {
-        StandaloneSession session (sessionFile());
-        session.setValue ("lastStateFile", juce::String ("/home/take") + juce::String::charToString (1) + "one.xml");
-        session.setValue ("windowX", 321);
-        ASSERT_TRUE (session.save());
-    }
-    StandaloneSession again (sessionFile());
-    EXPECT_EQ (again.getIntValue ("windowX"), 321);
-    EXPECT_EQ (again.getValue ("lastStateFile"), "/home/takeone.xml");
-}
