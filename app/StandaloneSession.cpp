@@ -118,10 +118,10 @@ juce::String StandaloneSession::takeStartNote()
     return std::exchange (startNote, {});
 }
 
-bool StandaloneSession::save()
+bool StandaloneSession::save (bool whatever)
 {
     stopTimer();
-    if (! changed)
+    if (! changed && ! whatever)
         return true;
 
     const auto written = disk.write (getAllProperties());

@@ -12,14 +12,14 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
 {
 }
 
-bool StandaloneWindow::keepSession()
+bool StandaloneWindow::keepSession (bool whatever)
 {
     if (auto* processor = getAudioProcessor())
         session.storeSound (*processor);
     pluginHolder->saveAudioDeviceState();
     session.setValue ("windowX", getX());
     session.setValue ("windowY", getY());
-    return session.save();
+    return session.save (whatever);
 }
 
 void StandaloneWindow::closeButtonPressed()
