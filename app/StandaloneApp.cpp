@@ -25,8 +25,6 @@ public:
 
     void initialise (const juce::String&) override
     {
-        // First: a signal during the start finds the handling in place.
-        velk::morvast::quitCleanlyOnTermination();
         session = std::make_unique<velk::morvast::StandaloneSession> (velk::morvast::StandaloneSession::defaultFile (getApplicationName()));
         session->onStatus = [this] (const juce::String& text) { showStatus (text); };
         window = std::make_unique<velk::morvast::StandaloneWindow> (
@@ -39,6 +37,7 @@ public:
 
     void shutdown() override
     {
+        velk::morvast::runBeforeExit (nullptr);
         if (window != nullptr)
         {
             // Written before anything may wait: the processor's close can wait on a recording being read.
@@ -78,12 +77,17 @@ public:
     }
 
 private:
-    // The sound reaches the session file soon after it changes, and the start says what became of the
-    // last session.
+    // The sound reaches the session file soon after it changes, a signal quits as the close button does,
+    // a lost display still writes the session, and the start says what became of the last one.
     void keepTheSession()
     {
         session->keepSound ([this]() -> juce::AudioProcessor* { return processor(); },
                             [this]() -> std::uint64_t { auto* p = processor(); return p != nullptr ? p->getSoundChanges() : 0; });
+        velk::morvast::quitCleanlyOnTermination();
+        velk::morvast::runBeforeExit ([this] {
+            if (window != nullptr)
+                window->keepSession();
+        });
         if (const auto note = session->takeStartNote(); note.isNotEmpty())
             juce::Timer::callAfterDelay (1000, [this, note] { showStatus (note); });
     }

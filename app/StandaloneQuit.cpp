@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+#include <utility>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <cerrno>
@@ -71,5 +73,31 @@ void quitCleanlyOnTermination()
 void quitCleanlyOnTermination() {}
 
 #endif
+
+namespace
+{
+std::function<void()>& lastWords()
+{
+    static std::function<void()> last;
+    return last;
+}
+
+void runLastWords()
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || ! messages->isThisTheMessageThread())
+        return;
+    if (auto last = std::exchange (lastWords(), nullptr))
+        last();
+}
+} // namespace
+
+void runBeforeExit (std::function<void()> last)
+{
+    static bool registered = false;   // message thread only
+    if (! registered && last)
+        registered = std::atexit (runLastWords) == 0;
+    lastWords() = std::move (last);
+}
 
 } // namespace velk::morvast

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace velk::morvast
 {
 
@@ -9,5 +11,10 @@ namespace velk::morvast
 // session before it leaves. Installed once per process by the application, from the message thread;
 // does nothing inside a plug-in host or a test program.
 void quitCleanlyOnTermination();
+
+// Whatever ends the process through exit() while `last` is set runs it first, on the message thread
+// (another thread's exit runs nothing): Xlib ends the process that way when the display is lost, with
+// no quit of the application, and the session can still be written there. An empty function clears it.
+void runBeforeExit (std::function<void()> last);
 
 } // namespace velk::morvast

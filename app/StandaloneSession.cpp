@@ -118,10 +118,10 @@ juce::String StandaloneSession::takeStartNote()
     return std::exchange (startNote, {});
 }
 
-bool StandaloneSession::save (bool whatever)
+bool StandaloneSession::save()
 {
     stopTimer();
-    if (! changed && ! whatever)
+    if (! changed)
         return true;
 
     const auto written = disk.write (getAllProperties());

@@ -35,11 +35,10 @@ public:
 
     const juce::File& getFile() const { return disk.getFile(); }
 
-    // Writes what the set holds when it changed since the last write (or was never written), or with
-    // `whatever`, in any case (the file may have been replaced meanwhile). False when the write failed:
-    // the old file is then as it was, onStatus has been told, and the next start will say that this
-    // session was not saved.
-    bool save (bool whatever = false);
+    // Writes what the set holds when it changed since the last write (or was never written). False
+    // when the write failed: the old file is then as it was, onStatus has been told, and the next start
+    // will say that this session was not saved.
+    bool save();
 
     // Puts the processor's state into the set ("filterState", as the framework's holder does). A state
     // larger than the processor reads back is not put: the entry keeps the last sound, onStatus is told,

@@ -12,14 +12,14 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
 {
 }
 
-bool StandaloneWindow::keepSession (bool whatever)
+bool StandaloneWindow::keepSession()
 {
     if (auto* processor = getAudioProcessor())
         session.storeSound (*processor);
     pluginHolder->saveAudioDeviceState();
     session.setValue ("windowX", getX());
     session.setValue ("windowY", getY());
-    return session.save (whatever);
+    return session.save();
 }
 
 void StandaloneWindow::closeButtonPressed()

@@ -24,9 +24,8 @@ public:
     StandaloneWindow (const juce::String& title, juce::Colour background, StandaloneSession& session);
 
     // Stores what the session keeps (the sound, the audio set-up, the window's place) and writes the
-    // file (when it changed, or with `whatever` in any case). False when it could not be written (the
-    // session has said so).
-    bool keepSession (bool whatever = false);
+    // file. False when it could not be written (the session has said so).
+    bool keepSession();
 
     // Keeps the session, hides the window and quits.
     void closeButtonPressed() override;
