@@ -1,6 +1,4 @@
-#include "app/StandaloneQuit.h"
-#include "app/StandaloneSession.h"
-#include "app/StandaloneWindow.h"
+#include "processor/StandaloneSession.h"
 #include "processor/VelkMorvastProcessor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -27,32 +25,22 @@ public:
     {
         session = std::make_unique<velk::morvast::StandaloneSession> (velk::morvast::StandaloneSession::defaultFile (getApplicationName()));
         session->onStatus = [this] (const juce::String& text) { showStatus (text); };
-        window = std::make_unique<velk::morvast::StandaloneWindow> (
+        window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            *session);
+            session.get(), false);
         window->setVisible (true);
-        keepTheSession();
     }
 
     void shutdown() override
     {
-        velk::morvast::runBeforeExit (nullptr);
-        if (window != nullptr)
-        {
-            // Written before anything may wait: the processor's close can wait on a recording being read.
-            window->keepSession();
-            window->setVisible (false);
-        }
-        if (session != nullptr)
-        {
-            session->keepSound (nullptr, nullptr);
-            session->onStatus = nullptr;
-        }
         // The window stores its place and the holder its audio set-up as they close.
         window = nullptr;
         if (session != nullptr)
+        {
+            session->onStatus = nullptr;
             session->save();
+        }
         session = nullptr;
     }
 
@@ -61,7 +49,10 @@ public:
     void systemRequestedQuit() override
     {
         if (window != nullptr)
-            window->keepSession();
+        {
+            window->pluginHolder->savePluginState();
+            session->save();
+        }
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
@@ -77,34 +68,15 @@ public:
     }
 
 private:
-    // The sound reaches the session file soon after it changes, a signal quits as the close button does,
-    // a lost display still writes the session, and the start says what became of the last one.
-    void keepTheSession()
-    {
-        session->keepSound ([this]() -> juce::AudioProcessor* { return processor(); },
-                            [this]() -> std::uint64_t { auto* p = processor(); return p != nullptr ? p->getSoundChanges() : 0; });
-        velk::morvast::quitCleanlyOnTermination();
-        velk::morvast::runBeforeExit ([this] {
-            if (window != nullptr)
-                window->keepSession();
-        });
-        if (const auto note = session->takeStartNote(); note.isNotEmpty())
-            juce::Timer::callAfterDelay (1000, [this, note] { showStatus (note); });
-    }
-
-    VelkMorvastProcessor* processor() const
-    {
-        return window != nullptr ? dynamic_cast<VelkMorvastProcessor*> (window->getAudioProcessor()) : nullptr;
-    }
-
     void showStatus (const juce::String& text) const
     {
-        if (auto* p = processor())
-            p->showStatus (text);
+        if (window != nullptr)
+            if (auto* processor = dynamic_cast<VelkMorvastProcessor*> (window->pluginHolder->processor.get()))
+                processor->showStatus (text);
     }
 
     std::unique_ptr<velk::morvast::StandaloneSession> session;
-    std::unique_ptr<velk::morvast::StandaloneWindow> window;
+    std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
 
 } // namespace

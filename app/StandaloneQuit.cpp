@@ -1,9 +1,6 @@
-#include "app/StandaloneQuit.h"
+#include "processor/StandaloneQuit.h"
 
 #include <juce_events/juce_events.h>
-
-#include <cstdlib>
-#include <utility>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <cerrno>
@@ -62,10 +59,9 @@ void quitCleanlyOnTermination()
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
     // SIGINT too: the framework's own handler only stops the loop, which keeps the window and the audio
-    // set-up but not the sound. SIGHUP ends the process without a word otherwise.
+    // set-up but not the sound.
     ::sigaction (SIGTERM, &action, nullptr);
     ::sigaction (SIGINT, &action, nullptr);
-    ::sigaction (SIGHUP, &action, nullptr);
 }
 
 #else
@@ -73,31 +69,5 @@ void quitCleanlyOnTermination()
 void quitCleanlyOnTermination() {}
 
 #endif
-
-namespace
-{
-std::function<void()>& lastWords()
-{
-    static std::function<void()> last;
-    return last;
-}
-
-void runLastWords()
-{
-    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || ! messages->isThisTheMessageThread())
-        return;
-    if (auto last = std::exchange (lastWords(), nullptr))
-        last();
-}
-} // namespace
-
-void runBeforeExit (std::function<void()> last)
-{
-    static bool registered = false;   // message thread only
-    if (! registered && last)
-        registered = std::atexit (runLastWords) == 0;
-    lastWords() = std::move (last);
-}
 
 } // namespace velk::morvast

@@ -1,20 +1,12 @@
 #pragma once
 
-#include <functional>
-
 namespace velk::morvast
 {
 
-// In the standalone application, a termination request (SIGTERM, as a session manager or `kill` sends),
-// a hang-up (SIGHUP: the terminal it was started from closed, an ssh connection dropped) and Ctrl+C
-// quit the way closing the window does: the application's own quit path saves the sound into its
-// session before it leaves. Installed once per process by the application, from the message thread;
-// does nothing inside a plug-in host or a test program.
+// In the standalone application, a termination request (SIGTERM, as a session manager or `kill` sends)
+// quits the way closing the window does: the application's own quit path saves the sound into its
+// settings before it leaves. Installed once per process, from the message thread; does nothing inside
+// a plug-in host or a test program.
 void quitCleanlyOnTermination();
-
-// Whatever ends the process through exit() while `last` is set runs it first, on the message thread
-// (another thread's exit runs nothing): Xlib ends the process that way when the display is lost, with
-// no quit of the application, and the session can still be written there. An empty function clears it.
-void runBeforeExit (std::function<void()> last);
 
 } // namespace velk::morvast

@@ -1,98 +1,73 @@
-#include "app/StandaloneSession.h"
+#include "processor/StandaloneSession.h"
 
-#include "processor/StateText.h"
 #include "sound/SafeFileName.h"
+#include "sound/SafeXml.h"
 
 namespace velk::morvast
 {
 namespace
 {
+// The sound's state block is the largest entry by far, and it never comes near this.
+constexpr juce::int64 maxSessionBytes = 8 * 1024 * 1024;
+// PROPERTIES, VALUE and the audio set-up stored as its element (with its own children), with room.
+constexpr int maxSessionDepth = 8;
 // Changes come in bursts (a device change sets several entries): one write for each burst.
 constexpr int saveDelayMs = 3000;
 
-// The sound is looked at twice a second and written once it has been still for a second, or after five
-// seconds at most while it keeps changing (a controller swept for minutes).
-constexpr int watchIntervalMs = 500;
-constexpr double stillMs = 1000.0;
-constexpr double longestWaitMs = 5000.0;
+const juce::Identifier rootTag ("PROPERTIES"), valueTag ("VALUE"), nameAttribute ("name"), valAttribute ("val");
 
-// The largest plug-in state block the processor takes back: its text and the block's header.
-constexpr juce::int64 maxStateBlockBytes = maxStateTextBytes + 9;
+// Puts the entries of a session text into `values`; false (nothing put) when the text is not one.
+bool readSession (const juce::String& text, juce::StringPairArray& values)
+{
+    const auto xml = morvast::parseXmlText (text, maxSessionDepth);
+    if (xml == nullptr || ! xml->hasTagName (rootTag.toString()))
+        return false;
 
-const juce::String notSaved ("SESSION  |  NOT SAVED");
+    for (auto* e : xml->getChildWithTagNameIterator (valueTag.toString()))
+    {
+        const auto name = e->getStringAttribute (nameAttribute);
+        if (name.isEmpty())
+            continue;
+        // A value that was XML was stored as that element: it is handed on as its text.
+        if (auto* inner = e->getFirstChildElement())
+            values.set (name, inner->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        else
+            values.set (name, e->getStringAttribute (valAttribute));
+    }
+    return true;
+}
+
+juce::String sessionText (const juce::StringPairArray& values)
+{
+    juce::XmlElement root (rootTag);
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* e = root.createNewChildElement (valueTag.toString());
+        const auto& value = values.getAllValues()[i];
+        e->setAttribute (nameAttribute, values.getAllKeys()[i]);
+        // As the framework stores it: a value that is XML (the audio set-up) as that element.
+        auto element = value.trimStart().startsWithChar ('<') ? morvast::parseXmlText (value, maxSessionDepth - 2)
+                                                              : nullptr;
+        if (element != nullptr)
+            e->addChildElement (element.release());
+        else
+            e->setAttribute (valAttribute, value);
+    }
+    return root.toString();
+}
 } // namespace
 
-class StandaloneSession::SoundWatch final : private juce::Timer
+StandaloneSession::StandaloneSession (juce::File sessionFile) : file (std::move (sessionFile))
 {
-public:
-    SoundWatch (StandaloneSession& s, std::function<juce::AudioProcessor*()> p, std::function<std::uint64_t()> c)
-        : session (s), processor (std::move (p)), changes (std::move (c))
-    {
-        lastProcessor = processor();
-        seen = stored = changes();
-        startTimer (watchIntervalMs);
-    }
-
-    ~SoundWatch() override { stopTimer(); }
-
-private:
-    void timerCallback() override
-    {
-        auto* current = processor();
-        if (current == nullptr)
-            return;
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        const auto count = changes();
-        if (current != lastProcessor)
-        {
-            lastProcessor = current;
-            stored = count + 1;   // differs from any count: a new processor is a new sound
-        }
-        if (count != seen)
-        {
-            if (seen == stored)
-                firstUnstored = now;
-            seen = count;
-            lastChange = now;
-        }
-        if (seen == stored || (now - lastChange < stillMs && now - firstUnstored < longestWaitMs))
-            return;
-
-        stored = seen;
-        if (session.storeSound (*current))
-            session.save();
-    }
-
-    StandaloneSession& session;
-    std::function<juce::AudioProcessor*()> processor;
-    std::function<std::uint64_t()> changes;
-    juce::AudioProcessor* lastProcessor = nullptr;
-    std::uint64_t seen = 0, stored = 0;
-    double lastChange = 0.0, firstUnstored = 0.0;
-};
-
-StandaloneSession::StandaloneSession (juce::File sessionFile) : disk (std::move (sessionFile), maxBytes())
-{
-    const auto reading = disk.read (getAllProperties());
-    changed = reading != SettingsFile::Reading::read;
-
-    if (reading == SettingsFile::Reading::damaged)
-    {
-        // The damaged file may hold a long evening's sound: kept aside now, before anything could replace
-        // it, and said as soon as the window shows.
-        keptAtStart = keepDamagedCopy (getFile());
-        startNote = keptAtStart != juce::File() ? "SESSION" + keptCopyNote (keptAtStart)
-                                                : juce::String ("SESSION  |  UNREADABLE: STARTED WITH THE DEFAULTS");
-    }
-    else if (notSavedMarker().existsAsFile())
-    {
-        startNote = "SESSION  |  THE LAST ONE WAS NOT SAVED: THIS IS THE ONE SAVED BEFORE IT";
-    }
+    juce::String text;
+    if (morvast::readTextCapped (file, maxSessionBytes, text) && readSession (text, getAllProperties()))
+        changed = false;
+    else
+        damaged = morvast::isNonEmptyRegularFile (file);
 }
 
 StandaloneSession::~StandaloneSession()
 {
-    soundWatch = nullptr;
     stopTimer();
 }
 
@@ -101,64 +76,38 @@ juce::File StandaloneSession::defaultFile (const juce::String& applicationName)
     return juce::File ("~/.config").getChildFile (applicationName + ".settings");
 }
 
-juce::int64 StandaloneSession::maxBytes()
-{
-    // base64 carries 6 bits a character; the rest of the session (the audio set-up, the window's place,
-    // the last state file's name) is a few kilobytes.
-    return (maxStateBlockBytes + 2) / 3 * 4 + (1 << 20);
-}
-
-juce::File StandaloneSession::notSavedMarker() const
-{
-    return getFile().getSiblingFile (getFile().getFileName() + ".not-saved");
-}
-
-juce::String StandaloneSession::takeStartNote()
-{
-    return std::exchange (startNote, {});
-}
-
 bool StandaloneSession::save()
 {
     stopTimer();
     if (! changed)
         return true;
 
-    const auto written = disk.write (getAllProperties());
-    if (! written.saved())
+    juce::File kept;
+    if (damaged)
     {
-        // An empty file needs no room on the disk: the next start can still say what happened.
-        notSavedMarker().create();
-        tell (written.outcome == SettingsFile::Outcome::tooLarge ? notSaved + ": TOO LARGE" : notSaved);
+        kept = morvast::keepDamagedCopy (file);
+        if (kept == juce::File() && morvast::isNonEmptyRegularFile (file))
+        {
+            tell ("SESSION  |  NOT SAVED");
+            return false;
+        }
+    }
+
+    const auto text = sessionText (getAllProperties());
+    if (! file.getParentDirectory().createDirectory().wasOk() || ! morvast::replaceFileWithText (file, text))
+    {
+        tell ("SESSION  |  NOT SAVED");
         return false;
     }
 
     changed = false;
-    notSavedMarker().deleteFile();
-    if (written.kept != juce::File() && written.kept != keptAtStart)
-        tell ("SESSION" + keptCopyNote (written.kept));
-    keptAtStart = juce::File();
-    return true;
-}
-
-bool StandaloneSession::storeSound (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    if ((juce::int64) state.getSize() > maxStateBlockBytes)
+    if (damaged)
     {
-        tell (notSaved + ": THE SOUND IS OVER " + juce::String (maxStateTextBytes >> 20) + " MB");
-        return false;
+        damaged = false;
+        if (kept != juce::File())
+            tell ("SESSION" + morvast::keptCopyNote (kept));
     }
-    setValue ("filterState", state.toBase64Encoding());
     return true;
-}
-
-void StandaloneSession::keepSound (std::function<juce::AudioProcessor*()> processor, std::function<std::uint64_t()> changes)
-{
-    soundWatch = nullptr;
-    if (processor && changes)
-        soundWatch = std::make_unique<SoundWatch> (*this, std::move (processor), std::move (changes));
 }
 
 void StandaloneSession::propertyChanged()

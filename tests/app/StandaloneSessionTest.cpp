@@ -1,15 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/StandaloneSession.h"
-#include "processor/StateText.h"
-#include "processor/VelkMorvastProcessor.h"
+#include "processor/StandaloneSession.h"
 #include "sound/SafeFileName.h"
 #include "support/HostileXml.h"
-#include "support/BareProcessor.h"
-#include "support/MessagePump.h"
 
-#include <cmath>
-#include <cstdio>
 #include <future>
 
 #include <fcntl.h>
@@ -144,7 +138,7 @@ TEST_F (StandaloneSessionFile, ShortWriteKeepsTheOldSession)
 }
 
 // A session file that is a FIFO, or nested far too deep, gives the defaults at once; a damaged one is
-// kept beside itself at the start, which the start says, and the first write then replaces it.
+// kept beside itself before the first write replaces it.
 TEST_F (StandaloneSessionFile, SpecialOrHostileFilesGiveTheDefaultsAtOnce)
 {
     ASSERT_TRUE (sessionFile().getParentDirectory().createDirectory());
@@ -173,18 +167,14 @@ TEST_F (StandaloneSessionFile, SpecialOrHostileFilesGiveTheDefaultsAtOnce)
         ASSERT_NE (session, nullptr);
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
         EXPECT_EQ (session->getAllProperties().size(), 0);
-        const auto kept = sessionFile().getSiblingFile ("VELK MORVAST.damaged.settings");
-        EXPECT_EQ (kept.loadFileAsString(), written);
-        EXPECT_EQ (session->takeStartNote(), "SESSION  |  UNREADABLE FILE KEPT AS VELK MORVAST.DAMAGED.SETTINGS");
-        EXPECT_EQ (session->takeStartNote(), "");
 
         juce::StringArray statuses;
         session->onStatus = [&statuses] (const juce::String& text) { statuses.add (text); };
         session->setValue ("filterState", "bmV3");
         ASSERT_TRUE (session->save());
+        const auto kept = sessionFile().getSiblingFile ("VELK MORVAST.damaged.settings");
         EXPECT_EQ (kept.loadFileAsString(), written);
-        EXPECT_EQ (statuses, juce::StringArray()) << "said once, at the start";
-        EXPECT_FALSE (sessionFile().getSiblingFile ("VELK MORVAST.damaged 2.settings").exists());
+        EXPECT_EQ (statuses, juce::StringArray ("SESSION  |  UNREADABLE FILE KEPT AS VELK MORVAST.DAMAGED.SETTINGS"));
         EXPECT_EQ (StandaloneSession (sessionFile()).getValue ("filterState"), "bmV3");
     }
 }
@@ -197,128 +187,4 @@ TEST_F (StandaloneSessionFile, ChangesAreWrittenAMomentLater)
     EXPECT_FALSE (sessionFile().exists());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (3500);
     EXPECT_FALSE (StandaloneSession (sessionFile()).getBoolValue ("shouldMuteInput", true));
-}
-
-// A session that could not be written is said again at the next start, which then holds the session
-// written before it; a later write that succeeds leaves nothing to say.
-TEST_F (StandaloneSessionFile, TheNextStartSaysTheLastSessionWasNotSaved)
-{
-    {
-        StandaloneSession first (sessionFile());
-        fillLikeTheWrapper (first, "b2xk");
-        ASSERT_TRUE (first.save());
-        EXPECT_EQ (first.takeStartNote(), "");
-    }
-    {
-        StandaloneSession session (sessionFile());
-        session.setValue ("filterState", juce::String::repeatedString ("bmV3", 8000));
-        const velk::morvast::ScopedDiskRoom room (sessionFile().getSize() + 100);
-        EXPECT_FALSE (session.save());
-    }
-    {
-        StandaloneSession next (sessionFile());
-        EXPECT_EQ (next.getValue ("filterState"), "b2xk");
-        EXPECT_EQ (next.takeStartNote(), "SESSION  |  THE LAST ONE WAS NOT SAVED: THIS IS THE ONE SAVED BEFORE IT");
-        next.setValue ("filterState", "bmV3");
-        EXPECT_TRUE (next.save());
-    }
-    EXPECT_EQ (StandaloneSession (sessionFile()).takeStartNote(), "");
-}
-
-namespace
-{
-// A processor's state whose preset name makes its text `textBytes` long.
-juce::MemoryBlock stateOfSize (juce::int64 textBytes)
-{
-    VelkMorvastProcessor processor;
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    if (xml == nullptr)
-        return {};
-    const auto rest = (juce::int64) xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8();
-    xml->setAttribute ("presetName", juce::String::repeatedString ("A", (int) (textBytes - rest - 64)));
-    juce::MemoryBlock sized;
-    juce::AudioProcessor::copyXmlToBinary (*xml, sized);
-    return sized;
-}
-} // namespace
-
-// What the instrument writes into its session it reads back: a sound just under the largest state the
-// processor takes comes back whole from the file (in the session it is a third larger); a sound beyond it
-// is not put in, the status says so, and the file keeps the last sound.
-TEST_F (StandaloneSessionFile, SoundUpToTheStateCapComesBackFromTheFile)
-{
-    const auto block = stateOfSize (velk::morvast::maxStateTextBytes - 4096);
-    ASSERT_GT ((juce::int64) block.getSize(), velk::morvast::maxStateTextBytes - 8192);
-    ASSERT_LE ((juce::int64) block.getSize(), velk::morvast::maxStateTextBytes + 9);
-
-    VelkMorvastProcessor played;
-    played.setStateInformation (block.getData(), (int) block.getSize());
-    ASSERT_GT (played.getScore().presetName.length(), 8000000) << "the processor took the large state";
-    {
-        StandaloneSession session (sessionFile());
-        fillLikeTheWrapper (session, "b2xk");
-        ASSERT_TRUE (session.storeSound (played));
-        ASSERT_TRUE (session.save());
-    }
-    EXPECT_GT (sessionFile().getSize(), (juce::int64) 8 * 1024 * 1024);
-
-    StandaloneSession next (sessionFile());
-    EXPECT_EQ (next.takeStartNote(), "");
-    juce::MemoryBlock back;
-    ASSERT_TRUE (back.fromBase64Encoding (next.getValue ("filterState")));
-    VelkMorvastProcessor restored;
-    restored.setStateInformation (back.getData(), (int) back.getSize());
-    EXPECT_EQ (restored.getScore().presetName, played.getScore().presetName);
-
-    // Beyond what the processor reads back: refused with a word before anything is written.
-    struct Oversized : velk::test::BareProcessor
-    {
-        void getStateInformation (juce::MemoryBlock& b) override { b.setSize ((size_t) velk::morvast::maxStateTextBytes + 10, true); }
-    } oversized;
-    juce::StringArray statuses;
-    next.onStatus = [&statuses] (const juce::String& text) { statuses.add (text); };
-    const auto before = sessionFile().getLastModificationTime();
-    EXPECT_FALSE (next.storeSound (oversized));
-    EXPECT_TRUE (next.save());
-    EXPECT_EQ (statuses, juce::StringArray ("SESSION  |  NOT SAVED: THE SOUND IS OVER 8 MB"));
-    EXPECT_EQ (sessionFile().getLastModificationTime(), before);
-    EXPECT_EQ (StandaloneSession (sessionFile()).getValue ("filterState"), next.getValue ("filterState"));
-}
-
-// The sound reaches the file a moment after it changes, with no quit: a knob turned, then a step set.
-TEST_F (StandaloneSessionFile, SoundReachesTheFileWithoutAQuit)
-{
-    VelkMorvastProcessor processor;
-    StandaloneSession session (sessionFile());
-    session.keepSound ([&processor]() -> juce::AudioProcessor* { return &processor; },
-                       [&processor] { return processor.getSoundChanges(); });
-
-    // A knob with a continuous range (a stepped one would land on its nearest step).
-    int knobIndex = 0;
-    while (processor.getParameters()[knobIndex]->isDiscrete() || processor.getParameters()[knobIndex]->isBoolean())
-        ++knobIndex;
-    const auto storedSound = [knobIndex] {
-        VelkMorvastProcessor restored;
-        juce::MemoryBlock block;
-        if (block.fromBase64Encoding (StandaloneSession (sessionFile()).getValue ("filterState")) && block.getSize() > 0)
-            restored.setStateInformation (block.getData(), (int) block.getSize());
-        return std::pair (restored.getParameters()[knobIndex]->getValue(), restored.getScore().pattern.velocity[0][1]);
-    };
-
-    auto* knob = processor.getParameters()[knobIndex];
-    const float turned = knob->getValue() < 0.5f ? 0.9f : 0.1f;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    knob->setValueNotifyingHost (turned);
-    ASSERT_TRUE (velk::test::pumpUntil ([&] { return std::abs (storedSound().first - knob->getValue()) < 1.0e-6f; }, 8000))
-        << "the turned knob did not reach the session file";
-    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
-    std::printf ("the knob reached the file in %.0f ms\n", took);
-    EXPECT_LT (took, 4000.0);
-
-    processor.setStep (0, 1, processor.getScore().pattern.velocity[0][1] > 0.0f ? 0.0f : 0.8f);
-    const auto step = processor.getScore().pattern.velocity[0][1];
-    EXPECT_TRUE (velk::test::pumpUntil ([&] { return storedSound().second == step; }, 8000))
-        << "the step did not reach the session file";
 }
