@@ -36,10 +36,12 @@ run_once() {
 }
 no_limit() { :; }
 
-# A FIFO in the session's place: the window opens, and the session is written on quitting.
+# A FIFO in the session's place: the window opens and the app quits; the FIFO is never replaced.
 mkfifo "$session"
 run_once no_limit || { echo "with a FIFO as the session file"; exit 1; }
-grep -q 'name="filterState"' "$session" || { echo "no session written after the FIFO"; exit 1; }
+# A save replaces only a regular file: the FIFO is left as it was (NOT SAVED), never read or written.
+[ -p "$session" ] || { echo "the FIFO was replaced by the session"; exit 1; }
+rm -f "$session"
 
 # Nested far too deep: the defaults, and the file kept aside before it is replaced.
 python3 -c 'import sys; n=200000; sys.stdout.write("<PROPERTIES>" + "<VALUE>"*n + "</VALUE>"*n + "</PROPERTIES>")' > "$session"
