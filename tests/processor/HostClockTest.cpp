@@ -559,6 +559,29 @@ TEST (HostClock, ArdoursRecordedPositionsStrikeEveryStepOnceInItsOwnSubBlock)
     }
 }
 
+namespace
+{
+// The starts of blocks played back to back from `from` until `until` (host samples).
+std::vector<long long> blockFrames (long long from, long long until)
+{
+    std::vector<long long> frames;
+    for (long long f = from; f < until; f += blockSize)
+        frames.push_back (f);
+    return frames;
+}
+
+// Where, in the rendered output, a pattern with a step on every 6,000th host sample (a sixteenth at
+// 120 BPM and 48 kHz) strikes when the blocks start at `frames`.
+std::vector<double> stepsEvery6000 (const std::vector<long long>& frames)
+{
+    std::vector<double> expected;
+    for (size_t b = 0; b < frames.size(); ++b)
+        for (long long s = (frames[b] + 5999) / 6000 * 6000; s < frames[b] + blockSize; s += 6000)
+            expected.push_back ((double) b * blockSize + (double) (s - frames[b]));
+    return expected;
+}
+} // namespace
+
 // After a relocation the position the host first sent (rounded) is carried on; a block later the host's
 // position of a block whose start a step falls exactly on lies a hair more than half a sample from the
 // carried one, either way (Ardour: 0.5008 sample, the step at 4.75 quarter notes after a relocation to
@@ -573,14 +596,8 @@ TEST (HostClock, AStepOnABlockStartIsStruckOnceWhenTheHostsPositionIsAHairOffThe
         for (const bool lv2 : { true, false })
         {
             SCOPED_TRACE (std::string (lv2 ? "LV2" : "VST3") + ", carried " + std::to_string (carriedOff) + " samples off");
-            std::vector<long long> frames;
-            for (long long f = located; f < 130000; f += blockSize)
-                frames.push_back (f);
-
-            std::vector<double> expected;
-            for (size_t b = 0; b < frames.size(); ++b)
-                for (long long s = (frames[b] + 5999) / 6000 * 6000; s < frames[b] + blockSize; s += 6000)
-                    expected.push_back ((double) b * blockSize + (double) (s - frames[b]));
+            const auto frames = blockFrames (located, 130000);
+            const auto expected = stepsEvery6000 (frames);
 
             auto p = stepMachine (lv2 ? juce::AudioProcessor::wrapperType_LV2 : juce::AudioProcessor::wrapperType_VST3);
             std::vector<long> struck;
@@ -608,14 +625,8 @@ TEST (HostClock, ASmallJumpStrikesWhatItPassesOverOnceAndNothingTwice)
         {
             SCOPED_TRACE (std::string (lv2 ? "LV2" : "VST3") + (way > 0 ? ", ahead" : ", behind"));
             const long long first = 24000 - 40 * blockSize - 10 * way;
-            std::vector<long long> frames;
-            for (long long f = first; f < 40000; f += blockSize)
-                frames.push_back (f);
-
-            std::vector<double> expected;
-            for (size_t b = 0; b < frames.size(); ++b)
-                for (long long s = (frames[b] + 5999) / 6000 * 6000; s < frames[b] + blockSize; s += 6000)
-                    expected.push_back ((double) b * blockSize + (double) (s - frames[b]));
+            const auto frames = blockFrames (first, 40000);
+            const auto expected = stepsEvery6000 (frames);
 
             auto p = stepMachine (lv2 ? juce::AudioProcessor::wrapperType_LV2 : juce::AudioProcessor::wrapperType_VST3);
             std::vector<long> struck;
