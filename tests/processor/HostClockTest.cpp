@@ -378,6 +378,24 @@ std::vector<SteadyBlock> steadySession (double bpm, int block)
     return blocks;
 }
 
+// Where, in the rendered output, the pattern's steps (one every stepBeats) strike when the host's blocks
+// start at the blocks' frames: every step inside a rolling block, at its exact sample.
+template <typename Block>
+std::vector<double> stepsInRollingBlocks (const Block* blocks, size_t count, int block, double bpm)
+{
+    const double samplesPerQuarterNote = sampleRate * 60.0 / bpm;
+    std::vector<double> expected;
+    for (size_t b = 0; b < count; ++b)
+        if (blocks[b].rolling)
+        {
+            const double from = (double) blocks[b].frame / samplesPerQuarterNote;
+            const double to = (double) (blocks[b].frame + block) / samplesPerQuarterNote;
+            for (double s = std::ceil (from / stepBeats - 1.0e-9); s * stepBeats < to - 1.0e-9; ++s)
+                expected.push_back ((double) b * block + s * stepBeats * samplesPerQuarterNote - (double) blocks[b].frame);
+        }
+    return expected;
+}
+
 // Plays blocks through the processor at the given block size, the play head filled by `speak` before each
 // (told the block's index); what the left channel sounded, and in `struck` the sample at which each of
 // the pattern's strikes began (the start of its sub-block): two strikes a few samples apart sound as one
@@ -460,16 +478,7 @@ TEST (HostClock, AHostsRoundedPositionsStrikeEveryStepOnceInItsOwnSubBlock)
                     const double samplesPerQuarterNote = sampleRate * 60.0 / bpm;
                     const auto blocks = steadySession (bpm, block);
 
-                    std::vector<double> expected;
-                    for (size_t b = 0; b < blocks.size(); ++b)
-                        if (blocks[b].rolling)
-                        {
-                            const double from = (double) blocks[b].frame / samplesPerQuarterNote;
-                            const double to = (double) (blocks[b].frame + block) / samplesPerQuarterNote;
-                            for (double s = std::ceil (from / stepBeats - 1.0e-9); s * stepBeats < to - 1.0e-9; ++s)
-                                expected.push_back ((double) b * block + s * stepBeats * samplesPerQuarterNote
-                                                    - (double) blocks[b].frame);
-                        }
+                    const auto expected = stepsInRollingBlocks (blocks.data(), blocks.size(), block, bpm);
                     ASSERT_GT (expected.size(), 40u);
 
                     auto p = velk::test::stepMachine (lv2 ? juce::AudioProcessor::wrapperType_LV2
@@ -530,19 +539,9 @@ const ArdourBlock ardourAt112_5[] = {
 TEST (HostClock, ArdoursRecordedPositionsStrikeEveryStepOnceInItsOwnSubBlock)
 {
     const double bpm = 112.5;
-    const double samplesPerQuarterNote = sampleRate * 60.0 / bpm;
     const size_t count = std::size (ardourAt112_5);
 
-    std::vector<double> expected;
-    for (size_t b = 0; b < count; ++b)
-        if (ardourAt112_5[b].rolling)
-        {
-            const double from = (double) ardourAt112_5[b].frame / samplesPerQuarterNote;
-            const double to = (double) (ardourAt112_5[b].frame + blockSize) / samplesPerQuarterNote;
-            for (double s = std::ceil (from / stepBeats - 1.0e-9); s * stepBeats < to - 1.0e-9; ++s)
-                expected.push_back ((double) b * blockSize + s * stepBeats * samplesPerQuarterNote
-                                    - (double) ardourAt112_5[b].frame);
-        }
+    const auto expected = stepsInRollingBlocks (ardourAt112_5, count, blockSize, bpm);
     ASSERT_GE (expected.size(), 7u);
 
     for (const bool lv2 : { true, false })

@@ -1,4 +1,5 @@
 #include "sound/SafeFileName.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,10 @@
 #include <unistd.h>
 
 using namespace velk::morvast;
+using velk::test::scratchFolder;
 
 namespace
 {
-juce::File scratchFolder (const char* name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
-
 // Every file, hidden ones too (a left-over temporary file is hidden).
 juce::StringArray filesIn (const juce::File& folder)
 {

@@ -4,20 +4,14 @@
 #include "sound/SafeFileName.h"
 #include "sound/SafeXml.h"
 #include "support/StrictXml.h"
+#include "support/ScratchFolder.h"
 
 using namespace velk::morvast;
+using velk::test::scratchFolder;
 using velk::test::holdsOnlyXmlCharacters;
 
 namespace
 {
-juce::File scratchFolder (const char* name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
-
 juce::String chars (std::initializer_list<juce::juce_wchar> cs)
 {
     juce::String s;
