@@ -1,4 +1,6 @@
-#include "processor/StandaloneSession.h"
+#include "app/StandaloneQuit.h"
+#include "app/StandaloneSession.h"
+#include "app/StandaloneWindow.h"
 #include "processor/VelkMorvastProcessor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -23,24 +25,35 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // First: a signal during the start finds the handling in place.
+        velk::morvast::quitCleanlyOnTermination();
         session = std::make_unique<velk::morvast::StandaloneSession> (velk::morvast::StandaloneSession::defaultFile (getApplicationName()));
         session->onStatus = [this] (const juce::String& text) { showStatus (text); };
-        window = std::make_unique<juce::StandaloneFilterWindow> (
+        window = std::make_unique<velk::morvast::StandaloneWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            session.get(), false);
+            *session);
         window->setVisible (true);
+        keepTheSession();
     }
 
     void shutdown() override
     {
+        if (window != nullptr)
+        {
+            // Written before anything may wait: the processor's close can wait on a recording being read.
+            window->keepSession();
+            window->setVisible (false);
+        }
+        if (session != nullptr)
+        {
+            session->keepSound (nullptr, nullptr);
+            session->onStatus = nullptr;
+        }
         // The window stores its place and the holder its audio set-up as they close.
         window = nullptr;
         if (session != nullptr)
-        {
-            session->onStatus = nullptr;
             session->save();
-        }
         session = nullptr;
     }
 
@@ -49,10 +62,7 @@ public:
     void systemRequestedQuit() override
     {
         if (window != nullptr)
-        {
-            window->pluginHolder->savePluginState();
-            session->save();
-        }
+            window->keepSession();
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
@@ -68,15 +78,29 @@ public:
     }
 
 private:
+    // The sound reaches the session file soon after it changes, and the start says what became of the
+    // last session.
+    void keepTheSession()
+    {
+        session->keepSound ([this]() -> juce::AudioProcessor* { return processor(); },
+                            [this]() -> std::uint64_t { auto* p = processor(); return p != nullptr ? p->getSoundChanges() : 0; });
+        if (const auto note = session->takeStartNote(); note.isNotEmpty())
+            juce::Timer::callAfterDelay (1000, [this, note] { showStatus (note); });
+    }
+
+    VelkMorvastProcessor* processor() const
+    {
+        return window != nullptr ? dynamic_cast<VelkMorvastProcessor*> (window->getAudioProcessor()) : nullptr;
+    }
+
     void showStatus (const juce::String& text) const
     {
-        if (window != nullptr)
-            if (auto* processor = dynamic_cast<VelkMorvastProcessor*> (window->pluginHolder->processor.get()))
-                processor->showStatus (text);
+        if (auto* p = processor())
+            p->showStatus (text);
     }
 
     std::unique_ptr<velk::morvast::StandaloneSession> session;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<velk::morvast::StandaloneWindow> window;
 };
 
 } // namespace

@@ -97,6 +97,7 @@ void VelkMorvastProcessor::scoreChanged()
     engineA.selectPad (pad);
     engineB.stageScore (parts, score.pattern);
     engineB.selectPad (pad);
+    soundChanges.note();
 }
 
 bool VelkMorvastProcessor::sameScore (const Score& a, const Score& b)

@@ -30,4 +30,5 @@ void VelkMorvastProcessor::putShores (const Shores& newShores)
         if (shores[k].has_value())
             staged[k] = &shores[k]->values;
     ferry.stageShores (staged, vaivenRanges);
+    soundChanges.note();
 }

@@ -4,7 +4,6 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterLayout.h"
 #include "processor/RandomRolls.h"
-#include "processor/StandaloneQuit.h"
 #include "sound/ProductFolder.h"
 
 using namespace velk::morvast;
@@ -64,9 +63,6 @@ VelkMorvastProcessor::VelkMorvastProcessor()
                                                [this] (juce::MemoryBlock& block) { writeState (block); },
                                                stateWaitMs);
     startTimer (publishIntervalMs);
-
-    if (wrapperType == wrapperType_Standalone)
-        velk::morvast::quitCleanlyOnTermination();
 }
 
 VelkMorvastProcessor::~VelkMorvastProcessor()
@@ -172,9 +168,12 @@ void VelkMorvastProcessor::runMidi()
     const auto pending = midiMap->takePending();
 
     if (pending.learnedSlot >= 0)
+    {
+        soundChanges.note();   // the links are part of the state
         status (MidiMap::learnedStatus (MidiMap::describeTarget (pending.learnedTarget), pending.learnedSlot,
                                         pending.learnSaved)
                 + midiMap->takeKeptNote());
+    }
 
     if (pending.program >= 0 && pending.program < getNumPrograms())
     {

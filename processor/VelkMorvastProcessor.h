@@ -137,9 +137,9 @@ public:
 
     // The MIDI settings (any thread).
     int getMidiChannel() const { return midiChannel.load(); }
-    void setMidiChannel (int channel) { midiChannel.store (channel); }
+    void setMidiChannel (int channel) { midiChannel.store (channel); soundChanges.note(); }
     bool programChangePicksPresets() const { return midiProgramChange.load(); }
-    void setProgramChangePicksPresets (bool picks) { midiProgramChange.store (picks); }
+    void setProgramChangePicksPresets (bool picks) { midiProgramChange.store (picks); soundChanges.note(); }
 
     // The status line's listener: the processor's own messages (MIDI learn, program changes, parts).
     void setStatusListener (std::function<void (const juce::String&)> listener) { onStatus = std::move (listener); }
@@ -277,7 +277,7 @@ private:
     void writeState (juce::MemoryBlock& destination);                      // the plug-in state block (message thread)
     void readState (const void* data, int sizeInBytes);                     // restores one (message thread)
     void writeMidiLinks (juce::ValueTree& state);                          // appends the MIDI map's links
-    void readMidiLinks (const juce::ValueTree& midiMapTree);               // replaces them; saves the map file if they changed
+    void readMidiLinks (const juce::ValueTree& midiMapTree);               // the map file's links, else the state's; never writes
     // Applies one half of a sound (a kit or a sequence) as one undo step (processor/PresetFiles.cpp).
     template <typename Takes, typename Change>
     void applyHalf (const velk::morvast::ParamValues& source, Takes takes, const juce::String& label, Change change);
@@ -324,6 +324,31 @@ private:
 
     void timerCallback() override;
     void poll();
+
+public:
+    // A number that moves whenever the sound (what the plug-in state holds) may have changed: a
+    // parameter reaching the state tree, the score, the shores, the MIDI settings or links, a restored
+    // state. The standalone compares it on a timer to keep its session current; reading it costs a load.
+    std::uint64_t getSoundChanges() const noexcept { return soundChanges.counted.load (std::memory_order_relaxed); }
+
+private:
+    // Last member: it leaves the state tree before the tree goes.
+    struct SoundChanges final : juce::ValueTree::Listener
+    {
+        explicit SoundChanges (juce::ValueTree& watched) : tree (watched) { tree.addListener (this); }
+        ~SoundChanges() override { tree.removeListener (this); }
+        void note() noexcept { counted.fetch_add (1, std::memory_order_relaxed); }
+
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { note(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { note(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { note(); }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { note(); }
+        void valueTreeRedirected (juce::ValueTree&) override { note(); }
+
+        juce::ValueTree& tree;
+        std::atomic<std::uint64_t> counted { 0 };
+    };
+    SoundChanges soundChanges { valueTreeState.state };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkMorvastProcessor)
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "processor/StandaloneSession.h"
+#include "app/StandaloneSession.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "support/ProcessorAccess.h"
 #include "sound/RecordingFixtures.h"

@@ -1,6 +1,7 @@
-#include "processor/StandaloneQuit.h"
+#include "app/StandaloneQuit.h"
 
 #include <juce_events/juce_events.h>
+
 
 #if JUCE_LINUX || JUCE_BSD
  #include <cerrno>
@@ -59,9 +60,10 @@ void quitCleanlyOnTermination()
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
     // SIGINT too: the framework's own handler only stops the loop, which keeps the window and the audio
-    // set-up but not the sound.
+    // set-up but not the sound. SIGHUP ends the process without a word otherwise.
     ::sigaction (SIGTERM, &action, nullptr);
     ::sigaction (SIGINT, &action, nullptr);
+    ::sigaction (SIGHUP, &action, nullptr);
 }
 
 #else
