@@ -1,3 +1,4 @@
+#include "app/LostDisplay.h"
 #include "app/StandaloneQuit.h"
 #include "app/StandaloneSession.h"
 #include "app/StandaloneWindow.h"
@@ -35,6 +36,11 @@ public:
             *session);
         window->setVisible (true);
         keepTheSession();
+        // Xlib ends the app on the spot when its display goes: the session is written first.
+        velk::morvast::keepOnLostDisplay ([this] {
+            if (window != nullptr)
+                window->keepSession();
+        });
     }
 
     void shutdown() override

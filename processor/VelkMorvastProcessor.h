@@ -328,16 +328,28 @@ private:
 public:
     // A number that moves whenever the sound (what the plug-in state holds) may have changed: a
     // parameter reaching the state tree, the score, the shores, the MIDI settings or links, a restored
-    // state. The standalone compares it on a timer to keep its session current; reading it costs a load.
+    // state, and any step of the history (every edit of the user's is one, a drag's included, whose
+    // live writes note nothing). The standalone compares it on a timer to keep its session current;
+    // reading it costs a load.
     std::uint64_t getSoundChanges() const noexcept { return soundChanges.counted.load (std::memory_order_relaxed); }
 
 private:
     // Last member: it leaves the state tree before the tree goes.
-    struct SoundChanges final : juce::ValueTree::Listener
+    struct SoundChanges final : juce::ValueTree::Listener, juce::ChangeListener
     {
-        explicit SoundChanges (juce::ValueTree& watched) : tree (watched) { tree.addListener (this); }
-        ~SoundChanges() override { tree.removeListener (this); }
+        SoundChanges (juce::ValueTree& watched, juce::ChangeBroadcaster& history) : tree (watched), steps (history)
+        {
+            tree.addListener (this);
+            steps.addChangeListener (this);
+        }
+        ~SoundChanges() override
+        {
+            steps.removeChangeListener (this);
+            tree.removeListener (this);
+        }
         void note() noexcept { counted.fetch_add (1, std::memory_order_relaxed); }
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { note(); }
 
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { note(); }
         void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { note(); }
@@ -346,9 +358,10 @@ private:
         void valueTreeRedirected (juce::ValueTree&) override { note(); }
 
         juce::ValueTree& tree;
+        juce::ChangeBroadcaster& steps;
         std::atomic<std::uint64_t> counted { 0 };
     };
-    SoundChanges soundChanges { valueTreeState.state };
+    SoundChanges soundChanges { valueTreeState.state, undoManager };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkMorvastProcessor)
 };

@@ -52,8 +52,12 @@ TEST (StandaloneClose, TheSessionIsWrittenBeforeAnythingWaits)
     processor.makePartFromFile (0, 0, recording, {});
     ASSERT_TRUE (velk::test::pumpUntil ([&] { return reading.load(); }, 10000));
 
-    // A sound the session does not hold yet.
-    auto* knob = processor.getParameters()[0];
+    // A sound the session does not hold yet, on a knob with a continuous range (a stepped one would land
+    // on its nearest step).
+    int knobIndex = 0;
+    while (processor.getParameters()[knobIndex]->isDiscrete() || processor.getParameters()[knobIndex]->isBoolean())
+        ++knobIndex;
+    auto* knob = processor.getParameters()[knobIndex];
     knob->setValueNotifyingHost (knob->getValue() < 0.5f ? 0.9f : 0.1f);
     const auto turned = knob->getValue();
 
@@ -71,8 +75,9 @@ TEST (StandaloneClose, TheSessionIsWrittenBeforeAnythingWaits)
     ASSERT_GT (stored.getSize(), 0u);
     VelkMorvastProcessor restored;
     restored.setStateInformation (stored.getData(), (int) stored.getSize());
-    EXPECT_FLOAT_EQ (restored.getParameters()[0]->getValue(), turned);
-    EXPECT_TRUE (StandaloneSession (sessionFile()).getValue ("audioSetup").isNotEmpty());
+    EXPECT_FLOAT_EQ (restored.getParameters()[knobIndex]->getValue(), turned);
+    // The window's place is written with it (the audio set-up too, where the machine has a device).
+    EXPECT_EQ (StandaloneSession (sessionFile()).getIntValue ("windowX", -1), window->getX());
 
     released = true;
     window = nullptr;

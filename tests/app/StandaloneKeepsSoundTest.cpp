@@ -96,7 +96,19 @@ TEST (StandaloneKeepsSound, AClickedStepReachesTheSessionAndOutlivesAKill)
                                            "</PROPERTIES>\n"));
     velk::morvast::StandaloneSession::defaultFile ("VELK MORVAST").deleteFile();
 
-    juce::ChildProcess app;
+    juce::ChildProcess app, again;
+    // A failed assertion must not leave an app on the display: the next test would find its window.
+    const struct Ending
+    {
+        juce::ChildProcess& a;
+        juce::ChildProcess& b;
+        ~Ending()
+        {
+            for (auto* p : { &a, &b })
+                if (p->isRunning())
+                    p->kill();
+        }
+    } ending { app, again };
     ASSERT_TRUE (app.start (juce::StringArray { VELK_STANDALONE_BINARY }, 0));
     auto shown = waitForEditor (app);
     ASSERT_NE (shown.window, 0u) << "the window did not show the editor at 1180 x 760";
@@ -130,7 +142,6 @@ TEST (StandaloneKeepsSound, AClickedStepReachesTheSessionAndOutlivesAKill)
     ASSERT_TRUE (app.kill());
     app.waitForProcessToFinish (5000);
 
-    juce::ChildProcess again;
     ASSERT_TRUE (again.start (juce::StringArray { VELK_STANDALONE_BINARY }, 0));
     const auto next = waitForEditor (again);
     ASSERT_NE (next.window, 0u);

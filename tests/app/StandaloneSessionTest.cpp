@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <future>
 
 #include <fcntl.h>
@@ -304,14 +305,15 @@ TEST_F (StandaloneSessionFile, SoundReachesTheFileWithoutAQuit)
         juce::MemoryBlock block;
         if (block.fromBase64Encoding (StandaloneSession (sessionFile()).getValue ("filterState")) && block.getSize() > 0)
             restored.setStateInformation (block.getData(), (int) block.getSize());
-        return std::pair (restored.getParameters()[knobIndex]->getValue(), restored.getScore().pattern.velocity[0][1]);
+        const auto& row = restored.getScore().pattern.velocity[0];
+        return std::tuple (restored.getParameters()[knobIndex]->getValue(), row[1], row[2]);
     };
 
     auto* knob = processor.getParameters()[knobIndex];
     const float turned = knob->getValue() < 0.5f ? 0.9f : 0.1f;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     knob->setValueNotifyingHost (turned);
-    ASSERT_TRUE (velk::test::pumpUntil ([&] { return std::abs (storedSound().first - knob->getValue()) < 1.0e-6f; }, 8000))
+    ASSERT_TRUE (velk::test::pumpUntil ([&] { return std::abs (std::get<0> (storedSound()) - knob->getValue()) < 1.0e-6f; }, 8000))
         << "the turned knob did not reach the session file";
     const auto took = juce::Time::getMillisecondCounterHiRes() - start;
     std::printf ("the knob reached the file in %.0f ms\n", took);
@@ -319,8 +321,16 @@ TEST_F (StandaloneSessionFile, SoundReachesTheFileWithoutAQuit)
 
     processor.setStep (0, 1, processor.getScore().pattern.velocity[0][1] > 0.0f ? 0.0f : 0.8f);
     const auto step = processor.getScore().pattern.velocity[0][1];
-    EXPECT_TRUE (velk::test::pumpUntil ([&] { return storedSound().second == step; }, 8000))
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return std::get<1> (storedSound()) == step; }, 8000))
         << "the step did not reach the session file";
+
+    // A click on a step in the window is a drag of one step: written live, noted only as a history step.
+    const float dragged = processor.getScore().pattern.velocity[0][2] > 0.0f ? 0.0f : 0.8f;
+    processor.beginStepDrag();
+    processor.dragStep (0, 2, dragged, VelkMorvastProcessor::StepLane::velocity);
+    processor.endStepDrag ("PATTERN  1 STEP 3");
+    EXPECT_TRUE (velk::test::pumpUntil ([&] { return std::get<2> (storedSound()) == dragged; }, 8000))
+        << "the dragged step did not reach the session file";
 }
 
 // A value holding control characters (a state file's name picked in the file dialog) is written so the

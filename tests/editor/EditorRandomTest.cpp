@@ -683,8 +683,12 @@ TEST (EditorRandom, TheWholeNoteIsOnScreen)
             const auto area = d.getNoteArea();
             EXPECT_TRUE (d.getLocalBounds().contains (area)) << area.toString();
             for (auto* key : d.getChildren())
+            {
                 if (key->isVisible())
+                {
                     EXPECT_FALSE (key->getBounds().intersects (area)) << key->getName() << " " << key->getBounds().toString();
+                }
+            }
 
             const auto layout = d.noteLayout();
             ASSERT_GT (layout.getNumLines(), 0);
