@@ -473,8 +473,9 @@ TEST (HostClock, AHostsRoundedPositionsStrikeEveryStepOnceInItsOwnSubBlock)
     for (const double bpm : { 112.5, 120.0, 125.0 })
         for (const int block : { 128, 256, 512 })
             for (const bool lv2 : { false, true })
-                for (const auto& [rounding, roundingName] : roundings)
+                for (const auto& [roundingOf, roundingName] : roundings)
                 {
+                    const Rounding rounding = roundingOf;   // a lambda below takes it (clang captures no binding)
                     SCOPED_TRACE (std::to_string (bpm) + " BPM, block " + std::to_string (block) + ", "
                                   + (lv2 ? "LV2" : "VST3") + ", " + roundingName);
                     const double samplesPerQuarterNote = sampleRate * 60.0 / bpm;
