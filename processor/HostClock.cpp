@@ -31,6 +31,9 @@ Transport HostClock::follow (const juce::Optional<juce::AudioPlayHead::PositionI
     t.bpm = known ? bpm : 120.0;
     t.ppqPosition = known ? beat : 0.0;
 
+    blockStartBeat = beat;
+    blockLength = known && playing ? numSamples : 0;
+
     // The host's next position, should it send none: this one moved on by the block.
     if (known && playing && sampleRate > 0.0 && numSamples > 0)
     {
@@ -72,7 +75,20 @@ void HostClock::take (const juce::AudioPlayHead::PositionInfo& position, double 
         const bool predictable = known && (givenFrame ? frameKnown : rolled);
         const double predicted = beat + (givenFrame && frameKnown ? (double) (*givenFrame - frame) * heldBeatsPerSample : 0.0);
         const double sameTime = std::max (sameTimeQuarterNotes, sameTimeSamples * heldBeatsPerSample);
-        beat = predictable && std::abs (*quarterNotes - predicted) <= sameTime ? predicted : *quarterNotes;
+        // Rolling on, the last block may have run at a tempo the host only now gives right (an LV2 host in
+        // a meter of eighths or halves is read at the tempo of its beat unit until its second message shows
+        // that it counts quarter notes): the last block's start moved on at the tempo given now is then
+        // where the host is. Taking the host's rounded position instead would put every later step on a
+        // sub-block boundary into the sub-block before it.
+        const double givenBeatsPerSample = sampleRate > 0.0 ? bpm / 60.0 / sampleRate : 0.0;
+        const double predictedAtGivenTempo = blockStartBeat + (double) blockLength * givenBeatsPerSample;
+        if (predictable && std::abs (*quarterNotes - predicted) <= sameTime)
+            beat = predicted;
+        else if (goesOn && blockLength > 0
+                 && std::abs (*quarterNotes - predictedAtGivenTempo) <= std::max (sameTimeQuarterNotes, sameTimeSamples * givenBeatsPerSample))
+            beat = predictedAtGivenTempo;
+        else
+            beat = *quarterNotes;
     }
     else
     {

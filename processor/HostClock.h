@@ -49,6 +49,8 @@ private:
     double quarterNotesPerBar = 4.0;
     bool frameKnown = false;
     juce::int64 frame = 0;            // the host's sample time at the start of the coming block
+    double blockStartBeat = 0.0;      // quarter notes at the start of the last block
+    int blockLength = 0;              // the last block's samples, if it rolled
 };
 
 } // namespace velk::morvast

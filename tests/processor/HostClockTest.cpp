@@ -12,6 +12,8 @@
 #include "support/ProcessorFixture.h"
 #include "support/TempoMapSession.h"
 
+#include "framework/Lv2HostTime.h"
+
 using namespace velk::morvast;
 using velk::test::FakePlayHead;
 using velk::test::makeProcessor;
@@ -471,8 +473,9 @@ TEST (HostClock, AHostsRoundedPositionsStrikeEveryStepOnceInItsOwnSubBlock)
     for (const double bpm : { 112.5, 120.0, 125.0 })
         for (const int block : { 128, 256, 512 })
             for (const bool lv2 : { false, true })
-                for (const auto& [rounding, roundingName] : roundings)
+                for (const auto& [roundingOf, roundingName] : roundings)
                 {
+                    const Rounding rounding = roundingOf;   // a lambda below takes it (clang captures no binding)
                     SCOPED_TRACE (std::to_string (bpm) + " BPM, block " + std::to_string (block) + ", "
                                   + (lv2 ? "LV2" : "VST3") + ", " + roundingName);
                     const double samplesPerQuarterNote = sampleRate * 60.0 / bpm;
@@ -659,4 +662,107 @@ TEST (HostClock, AcrossATempoChangeAHostsRoundedPositionsStrikeEveryStepOnce)
             velk::test::expectEveryStepOnce (expected, struck);
             velk::test::expectEveryStepOnce (expected, onsets (out));
         }
+}
+
+namespace
+{
+// A recording of what a host sent an LV2 plug-in (tests/app/host-positions/), read by the LV2 wrapper's own
+// reading of the bar and the beat in the bar, and handed on as the wrapper fills the play head: per
+// 512-sample block at 48 kHz, the position, or none where the host sent none.
+struct WrapperBlock
+{
+    bool sent = false;
+    bool rolling = false;
+    long long frame = 0;
+    double bpm = 120.0, quarterNotes = 0.0, barStart = 0.0;
+    long long bar = 0;
+    int beatsPerBar = 4, beatUnit = 4;
+};
+
+std::vector<WrapperBlock> asTheLv2WrapperReads (const std::string& name)
+{
+    const juce::File file (juce::String (VELK_SOURCE_DIR) + "/tests/app/host-positions/" + name);
+    juce::StringArray lines;
+    file.readLines (lines);
+    velk::lv2::HostTime reading (sampleRate);
+    std::vector<WrapperBlock> blocks;
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("#") || line.trim().isEmpty())
+            continue;
+        reading.startBlock ((uint32_t) blockSize);
+        WrapperBlock b;
+        if (line.trim() != "-")
+        {
+            const auto f = juce::StringArray::fromTokens (line, " ", "");
+            b.sent = true;
+            b.frame = f[0].getLargeIntValue();
+            b.rolling = f[1].getFloatValue() != 0.0f;
+            b.bar = f[2].getLargeIntValue();
+            b.beatUnit = f[4].getIntValue();
+            b.beatsPerBar = f[5].getIntValue();
+            const auto place = reading.place (b.bar, (double) f[3].getFloatValue(), (double) f[5].getFloatValue(), f[4].getIntValue(),
+                                              (double) f[6].getFloatValue(), b.frame, b.rolling);
+            b.bpm = place.quartersPerMinute;
+            b.quarterNotes = place.quarterNotes;
+            b.barStart = place.barStart;
+        }
+        blocks.push_back (b);
+    }
+    return blocks;
+}
+} // namespace
+
+// Ardour in a meter of eighths or halves: its first rolling message is read at the tempo of the beat unit
+// (one message cannot tell what its tempo counts), its second at the quarter-note tempo, rounded up to its
+// tick. The pattern's time is the first block's start moved on at the tempo now known, not the host's
+// rounded position: every 1/16 strikes in its own sub-block (every eighth one lies on a sub-block's
+// start), none a sub-block early, none twice.
+TEST (HostClock, ArdoursRecordedMetersOfEighthsAndHalvesStrikeEveryStepInItsOwnSubBlock)
+{
+    for (const auto* name : { "ardour-6-8.txt", "ardour-7-8.txt", "ardour-2-2.txt" })
+    {
+        SCOPED_TRACE (name);
+        const auto blocks = asTheLv2WrapperReads (name);
+        ASSERT_GT (blocks.size(), 800u);
+
+        // Where each 1/16 falls: the host's sample time, carried on between its messages while it rolls.
+        std::vector<double> expected;
+        long long frame = 0;
+        bool rolling = false;
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            if (blocks[b].sent)
+            {
+                frame = blocks[b].frame;
+                rolling = blocks[b].rolling;
+            }
+            if (! rolling)
+                continue;
+            for (auto s = (frame + 5999) / 6000 * 6000; s < frame + blockSize; s += 6000)
+                expected.push_back ((double) b * blockSize + (double) (s - frame));
+            frame += blockSize;
+        }
+        ASSERT_GT (expected.size(), 60u);
+
+        auto p = stepMachine (juce::AudioProcessor::wrapperType_LV2);
+        std::vector<long> struck;
+        const auto out = playBlocks (*p, blocks.size(), blockSize, [&] (FakePlayHead& head, size_t b) {
+            const auto& block = blocks[b];
+            head.answers = block.sent;
+            head.info = {};
+            if (! block.sent)
+                return;
+            head.info.setBpm (block.bpm);
+            head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { block.beatsPerBar, block.beatUnit });
+            head.info.setIsPlaying (block.rolling);
+            head.info.setBarCount (block.bar);
+            head.info.setTimeInSamples (block.frame);
+            head.info.setTimeInSeconds ((double) block.frame / sampleRate);
+            head.info.setPpqPositionOfLastBarStart (block.barStart);
+            head.info.setPpqPosition (block.quarterNotes);
+        }, struck);
+        expectEveryStepOnceInItsSubBlock (expected, struck);
+        expectEveryStepOnceInItsSubBlock (expected, onsets (out));
+    }
 }
