@@ -10,6 +10,8 @@ const char* const StandaloneWindow::resetQuestion = "RESET THE WHOLE SOUND TO IN
 StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour background, StandaloneSession& s)
     : juce::StandaloneFilterWindow (title, background, &s, false), session (s)
 {
+    // The content came while the framework's part was being made, before this class could hear of it.
+    fitTitleBar();
 }
 
 bool StandaloneWindow::keepSession()
@@ -71,6 +73,60 @@ void StandaloneWindow::optionsResult (int id)
                     safe->resetToDefaultState();
             });
     });
+}
+
+juce::Button* StandaloneWindow::optionsButton() const
+{
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getName() == "Options")
+            return button;
+    return nullptr;
+}
+
+// The title bar, its buttons and Options grow and shrink with the instrument, as everything inside it
+// does: at 70 % a bar of the design's height would be oversized, at 175 % tiny.
+void StandaloneWindow::childBoundsChanged (juce::Component* child)
+{
+    juce::StandaloneFilterWindow::childBoundsChanged (child);
+    if (child == getContentComponent())
+        fitTitleBar();
+}
+
+void StandaloneWindow::fitTitleBar()
+{
+    auto* content = getContentComponent();
+    if (fittingTitleBar || content == nullptr || content->getWidth() <= 0)
+        return;
+    const auto scale = (double) content->getWidth() / (double) VelkMorvastEditor::designWidth;
+    const int bar = juce::roundToInt (titleBarDesignHeight * scale);
+    if (bar == getTitleBarHeight())
+        return;
+
+    // The instrument keeps its size: the window grows or shrinks around it by what the bar does. The
+    // framework would lay the content out at once inside the old window, which would rescale it.
+    const auto keep = content->getLocalBounds();
+    {
+        const juce::ScopedValueSetter<bool> fitting (fittingTitleBar, true);
+        setTitleBarHeight (bar);
+    }
+    setContentComponentSize (keep.getWidth(), keep.getHeight());
+    resized();
+}
+
+void StandaloneWindow::resized()
+{
+    if (fittingTitleBar)
+        return;
+    juce::StandaloneFilterWindow::resized();
+    // Options is drawn at the design size and scaled as one piece, its text and frame with it, as the
+    // instrument is.
+    auto* content = getContentComponent();
+    if (auto* options = optionsButton(); options != nullptr && content != nullptr && content->getWidth() > 0)
+    {
+        const auto scale = (float) content->getWidth() / (float) VelkMorvastEditor::designWidth;
+        options->setBounds (8, 6, 60, titleBarDesignHeight - 8);
+        options->setTransform (juce::AffineTransform::scale (scale));
+    }
 }
 
 void StandaloneWindow::buttonClicked (juce::Button*)

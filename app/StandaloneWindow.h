@@ -42,10 +42,21 @@ public:
     // The question before a reset.
     static const char* const resetQuestion;
 
+    // The title bar's height at the instrument's design size; it scales with the instrument.
+    static constexpr int titleBarDesignHeight = 26;
+
+    // The framework's Options button in the title bar (null if it has none).
+    juce::Button* optionsButton() const;
+
+    void resized() override;
+
 private:
     void buttonClicked (juce::Button*) override;
+    void childBoundsChanged (juce::Component*) override;
+    void fitTitleBar();
 
     StandaloneSession& session;
+    bool fittingTitleBar = false;
 };
 
 } // namespace velk::morvast

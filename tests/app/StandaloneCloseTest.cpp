@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-// The standalone's own window over a session file: its close button and its Options menu, made in the
-// test process as the application makes them (HOME is the test's scratch folder).
+// The standalone's own window over a session file: its close button, its Options menu and its title bar,
+// made in the test process as the application makes them (HOME is the test's scratch folder).
 
 using velk::morvast::StandaloneSession;
 using velk::morvast::StandaloneWindow;
@@ -118,4 +118,34 @@ TEST (StandaloneClose, ResetToTheDefaultStateAsksFirst)
     ASSERT_EQ (asked.size(), 2);
     answer (true);
     EXPECT_TRUE (velk::test::pumpUntil ([&] { return processorOf (window).getParameters()[0]->getValue() == fresh; }, 5000));
+}
+
+// The title bar and its Options button scale with the instrument, as everything inside the window does,
+// and a change of the bar leaves the instrument at the size it was given.
+TEST (StandaloneTitleBar, ScalesWithTheInstrument)
+{
+    sessionFile().deleteFile();
+    StandaloneSession session (sessionFile());
+    StandaloneWindow window ("VELK MORVAST", juce::Colours::black, session);
+    auto* editor = window.editor();
+    ASSERT_NE (editor, nullptr);
+    auto* options = window.optionsButton();
+    ASSERT_NE (options, nullptr);
+
+    for (const double scale : { 0.7, 1.0, 1.75, 1.3 })
+    {
+        SCOPED_TRACE (scale);
+        const juce::Rectangle<int> size (juce::roundToInt (VelkMorvastEditor::designWidth * scale),
+                                         juce::roundToInt (VelkMorvastEditor::designHeight * scale));
+        editor->setSize (size.getWidth(), size.getHeight());
+        EXPECT_EQ (editor->getLocalBounds(), size);
+        EXPECT_EQ (window.getTitleBarHeight(), juce::roundToInt (StandaloneWindow::titleBarDesignHeight * scale));
+        EXPECT_EQ (window.getContentComponent()->getLocalBounds(), size) << "the instrument was squeezed";
+        EXPECT_EQ (window.getHeight(), size.getHeight() + window.getContentComponentBorder().getTopAndBottom());
+        const auto shown = window.getLocalArea (options, options->getLocalBounds());
+        // Within the pixel an area's outward rounding adds at each end.
+        EXPECT_NEAR (shown.getHeight(), 18.0 * scale, 2.0);
+        EXPECT_NEAR (shown.getWidth(), 60.0 * scale, 2.0);
+        EXPECT_LE (shown.getBottom(), window.getTitleBarHeight());
+    }
 }
