@@ -216,8 +216,9 @@ private:
     void publishView (const ParamValues& values, int numSamples, double startTicks) noexcept;
     // A block in which nothing sounds: no voice rings, no pattern step or note strikes, and SPACE and ECHO
     // rest (sound/EngineRest.cpp). It then only moves the effects' clocks on; its output is silence.
-    bool nothingSounds (const juce::MidiBuffer& midi, bool spaceRuns, bool echoRuns) noexcept;
-    bool wetRests (bool spaceRuns, bool echoRuns) noexcept;
+    bool nothingSounds (const juce::MidiBuffer& midi, bool spaceRuns, bool echoRuns) const noexcept;
+    bool wetRests (bool spaceRuns, bool echoRuns) const noexcept;
+    void letGoOfWetBlockers() noexcept;
     void rest (const ParamValues& values, const juce::MidiBuffer& midi, int shownPad, bool keysMode, int numSamples,
                bool spaceRuns, const SpaceReverb::Params& spaceParams, bool echoRuns, const Echo::Params& echoParams) noexcept;
 
