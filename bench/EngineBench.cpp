@@ -55,7 +55,7 @@ struct Scene
     long long soundingModes() const
     {
         long long modes = 0;
-        for (const auto& v : engine->voices)
+        for (const auto& v : engine->voiceStates())
         {
             if (! v.active)
                 continue;
@@ -71,7 +71,7 @@ struct Scene
     int sounding() const
     {
         int n = 0;
-        for (const auto& v : engine->voices)
+        for (const auto& v : engine->voiceStates())
             n += v.active ? 1 : 0;
         return n;
     }
@@ -121,7 +121,7 @@ void BM_WorstCase (benchmark::State& state)
     s.engine->stagePattern (pattern);
     s.values[GlobalParam::seqRate] = 3.0f;
     s.values[GlobalParam::tempo] = 120.0f;
-    s.engine->clockRunning = true;
+    s.engine->setClock (true);
 
     juce::MidiBuffer keys;
     for (int k = 0; k < 8; ++k)
@@ -204,7 +204,7 @@ void BM_WorstCaseStages (benchmark::State& state)
             pattern.velocity[r][c] = 0.9f;
     s.engine->stagePattern (pattern);
     s.values[GlobalParam::seqRate] = 3.0f;
-    s.engine->clockRunning = true;
+    s.engine->setClock (true);
     juce::MidiBuffer keys;
     for (int k = 0; k < 8; ++k)
         keys.addEvent (juce::MidiMessage::noteOn (1, 50 + k * 2, 0.9f), k);
@@ -217,7 +217,7 @@ void BM_WorstCaseStages (benchmark::State& state)
     const juce::ScopedNoDenormals noDenormals;
     constexpr int sub = Engine::subBlockSize;
     std::vector<Voice> voices;
-    for (const auto& v : e.voices)
+    for (const auto& v : e.voiceStates())
         if (v.active)
             voices.push_back (v);
     const int count = (int) voices.size();
@@ -373,7 +373,7 @@ void BM_TypicalKit (benchmark::State& state)
     }
     s.engine->stagePattern (pattern);
     s.values[GlobalParam::tempo] = 120.0f;
-    s.engine->clockRunning = true;
+    s.engine->setClock (true);
 
     long long modeSamples = 0;
     int voices = 0;

@@ -182,32 +182,35 @@ void VelkMorvastEditor::repaintStrip (juce::Rectangle<int> area)
         content.repaint (clipped);
 }
 
+namespace
+{
+// What a menu of the window hands its pick to: the handler, only while the window stands, and then
+// `afterwards` (the window takes the keys back), unless the handler closed the window.
+std::function<void (int)> whileWindowStands (juce::Component& window, std::function<void (int)> handler,
+                                             std::function<void()> afterwards)
+{
+    return [safe = juce::Component::SafePointer<juce::Component> (&window), handler = std::move (handler),
+            afterwards = std::move (afterwards)] (int result) {
+        if (safe == nullptr)
+            return;
+        if (handler)
+            handler (result);
+        if (safe != nullptr)
+            afterwards();
+    };
+}
+} // namespace
+
 void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
                                   std::function<void (int)> handler)
 {
     velk::morvast::ui::popUpMenu (std::move (menu), target,
-                                  [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
-                                   handler = std::move (handler)] (int result) {
-                                      if (safe == nullptr)
-                                          return;
-                                      if (handler)
-                                          handler (result);
-                                      if (safe != nullptr)
-                                          safe->takeKeysBack();
-                                  });
+                                  whileWindowStands (*this, std::move (handler), [this] { takeKeysBack(); }));
 }
 
 void VelkMorvastEditor::showMenu (juce::PopupMenu menu, juce::Component& target, juce::Point<int> at,
                                   std::function<void (int)> handler)
 {
     velk::morvast::ui::popUpMenu (std::move (menu), target, at,
-                                  [safe = juce::Component::SafePointer<VelkMorvastEditor> (this),
-                                   handler = std::move (handler)] (int result) {
-                                      if (safe == nullptr)
-                                          return;
-                                      if (handler)
-                                          handler (result);
-                                      if (safe != nullptr)
-                                          safe->takeKeysBack();
-                                  });
+                                  whileWindowStands (*this, std::move (handler), [this] { takeKeysBack(); }));
 }

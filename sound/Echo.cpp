@@ -255,8 +255,7 @@ void Echo::clearMemory() noexcept
     restartLines();
     echoStaleFrom = lineLength();
     leftoversFrom = lineLength();
-    resting = restAllowed;
-    quietSamples = 0;
+    tail.holdsNothing();
 }
 
 void Echo::restartLines() noexcept
@@ -267,16 +266,16 @@ void Echo::restartLines() noexcept
     running = {};
 }
 
-void Echo::clearStale (int n) noexcept
+void Echo::clearStretch (int& from, int n) noexcept
 {
     const int length = lineLength();
-    if (echoStaleFrom >= length)
+    if (from >= length)
         return;
-    // More than the block writes, so the write position never reaches what is still stale.
-    const int end = (int) std::min<long long> (length, (long long) echoStaleFrom + (long long) n * clearedPerSample);
-    std::fill (echoLineL.begin() + echoStaleFrom, echoLineL.begin() + end, 0.0f);
-    std::fill (echoLineR.begin() + echoStaleFrom, echoLineR.begin() + end, 0.0f);
-    echoStaleFrom = end;
+    // More than the block writes, so the write position never reaches what is still to be cleared.
+    const int end = (int) std::min<long long> (length, (long long) from + (long long) n * clearedPerSample);
+    std::fill (echoLineL.begin() + from, echoLineL.begin() + end, 0.0f);
+    std::fill (echoLineR.begin() + from, echoLineR.begin() + end, 0.0f);
+    from = end;
 }
 
 void Echo::process (const float* sendL, const float* sendR, float* outL, float* outR, int n, const Params& params)
@@ -285,7 +284,7 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
         return;
 
     const double target = begin (params, n);
-    if (resting)
+    if (tail.resting())
     {
         bool heard = false;
         for (int i = 0; i < n; ++i)
@@ -295,7 +294,7 @@ void Echo::process (const float* sendL, const float* sendR, float* outL, float* 
             advanceClocks (n, params, target);   // silence into silence: only the clocks move on
             return;
         }
-        resting = false;   // what was not let go of yet stays: it lies below restLevel
+        tail.wake();
     }
 
     const int type = echoType;
@@ -380,7 +379,7 @@ double Echo::begin (const Params& params, int n) noexcept
         echoType = type;
         restartLines();
     }
-    clearStale (n);
+    clearStretch (echoStaleFrom, n);
 
     if (running.delay <= 0.0)
         running.delay = target;
@@ -389,7 +388,7 @@ double Echo::begin (const Params& params, int n) noexcept
 
 void Echo::idle (int n, const Params& params) noexcept
 {
-    if (! prepared || ! resting || n <= 0)
+    if (! prepared || ! tail.resting() || n <= 0)
         return;
     advanceClocks (n, params, begin (params, n));
 }
@@ -416,14 +415,14 @@ void Echo::advanceClocks (int n, const Params& params, double target) noexcept
             advanceWow (r.wow, b);
     r.write = (r.write + n) % b.length;
     running = r;
-    clearLeftovers (n);
+    clearStretch (leftoversFrom, n);
 }
 
-// After a block: whether anything the block wrote lies above restLevel. Once nothing has for a whole
+// After a block: whether anything the block wrote lies above TailRest::level. Once nothing has for a whole
 // line's length, every stored sample was written since; with the filters as low, the repeats are let go.
 void Echo::watchRepeats (int n) noexcept
 {
-    if (! restAllowed)
+    if (! tail.allowed())
         return;
 
     const int length = lineLength();
@@ -432,34 +431,20 @@ void Echo::watchRepeats (int n) noexcept
     for (int k = 0, at = running.write; k < count; ++k)
     {
         at = previousOnLine (at, length);
-        loud |= std::abs (echoLineL[(size_t) at]) > restLevel || std::abs (echoLineR[(size_t) at]) > restLevel;
+        loud |= std::abs (echoLineL[(size_t) at]) > TailRest::level
+                || std::abs (echoLineR[(size_t) at]) > TailRest::level;
     }
-    if (loud)
-    {
-        quietSamples = 0;
+    if (! tail.quietFor (loud, n, length))
         return;
-    }
-    quietSamples = std::min (quietSamples + n, length);
     const Running& r = running;
     const float held = std::max ({ std::abs (r.lowL), std::abs (r.lowR), std::abs (r.highL), std::abs (r.highR),
                                    std::abs (r.low2L), std::abs (r.low2R) });
-    if (quietSamples < length || held > restLevel)
+    if (held > TailRest::level)
         return;
 
     running.lowL = running.lowR = running.highL = running.highR = running.low2L = running.low2R = 0.0f;
     leftoversFrom = 0;
-    resting = true;
-}
-
-void Echo::clearLeftovers (int n) noexcept
-{
-    const int length = lineLength();
-    if (leftoversFrom >= length)
-        return;
-    const int end = (int) std::min<long long> (length, (long long) leftoversFrom + (long long) n * clearedPerSample);
-    std::fill (echoLineL.begin() + leftoversFrom, echoLineL.begin() + end, 0.0f);
-    std::fill (echoLineR.begin() + leftoversFrom, echoLineR.begin() + end, 0.0f);
-    leftoversFrom = end;
+    tail.settle();
 }
 
 } // namespace velk::morvast

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sound/EffectMath.h"
+#include "sound/TailRest.h"
 
 namespace velk::morvast
 {
@@ -13,7 +14,7 @@ namespace velk::morvast
 // that play the line backwards). Both lines are sized in prepare(); process() never allocates.
 //
 // Once its repeats have died away the echo rests, as SPACE does: a block of silent send then costs only
-// its clocks (see idle). It rests from prepare(), and again whenever nothing above restLevel has been
+// its clocks (see idle). It rests from prepare(), and again whenever nothing above TailRest::level has been
 // written for a whole line's length and its filters hold no more; what little is left is let go of.
 // The first send that is not silent wakes it in the same sample.
 class Echo
@@ -34,18 +35,12 @@ public:
     // Adds n samples of echo of the stereo send into outL/outR.
     void process (const float* sendL, const float* sendR, float* outL, float* outR, int n, const Params& params);
 
-    // What the lines may hold and still rest (tailRestLevel, −140 dBFS, as SPACE's).
-    static constexpr float restLevel = tailRestLevel;
-    bool isResting() const noexcept { return resting; }
+    // Its rest (see TailRest): whether it rests now, and the switch tests turn it off with.
+    bool isResting() const noexcept { return tail.resting(); }
+    void allowRest (bool allowed) noexcept { tail.allow (allowed); }
     // n samples of silent send while it rests: the delay's glide, wow and flutter, the REVERSE grains
     // and the write position move on exactly as rendering those samples would; no line is read.
     void idle (int n, const Params& params) noexcept;
-    // Tests switch resting off to compare with an echo that renders every block.
-    void allowRest (bool allowed) noexcept
-    {
-        restAllowed = allowed;
-        resting = resting && allowed;
-    }
 
     // ECHO TIME index (0..8) to beats: 1/16, 1/8T, 1/16., 1/8, 1/4T, 1/8., 1/4, 1/4., 1/2.
     static double getEchoTimeBeats (int index) noexcept;
@@ -69,15 +64,16 @@ public:
 private:
     void clearMemory() noexcept;
     void restartLines() noexcept;
-    void clearStale (int n) noexcept;
+    // Clears both lines from `from` on, a bounded stretch for n samples processed, and moves `from` past
+    // it: what a change of character left (staleFrom) and what a rest let go of (leftoversFrom).
+    void clearStretch (int& from, int n) noexcept;
     // The steps of a block before its loop: follow a change of character, clear a stretch of stale line,
     // start the glide where it aims; returns the target delay.
     double begin (const Params& params, int n) noexcept;
-    // Rest: the clocks of n silent samples, the watch over what the last n samples wrote, and the
-    // letting go of what is left, a bounded stretch per block as after a change of character.
+    // Rest: the clocks of n silent samples (which let go of what is left, a bounded stretch per block as
+    // after a change of character), and the watch over what the last n samples wrote.
     void advanceClocks (int n, const Params& params, double target) noexcept;
     void watchRepeats (int n) noexcept;
-    void clearLeftovers (int n) noexcept;
 
     bool prepared = false;
 
@@ -101,9 +97,7 @@ private:
     Running running;
     int echoType = 0;
     int echoStaleFrom = 0;   // line positions from here on hold old material (see staleFrom)
-    bool restAllowed = true;
-    bool resting = false;
-    int quietSamples = 0;    // samples for which nothing above restLevel was written
+    TailRest tail;
     int leftoversFrom = 0;   // while resting, line positions from here on may still hold a dead tail
 };
 

@@ -8,6 +8,7 @@
 #include "sound/Voice.h"
 
 #include <atomic>
+#include <span>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace velk::morvast
@@ -137,13 +138,39 @@ public:
     void setClock (bool run) noexcept { clockRunning.store (run); }
     void selectPad (int pad) noexcept { selectedPad.store (pad); }
 
-    // Members, in the order the rest of the system relies on. Public for the engine's own tests and
-    // benchmarks, which set up a state directly; the processor uses only the operations above ----------
-    double sampleRate = 48000.0;
-    Voice voices[numVoices];
+    // What tests and benchmarks read of the engine's state, on the message thread while no block runs ---
+    // The voices as they stand.
+    std::span<const Voice, numVoices> voiceStates() const noexcept { return voices; }
+    // The strikes and releases queued for the next block, in the order they came, and the audition
+    // staged for it (pad -1 for none).
+    std::span<const Hit> queuedHits() const noexcept { return { hits, (size_t) hitCount }; }
+    struct QueuedAudition
+    {
+        int pad = -1;
+        int body = 0;
+        float velocity = 0.0f;
+        const Part& part;
+    };
+    QueuedAudition queuedAudition() const noexcept
+    {
+        return { auditionPad, auditionBody, auditionVelocity, pendingAudition };
+    }
+    // The pad the keys play, whether the pattern clock ran in the last block, and the pattern strikes
+    // it scheduled.
+    int selectedPadNow() const noexcept { return selectedPad.load(); }
+    bool patternClockActive() const noexcept { return clockActive; }
+    std::span<const PatternHit> patternHitsOfBlock() const noexcept
+    {
+        return { patternHits, (size_t) patternHitCount };
+    }
+
+    // Members public for the engine's own tests and benchmarks, which set up a state directly: a part or
+    // a pattern straight into its slot or the staged score, the effects' rest switched off, the sends
+    // read to show that a poisoned voice never reaches them, a lock held to show that a block never
+    // waits for it, the meters written to show what the screen does with them. The processor uses only
+    // the operations above ---------------------------------------------------------------------------
     Part parts[numSlots];
     Part auditionPart;
-    int auditionPartBody = 0;
 
     juce::SpinLock inboxLock;
     Part pendingParts[numSlots];
@@ -151,6 +178,21 @@ public:
     Pattern pendingPattern;
     Pattern pattern;
     bool patternDirty = false;
+
+    velk::morvast::SpaceReverb space;
+    Echo echo;
+    juce::AudioBuffer<float> spaceSend;
+    juce::AudioBuffer<float> echoSend;
+
+    mutable juce::SpinLock viewLock;
+    View view;
+
+private:
+    double sampleRate = 48000.0;
+    Voice voices[numVoices];
+    int auditionPartBody = 0;
+
+    // The inbox's strikes and audition (under inboxLock).
     Part pendingAudition;
     int auditionPad = -1;
     int auditionBody = 0;
@@ -171,20 +213,12 @@ public:
     bool lastKeysMode = false;
     int lastKeysPad = 0;
 
-    velk::morvast::SpaceReverb space;
-    Echo echo;
-    juce::AudioBuffer<float> spaceSend;
-    juce::AudioBuffer<float> echoSend;
-
-    mutable juce::SpinLock viewLock;
-    View view;
     float blockPeak[numPads] {};
     int step = -1;
     juce::Random patternRandom { 0x4D4F5256 };
     PatternHit patternHits[maxPatternHits];
     int patternHitCount = 0;
 
-private:
     struct ClockSource
     {
         bool runs = false;
@@ -216,8 +250,9 @@ private:
     void publishView (const ParamValues& values, int numSamples, double startTicks) noexcept;
     // A block in which nothing sounds: no voice rings, no pattern step or note strikes, and SPACE and ECHO
     // rest (sound/EngineRest.cpp). It then only moves the effects' clocks on; its output is silence.
-    bool nothingSounds (const juce::MidiBuffer& midi, bool spaceRuns, bool echoRuns) noexcept;
-    bool wetRests (bool spaceRuns, bool echoRuns) noexcept;
+    bool nothingSounds (const juce::MidiBuffer& midi, bool spaceRuns, bool echoRuns) const noexcept;
+    bool wetRests (bool spaceRuns, bool echoRuns) const noexcept;
+    void letGoOfWetBlockers() noexcept;
     void rest (const ParamValues& values, const juce::MidiBuffer& midi, int shownPad, bool keysMode, int numSamples,
                bool spaceRuns, const SpaceReverb::Params& spaceParams, bool echoRuns, const Echo::Params& echoParams) noexcept;
 

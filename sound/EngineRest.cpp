@@ -20,7 +20,7 @@ bool strikes (const juce::MidiMessageMetadata& event) noexcept
 }
 } // namespace
 
-bool Engine::nothingSounds (const juce::MidiBuffer& midi, bool spaceRuns, bool echoRuns) noexcept
+bool Engine::nothingSounds (const juce::MidiBuffer& midi, bool spaceRuns, bool echoRuns) const noexcept
 {
     if (patternHitCount > 0)
         return false;
@@ -34,9 +34,8 @@ bool Engine::nothingSounds (const juce::MidiBuffer& midi, bool spaceRuns, bool e
 }
 
 // SPACE and ECHO add nothing while each that runs rests and their DC blockers hold no more than the
-// effects' rest level. What the blockers hold then is let go of, so they hold exact zeros, which a
-// block of silence leaves as they are. With neither effect running the blockers are not on the path.
-bool Engine::wetRests (bool spaceRuns, bool echoRuns) noexcept
+// effects' rest level. With neither effect running the blockers are not on the path.
+bool Engine::wetRests (bool spaceRuns, bool echoRuns) const noexcept
 {
     if (! spaceRuns && ! echoRuns)
         return true;
@@ -44,20 +43,27 @@ bool Engine::wetRests (bool spaceRuns, bool echoRuns) noexcept
         return false;
     const float held = std::max ({ std::abs (wetBlockL.last), std::abs (wetBlockL.state), std::abs (wetBlockR.last),
                                    std::abs (wetBlockR.state) });
-    if (held > SpaceReverb::restLevel)
-        return false;
-    wetBlockL.clear();
-    wetBlockR.clear();
-    return true;
+    return ! (held > TailRest::level);
 }
 
-// The block as the sub-block loop would render it with no voice and resting effects: the MIDI events
-// in order (none strikes; releases and All Notes Off still reach the voices), the effects' clocks moved
-// on by the whole block, and the cleared buffer left as the silence the output stage would make of it.
+// Once the wet path rests, what its DC blockers still hold is let go of, so they hold exact zeros, which
+// a block of silence leaves as they are.
+void Engine::letGoOfWetBlockers() noexcept
+{
+    wetBlockL.clear();
+    wetBlockR.clear();
+}
+
+// The block as the sub-block loop would render it with no voice and resting effects: the wet path's
+// DC blockers let go of (where an effect runs), the MIDI events in order (none strikes; releases and All
+// Notes Off still reach the voices), the effects' clocks moved on by the whole block, and the cleared
+// buffer left as the silence the output stage would make of it.
 void Engine::rest (const ParamValues& values, const juce::MidiBuffer& midi, int shownPad, bool keysMode, int numSamples,
                    bool spaceRuns, const SpaceReverb::Params& spaceParams, bool echoRuns,
                    const Echo::Params& echoParams) noexcept
 {
+    if (spaceRuns || echoRuns)
+        letGoOfWetBlockers();
     for (const auto event : midi)
         handleMidi (values, event, shownPad, keysMode);
     if (spaceRuns)

@@ -82,8 +82,7 @@ void SpaceReverb::reset()
     lfoPhase2 = 0.0;
     shimmerWrite = 0;
     shimmerPhase = 0.0;
-    resting = restAllowed;
-    quietSamples = 0;
+    tail.holdsNothing();
 }
 
 // Everything that holds sound; the clocks and positions stay where they are.
@@ -194,12 +193,12 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
     followType (params.type);
     const Block block = blockFor (params);
-    if (resting && silent (inL, inR, n))
+    if (tail.resting() && silent (inL, inR, n))
     {
         advanceClocks (n, block);   // silence into silence: only the clocks move on
         return;
     }
-    resting = false;
+    tail.wake();
 
     Cursor cursor = takeCursor();
 #if VELK_WIDE_BUILD
@@ -214,7 +213,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
 void SpaceReverb::idle (int n, const Params& params) noexcept
 {
-    if (! prepared || ! resting || n <= 0)
+    if (! prepared || ! tail.resting() || n <= 0)
         return;
     followType (params.type);
     advanceClocks (n, blockFor (params));
@@ -262,11 +261,11 @@ void SpaceReverb::advanceClocks (int n, const Block& b) noexcept
     }
 }
 
-// After a block: whether anything the block wrote lies above restLevel. Once nothing has for as long as
+// After a block: whether anything the block wrote lies above TailRest::level. Once nothing has for as long as
 // the longest buffer, every stored sample was written since; with the filters as low, the tail is let go.
 void SpaceReverb::watchTail (int n) noexcept
 {
-    if (! restAllowed)
+    if (! tail.allowed())
         return;
 
     const auto above = [n] (const std::vector<float>& buffer, int write)
@@ -277,7 +276,7 @@ void SpaceReverb::watchTail (int n) noexcept
         for (int k = 0, at = write; k < count; ++k)
         {
             at = at == 0 ? length - 1 : at - 1;
-            loud |= std::abs (buffer[(size_t) at]) > restLevel;
+            loud |= std::abs (buffer[(size_t) at]) > TailRest::level;
         }
         return loud;
     };
@@ -287,15 +286,8 @@ void SpaceReverb::watchTail (int n) noexcept
     for (int d = 0; d < 4 && ! loud; ++d)
         loud = above (diffusers[(size_t) d], diffuserWrite[d]);
     loud = loud || above (predelay, predelayWrite) || (type == shimmerType && above (shimmer, shimmerWrite));
-    if (loud)
-    {
-        quietSamples = 0;
-        return;
-    }
-
     const int longest = (int) std::max ({ predelay.size(), shimmer.size(), lines[7].size() });
-    quietSamples = std::min (quietSamples + n, longest);
-    if (quietSamples < longest)
+    if (! tail.quietFor (loud, n, longest))
         return;
 
     float held = std::max ({ std::abs (springLow), std::abs (springBand), std::abs (lastOut), std::abs (shimmerHigh),
@@ -304,11 +296,11 @@ void SpaceReverb::watchTail (int n) noexcept
         held = std::max (held, std::abs (v));
     for (int s = 0; s < 12; ++s)
         held = std::max ({ held, std::abs (springX[s]), std::abs (springY[s]) });
-    if (held > restLevel)
+    if (held > TailRest::level)
         return;
 
     clearContent();
-    resting = true;
+    tail.settle();
 }
 
 VELK_WIDE_TARGET void SpaceReverb::renderWide (const float* inL, const float* inR, float* outL, float* outR, int n,

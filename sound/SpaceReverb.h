@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/EffectMath.h"
+#include "sound/TailRest.h"
 
 #include <array>
 #include <vector>
@@ -16,7 +17,7 @@ namespace velk::morvast
 //
 // Once a tail has died away the reverb rests: a block of silent send then costs only its clocks (see
 // idle), however long the room. It rests from prepare() and after every reset, and again whenever
-// everything it holds has stayed below restLevel for as long as its longest line; what little is left
+// everything it holds has stayed below TailRest::level for as long as its longest line; what little is left
 // then is let go of. The first send that is not silent wakes it in the same sample.
 class SpaceReverb
 {
@@ -36,18 +37,12 @@ public:
     // Adds the wet signal of n samples of the stereo send into outL/outR.
     void process (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params);
 
-    // What the lines may hold and still rest (tailRestLevel, −140 dBFS).
-    static constexpr float restLevel = tailRestLevel;
-    bool isResting() const noexcept { return resting; }
+    // Its rest (see TailRest): whether it rests now, and the switch tests turn it off with.
+    bool isResting() const noexcept { return tail.resting(); }
+    void allowRest (bool allowed) noexcept { tail.allow (allowed); }
     // n samples of silent send while it rests: the room size's glide, the modulation and the write
     // positions move on exactly as rendering those samples would, and no line is touched.
     void idle (int n, const Params& params) noexcept;
-    // Tests switch resting off to compare with a reverb that renders every block.
-    void allowRest (bool allowed) noexcept
-    {
-        restAllowed = allowed;
-        resting = resting && allowed;
-    }
 
     // The smoothed room size the lines currently follow, and the type the state belongs to.
     float currentSize() const noexcept { return size; }
@@ -83,7 +78,7 @@ private:
     __attribute__ ((always_inline)) inline void finishOutput (const Block& block, float& left, float& right) noexcept;
 
     // Rest: the send heard as silence, the clocks of n silent samples, and the watch over what the
-    // last n samples wrote, which lets go of the tail once all of it lies below restLevel.
+    // last n samples wrote, which lets go of the tail once all of it lies below TailRest::level.
     static bool silent (const float* inL, const float* inR, int n) noexcept;
     void advanceClocks (int n, const Block& block) noexcept;
     void watchTail (int n) noexcept;
@@ -117,9 +112,7 @@ private:
     float shimmerHigh = 0.0f;
     float shimmerOut = 0.0f;
     int type = 0;
-    bool restAllowed = true;
-    bool resting = false;
-    int quietSamples = 0;   // samples for which nothing above restLevel was written
+    TailRest tail;
 };
 
 } // namespace velk::morvast

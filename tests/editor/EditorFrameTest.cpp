@@ -215,8 +215,8 @@ TEST (EditorFrame, SelectPad)
     e.selectPad (2);
     EXPECT_EQ (rig.p().getScore().selectedPad, 2);
     EXPECT_EQ (e.boundPad, 2);
-    EXPECT_EQ (inside (rig.p()).engineA.selectedPad.load(), 2);
-    EXPECT_EQ (inside (rig.p()).engineB.selectedPad.load(), 2);
+    EXPECT_EQ (inside (rig.p()).engineA.selectedPadNow(), 2);
+    EXPECT_EQ (inside (rig.p()).engineB.selectedPadNow(), 2);
 
     auto* first = e.plate ("STRIKER")->getPadAttachments().sliders.front().get();
     e.selectPad (2);

@@ -195,15 +195,15 @@ TEST (EditorKeys, DigitsSelectAndStrike)
         auto& a = inside (rig.p()).engineA;
         if (row.pad < 0)
         {
-            EXPECT_EQ (a.hitCount, 0) << text;
+            EXPECT_EQ ((int) a.queuedHits().size(), 0) << text;
             EXPECT_EQ (rig.p().getScore().selectedPad, 0) << text;
             continue;
         }
         EXPECT_EQ (rig.p().getScore().selectedPad, row.pad) << text;
         EXPECT_EQ (rig.e().boundPad, row.pad) << text;
-        ASSERT_EQ (a.hitCount, 1) << text;
-        EXPECT_EQ (a.hits[0].pad, row.pad) << text;
-        EXPECT_FLOAT_EQ (a.hits[0].velocity, 0.8f) << text;
+        ASSERT_EQ ((int) a.queuedHits().size(), 1) << text;
+        EXPECT_EQ (a.queuedHits()[0].pad, row.pad) << text;
+        EXPECT_FLOAT_EQ (a.queuedHits()[0].velocity, 0.8f) << text;
     }
 }
 

@@ -351,32 +351,34 @@ TEST (EditorKit, PadPressSelectsAndStrikes)
     KitRig rig;
     auto& p = rig.p();
     auto& e = rig.e();
-    inside (p).engineA.hitCount = inside (p).engineB.hitCount = 0;
+    inside (p).engineA.dropQueuedHits();
+    inside (p).engineB.dropQueuedHits();
 
     e.kit.kitView.onPadPress (4, 0.9f);
     EXPECT_EQ (p.getScore().selectedPad, 4);
-    EXPECT_EQ (inside (p).engineA.selectedPad.load(), 4);
-    EXPECT_EQ (inside (p).engineB.selectedPad.load(), 4);
+    EXPECT_EQ (inside (p).engineA.selectedPadNow(), 4);
+    EXPECT_EQ (inside (p).engineB.selectedPadNow(), 4);
     EXPECT_EQ (e.boundPad, 4);
     for (auto* engine : { &inside (p).engineA, &inside (p).engineB })
     {
-        ASSERT_EQ (engine->hitCount, 1);
-        EXPECT_EQ (engine->hits[0].pad, 4);
-        EXPECT_EQ (engine->hits[0].velocity, 0.9f);
-        EXPECT_TRUE (engine->hits[0].on);
+        ASSERT_EQ ((int) engine->queuedHits().size(), 1);
+        EXPECT_EQ (engine->queuedHits()[0].pad, 4);
+        EXPECT_EQ (engine->queuedHits()[0].velocity, 0.9f);
+        EXPECT_TRUE (engine->queuedHits()[0].on);
     }
 
     // Engine A full: B still gets the hit.
-    inside (p).engineA.hitCount = Engine::maxHits;
+    for (int i = 0; i < Engine::maxHits; ++i)
+        inside (p).engineA.queueHit (0, 0.5f, true);
     e.kit.kitView.onPadPress (4, 0.9f);
-    EXPECT_EQ (inside (p).engineA.hitCount, Engine::maxHits);
-    EXPECT_EQ (inside (p).engineB.hitCount, 2);
+    EXPECT_EQ ((int) inside (p).engineA.queuedHits().size(), Engine::maxHits);
+    EXPECT_EQ ((int) inside (p).engineB.queuedHits().size(), 2);
 
-    inside (p).engineA.hitCount = 0;
+    inside (p).engineA.dropQueuedHits();
     e.kit.kitView.onPadRelease (4);
-    EXPECT_EQ (inside (p).engineA.hitCount, 1);
-    EXPECT_EQ (inside (p).engineB.hitCount, 3);
-    for (const auto& hit : { inside (p).engineA.hits[0], inside (p).engineB.hits[2] })
+    EXPECT_EQ ((int) inside (p).engineA.queuedHits().size(), 1);
+    EXPECT_EQ ((int) inside (p).engineB.queuedHits().size(), 3);
+    for (const auto& hit : { inside (p).engineA.queuedHits()[0], inside (p).engineB.queuedHits()[2] })
     {
         EXPECT_EQ (hit.pad, 4);
         EXPECT_EQ (hit.velocity, 0.0f);
@@ -384,12 +386,13 @@ TEST (EditorKit, PadPressSelectsAndStrikes)
     }
 
     // Through the view: a press on the name and its release.
-    inside (p).engineA.hitCount = inside (p).engineB.hitCount = 0;
+    inside (p).engineA.dropQueuedHits();
+    inside (p).engineB.dropQueuedHits();
     rig.click (rig.nameAt (6));
     EXPECT_EQ (p.getScore().selectedPad, 6);
-    ASSERT_EQ (inside (p).engineA.hitCount, 2);
-    EXPECT_TRUE (inside (p).engineA.hits[0].on);
-    EXPECT_FALSE (inside (p).engineA.hits[1].on);
+    ASSERT_EQ ((int) inside (p).engineA.queuedHits().size(), 2);
+    EXPECT_TRUE (inside (p).engineA.queuedHits()[0].on);
+    EXPECT_FALSE (inside (p).engineA.queuedHits()[1].on);
 }
 
 // A kit view press starts no gesture of the editor's and leaves its transaction alone.

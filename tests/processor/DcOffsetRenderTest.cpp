@@ -133,7 +133,7 @@ Rendered play (const DcCase& dcCase)
         p->processBlock (block, midi);
         out.left.insert (out.left.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
         out.right.insert (out.right.end(), block.getReadPointer (1), block.getReadPointer (1) + blockSize);
-        for (const auto& voice : inside (*p).engineA.voices)
+        for (const auto& voice : inside (*p).engineA.voiceStates())
             if (voice.active)
             {
                 out.feedbackSum += voice.wireFeedback;

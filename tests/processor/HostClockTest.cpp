@@ -417,8 +417,8 @@ std::vector<float> playBlocks (VelkMorvastProcessor& p, size_t count, int block,
         p.processBlock (buffer, midi);
         out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
         const auto& engine = inside (p).engineA;
-        for (int i = 0; i < engine.patternHitCount; ++i)
-            struck.push_back ((long) b * block + engine.patternHits[i].offset / Engine::subBlockSize * Engine::subBlockSize);
+        for (const auto& hit : engine.patternHitsOfBlock())
+            struck.push_back ((long) b * block + hit.offset / Engine::subBlockSize * Engine::subBlockSize);
     }
     p.setPlayHead (nullptr);
     return out;

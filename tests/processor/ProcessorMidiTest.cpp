@@ -64,7 +64,7 @@ TEST (ProcessorMidi, ActionsAndProgramChanges)
     midiBlock (*p, { cc (31, 127) });
     inside (*p).runMidi();
     EXPECT_EQ (p->getScore().selectedPad, 0);
-    EXPECT_EQ (inside (*p).engineA.selectedPad.load(), 0);
+    EXPECT_EQ (inside (*p).engineA.selectedPadNow(), 0);
     EXPECT_EQ (p->getUndoManager().getUndoDescriptions().size(), steps);
 
     // An action fires once per rising edge, not while the controller stays up.

@@ -37,7 +37,7 @@ bool rests (VelkMorvastProcessor& p, bool spaceCounts = true)
 {
     for (auto* engine : { &inside (p).engineA, &inside (p).engineB })
     {
-        for (const auto& v : engine->voices)
+        for (const auto& v : engine->voiceStates())
             if (v.active)
                 return false;
         if ((spaceCounts && ! engine->space.isResting()) || ! engine->echo.isResting())

@@ -245,7 +245,7 @@ TEST (Processor, NotesAndPatternAreHeard)
     q->setPlaying (true);
     auto pattern = render (*q, 200, 512);
     EXPECT_GT (peak (pattern), 0.01f);
-    EXPECT_TRUE (inside (*q).engineA.clockActive);
+    EXPECT_TRUE (inside (*q).engineA.patternClockActive());
     EXPECT_GT (q->getPadEngine().position.load(), 0.0);
     EXPECT_TRUE (q->getPadEngine().playing.load());
 }
@@ -256,16 +256,16 @@ TEST (Processor, StrikesQueueIntoRunningEnginesOnly)
     p->prepareToPlay (48000.0, 512);
     p->strike (-1, 0.8f);
     p->strike (8, 0.8f);
-    EXPECT_EQ (inside (*p).engineA.hitCount, 0);
+    EXPECT_EQ ((int) inside (*p).engineA.queuedHits().size(), 0);
 
     for (int i = 0; i < 70; ++i)
         p->strike (i % 8, 0.8f);
-    EXPECT_EQ (inside (*p).engineA.hitCount, 64);
+    EXPECT_EQ ((int) inside (*p).engineA.queuedHits().size(), 64);
 
     // Engine B does not run while VAIVÉN is off: its waiting strikes are dropped, not saved up.
     render (*p, 1, 512);
-    EXPECT_EQ (inside (*p).engineA.hitCount, 0);
-    EXPECT_EQ (inside (*p).engineB.hitCount, 0);
+    EXPECT_EQ ((int) inside (*p).engineA.queuedHits().size(), 0);
+    EXPECT_EQ ((int) inside (*p).engineB.queuedHits().size(), 0);
 }
 
 // The processor's teardown asks a job still running to stop and does not wait for it to do so.

@@ -136,11 +136,11 @@ TEST (Score, SelectedPadReachesEnginesClamped)
     auto p = makeProcessor();
     inside (*p).score.selectedPad = 12;
     inside (*p).scoreChanged();
-    EXPECT_EQ (inside (*p).engineA.selectedPad.load(), 7);
-    EXPECT_EQ (inside (*p).engineB.selectedPad.load(), 7);
+    EXPECT_EQ (inside (*p).engineA.selectedPadNow(), 7);
+    EXPECT_EQ (inside (*p).engineB.selectedPadNow(), 7);
     inside (*p).score.selectedPad = -3;
     inside (*p).scoreChanged();
-    EXPECT_EQ (inside (*p).engineA.selectedPad.load(), 0);
+    EXPECT_EQ (inside (*p).engineA.selectedPadNow(), 0);
 }
 
 TEST (PatternEditing, OperationsLabelsAndEffects)

@@ -41,7 +41,7 @@ void buildBusyScene (EngineHarness& h)
         }
     h.engine->stagePattern (pattern);
     h.values[GlobalParam::seqRate] = 3.0f;
-    h.engine->clockRunning = true;
+    h.engine->setClock (true);
 }
 } // namespace
 
@@ -72,7 +72,7 @@ TEST (EngineRealTime, TheAudioPathNeverAllocates)
                 h.engine->queueHit (p, 1.0f, true);
         if (block % 50 == 25)
             h.stagePart (3, makeRichPart (70.0f, 32));
-        h.engine->selectedPad = (block / 60) % 8;
+        h.engine->selectPad ((block / 60) % 8);
         h.values[GlobalParam::playMode] = (block / 90) % 2 == 0 ? 0.0f : 1.0f;
         Part poisoned = makeRichPart (80.0f, 4);
         poisoned.amp[1] = nan;
@@ -118,13 +118,13 @@ TEST (EngineRealTime, HeldLocksAreSkippedNotWaitedFor)
     h.engine->viewLock.exit();
     h.engine->inboxLock.exit();
 
-    EXPECT_FALSE (h.engine->voices[0].active);
-    EXPECT_EQ (h.engine->hitCount, 1);
+    EXPECT_FALSE (h.engine->voiceStates()[0].active);
+    EXPECT_EQ ((int) h.engine->queuedHits().size(), 1);
     EXPECT_TRUE (h.engine->patternDirty);
     EXPECT_EQ (h.engine->view.sounding, 0);
 
     h.engine->process (h.values, buffer, {}, h.transport);
-    EXPECT_TRUE (h.engine->voices[0].active);
+    EXPECT_TRUE (h.engine->voiceStates()[0].active);
     EXPECT_EQ (h.engine->readView().sounding, 1);
 }
 

@@ -42,16 +42,16 @@ void runPattern (EngineHarness& h, int row, float velocity = 1.0f)
     h.engine->stagePattern (p);
     h.values[GlobalParam::tempo] = 120.0f;
     h.values[GlobalParam::seqRate] = 1.0f;   // 1/16
-    h.engine->clockRunning = true;
+    h.engine->setClock (true);
 }
 } // namespace
 
 TEST (EngineMidi, KitNotesStrikeTheirPadsAndOtherNotesPlayTheSelectedPadChromatically)
 {
     EngineHarness h;
-    h.engine->selectedPad = 3;
+    h.engine->selectPad (3);
     h.render (512, 512, { { 0, noteOn (36) }, { 10, noteOn (43) }, { 20, noteOn (44) } });
-    const auto& v = h.engine->voices;
+    const auto& v = h.engine->voiceStates();
     EXPECT_TRUE (v[0].active && v[0].pad == 0 && v[0].note == 36 && v[0].held && ! v[0].keys);
     EXPECT_TRUE (v[7].active && v[7].pad == 7 && v[7].note == 43);
     EXPECT_TRUE (v[8].active && v[8].keys && v[8].pad == 3 && v[8].note == 44);
@@ -59,10 +59,11 @@ TEST (EngineMidi, KitNotesStrikeTheirPadsAndOtherNotesPlayTheSelectedPadChromati
 
     EngineHarness keys;
     keys.values[GlobalParam::playMode] = 1.0f;
-    keys.engine->selectedPad = 2;
+    keys.engine->selectPad (2);
     keys.render (512, 512, { { 0, noteOn (36) } });
-    EXPECT_FALSE (keys.engine->voices[0].active);
-    EXPECT_TRUE (keys.engine->voices[8].active && keys.engine->voices[8].keys && keys.engine->voices[8].pad == 2);
+    EXPECT_FALSE (keys.engine->voiceStates()[0].active);
+    const auto& chromatic = keys.engine->voiceStates()[8];
+    EXPECT_TRUE (chromatic.active && chromatic.keys && chromatic.pad == 2);
 }
 
 TEST (EngineMidi, NoteOnWithVelocityZeroReleasesLikeANoteOff)
@@ -70,7 +71,7 @@ TEST (EngineMidi, NoteOnWithVelocityZeroReleasesLikeANoteOff)
     EngineHarness h;
     h.render (1024, 512, { { 0, noteOn (38) }, { 0, noteOn (50) }, { 600, juce::MidiMessage (0x90, 38, 0) },
                            { 600, juce::MidiMessage (0x90, 50, 0) } });
-    const auto& v = h.engine->voices;
+    const auto& v = h.engine->voiceStates();
     EXPECT_TRUE (v[2].active);
     EXPECT_FALSE (v[2].held);
     EXPECT_TRUE (v[2].released);
@@ -85,7 +86,7 @@ TEST (EngineMidi, KeysVoicesAreReusedPerKeyAndTheQuietestIsStolen)
     h.render (512, 512, { { 0, noteOn (60) }, { 100, noteOn (60) }, { 200, noteOn (60) } });
     int sounding = 0;
     for (int i = 8; i < 16; ++i)
-        sounding += h.engine->voices[i].active ? 1 : 0;
+        sounding += h.engine->voiceStates()[i].active ? 1 : 0;
     EXPECT_EQ (sounding, 1);
 
     // Eight more keys, each softer than the last: the ninth different key takes the quietest voice.
@@ -95,13 +96,13 @@ TEST (EngineMidi, KeysVoicesAreReusedPerKeyAndTheQuietestIsStolen)
     h.set (0, PadParam::velocity, 1.0f);
     h.render (1024, 512, events);
     for (int i = 8; i < 16; ++i)
-        ASSERT_TRUE (h.engine->voices[i].active);
+        ASSERT_TRUE (h.engine->voiceStates()[i].active);
     int quietest = 8;
     for (int i = 9; i < 16; ++i)
-        if (h.engine->voices[i].level < h.engine->voices[quietest].level)
+        if (h.engine->voiceStates()[i].level < h.engine->voiceStates()[quietest].level)
             quietest = i;
     h.render (512, 512, { { 0, noteOn (80) } });
-    EXPECT_EQ (h.engine->voices[quietest].note, 80);
+    EXPECT_EQ (h.engine->voiceStates()[quietest].note, 80);
 }
 
 TEST (EngineMidi, ChangingPlayModeOrSelectedPadChokesTheKeysVoices)
@@ -114,12 +115,12 @@ TEST (EngineMidi, ChangingPlayModeOrSelectedPadChokesTheKeysVoices)
         h.render (4800, 512, { { 0, noteOn (60) } });
         const double before = rms (h.render (960).left, 0, 960);
         if (change == 0)
-            h.engine->selectedPad = 1;
+            h.engine->selectPad (1);
         else
             h.values[GlobalParam::playMode] = 0.0f;
         const auto after = h.render (9600);
-        EXPECT_TRUE (h.engine->voices[8].choke || ! h.engine->voices[8].active);
-        EXPECT_FALSE (h.engine->voices[8].held);
+        EXPECT_TRUE (h.engine->voiceStates()[8].choke || ! h.engine->voiceStates()[8].active);
+        EXPECT_FALSE (h.engine->voiceStates()[8].held);
         // Limited to 0.08 s: 60 dB down within 0.08 s of the change.
         EXPECT_LT (rms (after.left, 3840, 960), before * 1e-3);
     }
@@ -131,9 +132,9 @@ TEST (EngineMidi, AllNotesOffReleasesEveryVoiceWithoutCutting)
     h.render (512, 512, { { 0, noteOn (36) }, { 0, noteOn (70) }, { 300, juce::MidiMessage::allNotesOff (1) } });
     for (int i : { 0, 8 })
     {
-        EXPECT_TRUE (h.engine->voices[i].active);
-        EXPECT_TRUE (h.engine->voices[i].released);
-        EXPECT_FALSE (h.engine->voices[i].held);
+        EXPECT_TRUE (h.engine->voiceStates()[i].active);
+        EXPECT_TRUE (h.engine->voiceStates()[i].released);
+        EXPECT_FALSE (h.engine->voiceStates()[i].held);
     }
 }
 
@@ -175,13 +176,13 @@ TEST (EngineClock, StoppingRestartsAtStepZeroAndTheViewFollowsEvenWithPatternOff
     h.values[GlobalParam::seqOn] = 0.0f;
     h.render (6000 * 5 + 600, 512);   // the last block starts in step 5
     EXPECT_EQ (h.engine->readView().step, 5);
-    EXPECT_FALSE (h.engine->voices[0].active);   // PATTERN off plays nothing
+    EXPECT_FALSE (h.engine->voiceStates()[0].active);   // PATTERN off plays nothing
 
-    h.engine->clockRunning = false;
+    h.engine->setClock (false);
     h.render (512);
     EXPECT_EQ (h.engine->readView().step, -1);
-    EXPECT_EQ (h.engine->clockPosition, 0.0);
-    h.engine->clockRunning = true;
+    EXPECT_EQ (h.engine->clockBeats(), 0.0);
+    h.engine->setClock (true);
     h.render (512);
     EXPECT_EQ (h.engine->readView().step, 0);
 }
@@ -191,7 +192,7 @@ TEST (EngineClock, HostClockDrivesTheSteps)
     EngineHarness h;
     useBareStriker (h, 0);
     runPattern (h, 0);
-    h.engine->clockRunning = false;
+    h.engine->setClock (false);
     h.transport = { true, true, 120.0, 2.76 };   // inside step 11; step 12 is 0.24 beats away
     const auto out = h.render (512, 512);
     EXPECT_EQ (h.engine->readView().step, 11);
@@ -215,7 +216,7 @@ TEST (EngineClock, AbsurdHostClockActsAsAStoppedClock)
         runPattern (h, 0);
         h.transport = t;
         const auto out = h.render (2048);
-        EXPECT_FALSE (h.engine->clockActive);
+        EXPECT_FALSE (h.engine->patternClockActive());
         EXPECT_EQ (h.engine->readView().step, -1);
         EXPECT_EQ (peakOf (out.left), 0.0f);
     }
@@ -229,8 +230,8 @@ TEST (EngineClock, AHugeBlockAtTheFastestRateWalksABoundedNumberOfSteps)
     h.transport = { true, true, 999.0, 1.0e8 };
     juce::AudioBuffer<float> big (2, 1 << 20);
     h.engine->process (h.values, big, {}, h.transport);
-    EXPECT_EQ (h.engine->patternHitCount, 64);   // at most 64 strikes, however many steps fall in
-    EXPECT_TRUE (h.engine->clockActive);
+    EXPECT_EQ ((int) h.engine->patternHitsOfBlock().size(), 64);   // at most 64 strikes, however many steps fall in
+    EXPECT_TRUE (h.engine->patternClockActive());
 }
 
 TEST (EngineInbox, TheSixtyFifthQueuedHitIsDropped)
@@ -239,11 +240,11 @@ TEST (EngineInbox, TheSixtyFifthQueuedHitIsDropped)
     for (int i = 0; i < 64; ++i)
         EXPECT_TRUE (h.engine->queueHit (i % 8, 1.0f, true));
     EXPECT_FALSE (h.engine->queueHit (0, 1.0f, true));
-    EXPECT_EQ (h.engine->hitCount, 64);
+    EXPECT_EQ ((int) h.engine->queuedHits().size(), 64);
     h.render (64);
-    EXPECT_EQ (h.engine->hitCount, 0);
+    EXPECT_EQ ((int) h.engine->queuedHits().size(), 0);
     for (int p = 0; p < 8; ++p)
-        EXPECT_TRUE (h.engine->voices[p].active);
+        EXPECT_TRUE (h.engine->voiceStates()[p].active);
     EXPECT_TRUE (h.engine->queueHit (0, 1.0f, true));
 }
 
@@ -268,7 +269,7 @@ TEST (EngineInbox, PadOffSilencesStrikesButNotAuditions)
     h.engine->stageAudition (makePart (300.0f, { { 1.0f, 0.5f, 1.0f } }), 0, 0, 1.0f);
     const auto out = h.render (4800);
     EXPECT_GT (peakOf (out.left), 1e-3f);
-    EXPECT_TRUE (h.engine->voices[16].active);
+    EXPECT_TRUE (h.engine->voiceStates()[16].active);
     EXPECT_EQ (h.engine->readView().padLevel[0], 0.0f);   // the audition stays off the pad meters
 }
 
@@ -281,7 +282,7 @@ TEST (EngineInbox, SwitchingAPadOffMutesItsSoundingVoiceWithinASubBlock)
     h.set (0, PadParam::on, 0.0f);
     const auto out = h.render (64 * 100, 64);
     EXPECT_EQ (peakOf (out.left), 0.0f);
-    EXPECT_FALSE (h.engine->voices[0].active);   // ended 0.1 s after falling silent
+    EXPECT_FALSE (h.engine->voiceStates()[0].active);   // ended 0.1 s after falling silent
 }
 
 TEST (EngineOutput, MonoOutputHoldsTheLeftMix)
@@ -320,7 +321,7 @@ TEST (EngineMeters, ViewShowsPadLevelsModesStepAndSounding)
     EngineHarness h;
     const Part part = makePart (200.0f, { { 1.0f, 1.0f, 1.0f }, { 2.5f, 1.0f, 0.5f } });
     h.setPart (2, 0, part);
-    h.engine->selectedPad = 2;
+    h.engine->selectPad (2);
     h.engine->queueHit (2, 1.0f, true);
     h.render (128);   // the striker still sounds
     View v = h.engine->readView();
@@ -394,7 +395,7 @@ TEST (EngineSafety, ANonFiniteVoiceIsSilencedAndResetWithoutTouchingTheOthers)
         }
     EXPECT_TRUE (std::isfinite (h.engine->readView().padLevel[0]));
 
-    const auto& v = h.engine->voices[0];
+    const auto& v = h.engine->voiceStates()[0];
     EXPECT_FALSE (v.active);
     EXPECT_FALSE (v.strikerSounding);
     EXPECT_EQ (v.wireFeedback, 0.0f);
@@ -415,7 +416,7 @@ TEST (EngineSafety, ANonFiniteVoiceIsSilencedAndResetWithoutTouchingTheOthers)
     }
     h.set (1, PadParam::on, 0.0f);
     h.render (64 * 200, 64);   // let pad 1 end
-    ASSERT_FALSE (h.engine->voices[1].active);
+    ASSERT_FALSE (h.engine->voiceStates()[1].active);
     h.engine->queueHit (0, 1.0f, true);
     fresh.engine->queueHit (0, 1.0f, true);
     const auto again = h.render (4800), first = fresh.render (4800);
@@ -431,7 +432,7 @@ TEST (EngineSafety, ProcessBeforePrepareIsSafe)
     engine->queueHit (0, 1.0f, true);
     juce::AudioBuffer<float> buffer (2, 300);
     engine->process (values, buffer, {}, {});
-    EXPECT_TRUE (engine->voices[0].active);
+    EXPECT_TRUE (engine->voiceStates()[0].active);
     for (int t = 0; t < 300; ++t)
         ASSERT_TRUE (std::isfinite (buffer.getSample (0, t)));
     EXPECT_GT (buffer.getMagnitude (0, 0, 300), 0.0f);
@@ -447,14 +448,14 @@ TEST (EngineSafety, PrepareSilencesEveryVoiceAndKeepsTheClockAndInbox)
     h.render (2048);
     h.engine->queueHit (1, 1.0f, true);
     h.engine->prepare (44100.0, 256);
-    const auto& v = h.engine->voices[0];
+    const auto& v = h.engine->voiceStates()[0];
     EXPECT_FALSE (v.active);
     EXPECT_FALSE (v.strikerSounding);
     EXPECT_EQ (v.sustain, 0.0f);
     EXPECT_EQ (v.wireFeedback, 0.0f);
     EXPECT_EQ (v.bodyA.re[0], 0.0f);
-    EXPECT_EQ (h.engine->hitCount, 1);
-    EXPECT_EQ (h.engine->sampleRate, 44100.0);
+    EXPECT_EQ ((int) h.engine->queuedHits().size(), 1);
+    EXPECT_EQ (h.engine->preparedRate(), 44100.0);
 }
 
 TEST (EngineSafety, AnEmptyBlockStillTakesTheInboxAndPublishes)
@@ -463,7 +464,7 @@ TEST (EngineSafety, AnEmptyBlockStillTakesTheInboxAndPublishes)
     h.engine->queueHit (4, 1.0f, true);
     juce::AudioBuffer<float> empty (2, 0);
     h.engine->process (h.values, empty, {}, h.transport);
-    EXPECT_EQ (h.engine->hitCount, 0);
-    EXPECT_TRUE (h.engine->voices[4].active);
+    EXPECT_EQ ((int) h.engine->queuedHits().size(), 0);
+    EXPECT_TRUE (h.engine->voiceStates()[4].active);
     EXPECT_EQ (h.engine->readView().sounding, 1);
 }

@@ -32,7 +32,7 @@ TEST (VoiceRendering, VoicesRenderedTogetherMatchEachAlone)
 
     std::vector<Voice> together;
     std::vector<VoiceControls> controls;
-    for (const auto& v : h.engine->voices)
+    for (const auto& v : h.engine->voiceStates())
     {
         if (! v.active)
             continue;
@@ -96,7 +96,7 @@ TEST (VoiceRendering, LevelAndClipActOnTheVoiceSignal)
     for (float level : { 2.0f, 6.0f })
     {
         int i = 0;
-        for (const auto& v : h.engine->voices)
+        for (const auto& v : h.engine->voiceStates())
         {
             if (! v.active)
                 continue;

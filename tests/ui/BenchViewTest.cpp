@@ -20,7 +20,8 @@ namespace
 {
 std::vector<Engine::Hit> queued (const Engine& engine)
 {
-    return { engine.hits, engine.hits + engine.hitCount };
+    const auto hits = engine.queuedHits();
+    return { hits.begin(), hits.end() };
 }
 
 juce::Image snapshot (juce::Component& c)
@@ -154,9 +155,9 @@ TEST (BenchView, AFullQueueDropsTheHit)
     for (int i = 0; i < Engine::maxHits; ++i)
         ASSERT_TRUE (engineA.queueHit (1, 0.5f, true));
     Pointer (rig.e()).press (rig.e().bench.benchView, { 200.0f, 100.0f });
-    EXPECT_EQ (engineA.hitCount, Engine::maxHits);
-    EXPECT_EQ (engineA.hits[Engine::maxHits - 1].pad, 1);
-    EXPECT_EQ (inside (rig.p()).engineB.hitCount, 1);
+    EXPECT_EQ ((int) engineA.queuedHits().size(), Engine::maxHits);
+    EXPECT_EQ (engineA.queuedHits()[Engine::maxHits - 1].pad, 1);
+    EXPECT_EQ ((int) inside (rig.p()).engineB.queuedHits().size(), 1);
 }
 
 // A left click on a spot flips its module as a named step and strikes nothing; a right click (or
@@ -184,8 +185,8 @@ TEST (BenchView, SpotsSwitchAndTheirRightClicksOpenTheBodyMenus)
         EXPECT_TRUE (rig.p().getUndoManager().getUndoDescription().contains (getParamSpec (index).name.upToLastOccurrenceOf (" ON", false, false)))
             << rig.p().getUndoManager().getUndoDescription();
     }
-    EXPECT_EQ (inside (rig.p()).engineA.hitCount, 0);
-    EXPECT_EQ (inside (rig.p()).engineB.hitCount, 0);
+    EXPECT_EQ ((int) inside (rig.p()).engineA.queuedHits().size(), 0);
+    EXPECT_EQ ((int) inside (rig.p()).engineB.queuedHits().size(), 0);
 
     const auto ctrlLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), ctrlLeft })
@@ -202,7 +203,7 @@ TEST (BenchView, SpotsSwitchAndTheirRightClicksOpenTheBodyMenus)
         EXPECT_EQ (rig.plain (padIndex (2, PadParam::wireOn)), wiring);
         EXPECT_EQ (bench.heldBody, -1);
     }
-    EXPECT_EQ (inside (rig.p()).engineA.hitCount, 0);
+    EXPECT_EQ ((int) inside (rig.p()).engineA.queuedHits().size(), 0);
 }
 
 // Interest in a drag needs one recording among the files (any case of its extension, a whole path);

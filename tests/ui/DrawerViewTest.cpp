@@ -221,7 +221,7 @@ TEST (DrawerView, APickAuditionsOnBothEngines)
         drawer.listBoxItemDoubleClicked (row, click (e, drawer));
         drawer.returnKeyPressed (row);
     }
-    EXPECT_EQ (inside (p).engineA.auditionPad, -1);
+    EXPECT_EQ (inside (p).engineA.queuedAudition().pad, -1);
     EXPECT_EQ (undoSteps (p), steps);
     EXPECT_TRUE (e.getStatusText().isEmpty());
 
@@ -229,23 +229,23 @@ TEST (DrawerView, APickAuditionsOnBothEngines)
     const int row = rowOf (drawer, factory[9].name);
     ASSERT_GE (row, 0);
     drawer.listBoxItemClicked (row, click (e, drawer));
-    EXPECT_EQ (inside (p).engineA.auditionPad, 3);
-    EXPECT_EQ (inside (p).engineA.auditionBody, 1);
-    EXPECT_FLOAT_EQ (inside (p).engineA.auditionVelocity, 0.8f);
-    EXPECT_EQ (inside (p).engineA.pendingAudition.numModes, factory[9].part.numModes);
-    EXPECT_EQ (inside (p).engineA.pendingAudition.fundamental, factory[9].part.fundamental);
-    EXPECT_EQ (inside (p).engineB.auditionPad, 3);
-    EXPECT_EQ (inside (p).engineB.auditionBody, 1);
-    EXPECT_FLOAT_EQ (inside (p).engineB.auditionVelocity, 0.8f);
-    EXPECT_EQ (inside (p).engineB.pendingAudition.numModes, factory[9].part.numModes);
-    EXPECT_EQ (inside (p).engineB.pendingAudition.fundamental, factory[9].part.fundamental);
+    EXPECT_EQ (inside (p).engineA.queuedAudition().pad, 3);
+    EXPECT_EQ (inside (p).engineA.queuedAudition().body, 1);
+    EXPECT_FLOAT_EQ (inside (p).engineA.queuedAudition().velocity, 0.8f);
+    EXPECT_EQ (inside (p).engineA.queuedAudition().part.numModes, factory[9].part.numModes);
+    EXPECT_EQ (inside (p).engineA.queuedAudition().part.fundamental, factory[9].part.fundamental);
+    EXPECT_EQ (inside (p).engineB.queuedAudition().pad, 3);
+    EXPECT_EQ (inside (p).engineB.queuedAudition().body, 1);
+    EXPECT_FLOAT_EQ (inside (p).engineB.queuedAudition().velocity, 0.8f);
+    EXPECT_EQ (inside (p).engineB.queuedAudition().part.numModes, factory[9].part.numModes);
+    EXPECT_EQ (inside (p).engineB.queuedAudition().part.fundamental, factory[9].part.fundamental);
     EXPECT_EQ (undoSteps (p), steps);
     EXPECT_EQ (p.getScore().parts[3][1].name, partsBefore);
 
     // Body A when the drawer works on A.
     e.parts.setDrawerBody (0);
     drawer.listBoxItemClicked (row, click (e, drawer));
-    EXPECT_EQ (inside (p).engineA.auditionBody, 0);
+    EXPECT_EQ (inside (p).engineA.queuedAudition().body, 0);
 }
 
 // A double click auditions (its first click) and then puts the part on the drawer's body as one step,
@@ -264,7 +264,7 @@ TEST (DrawerView, ADoubleClickOpensThePartAsOneStep)
 
     drawer.listBoxItemClicked (row, click (e, drawer));
     drawer.listBoxItemDoubleClicked (row, click (e, drawer));
-    EXPECT_EQ (inside (p).engineA.auditionPad, 2);
+    EXPECT_EQ (inside (p).engineA.queuedAudition().pad, 2);
     EXPECT_EQ (p.getScore().parts[2][1].name, factory[12].name);
     EXPECT_NE (p.getScore().parts[2][0].name, factory[12].name);
     EXPECT_EQ (undoSteps (p), steps + 1);

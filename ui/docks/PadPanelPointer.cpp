@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "ui/look/CyclePath.h"
 #include "ui/widgets/PopupClick.h"
 
 namespace velk::morvast::ui
@@ -141,16 +142,10 @@ void PadPanel::paintTrail (juce::Graphics& g) const
 void PadPanel::paintDrivePath (juce::Graphics& g) const
 {
     const int shape = engine.driveShape() == driftShape ? 0 : engine.driveShape();
-    juce::Path path;
-    for (int i = 0; i <= 96; ++i)
-    {
-        const auto d = drivePoint (shape, i / 96.0, engine.driveSize(), engine.driveAnchor[0], engine.driveAnchor[1]);
-        const auto p = toPad (d.x, d.y);
-        if (i == 0)
-            path.startNewSubPath (p);
-        else
-            path.lineTo (p);
-    }
+    const auto path = cyclePath (96, [&] (double phase) {
+        const auto d = drivePoint (shape, phase, engine.driveSize(), engine.driveAnchor[0], engine.driveAnchor[1]);
+        return toPad (d.x, d.y);
+    });
     g.setColour (style.accent.withAlpha ((juce::uint8) 0x40));
     g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }

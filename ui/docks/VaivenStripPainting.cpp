@@ -12,6 +12,7 @@
 #include "processor/VaivenTide.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "sound/UpperCase.h"
+#include "ui/look/CyclePath.h"
 #include "ui/look/Legible.h"
 #include "ui/look/LookAndFeel.h"
 #include "ui/look/Skin.h"
@@ -212,18 +213,12 @@ void VaivenStrip::paintPad (juce::Graphics& g)
     const float targetX = raw (GlobalParam::vaivenPadX), targetY = raw (GlobalParam::vaivenPadY);
     if (on (GlobalParam::vaivenTide))
     {
-        // The path the morph follows, traced at 96 phases of its cycle.
+        // The path the morph follows, traced at 96 phases of its cycle, back to where it starts.
         const int shape = velk::morvast::tideShapeOf (raw (GlobalParam::vaivenTideShape));
-        juce::Path path;
-        for (int i = 0; i <= 96; ++i)
-        {
-            const auto p = velk::morvast::tidePadPoint (shape, (double) (i % 96) / 96.0, targetX, targetY);
-            const auto pixel = at (p.x, p.y);
-            if (i == 0)
-                path.startNewSubPath (pixel);
-            else
-                path.lineTo (pixel);
-        }
+        const auto path = cyclePath (96, [&] (double phase) {
+            const auto p = velk::morvast::tidePadPoint (shape, phase < 1.0 ? phase : 0.0, targetX, targetY);
+            return at (p.x, p.y);
+        });
         g.setColour (palette.accent.withAlpha ((juce::uint8) 0x59));
         g.strokePath (path, juce::PathStrokeType (0.8f));
     }
