@@ -684,7 +684,9 @@ TEST (EditorRandom, TheWholeNoteIsOnScreen)
             EXPECT_TRUE (d.getLocalBounds().contains (area)) << area.toString();
             for (auto* key : d.getChildren())
                 if (key->isVisible())
+                {
                     EXPECT_FALSE (key->getBounds().intersects (area)) << key->getName() << " " << key->getBounds().toString();
+                }
 
             const auto layout = d.noteLayout();
             ASSERT_GT (layout.getNumLines(), 0);
