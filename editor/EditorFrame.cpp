@@ -41,7 +41,8 @@ VelkMorvastEditor::VelkMorvastEditor (VelkMorvastProcessor& p)
     content.setOpaque (true);
     addAndMakeVisible (content);
     addAndMakeVisible (bubbleLayer);
-    addAndMakeVisible (tooltipWindow);
+    // The tooltip is drawn in the window's scale too, beside the bubbles it keeps clear of.
+    bubbleLayer.addAndMakeVisible (tooltipWindow);
 
     installDefaultSeams();
     configurePresetKeys();
@@ -155,7 +156,9 @@ void VelkMorvastEditor::resized()
     content.setBounds (0, 0, designWidth, designHeight);
     const float s = (float) getWidth() / (float) designWidth;
     content.setTransform (juce::AffineTransform::scale (s));
-    bubbleLayer.setBounds (getLocalBounds());
+    // Bubbles and the tooltip are placed in the design's pixels and grow with the window, text and all.
+    bubbleLayer.setBounds (0, 0, designWidth, designHeight);
+    bubbleLayer.setTransform (juce::AffineTransform::scale (s));
 }
 
 void VelkMorvastEditor::selectPad (int pad)

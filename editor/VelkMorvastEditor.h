@@ -405,7 +405,8 @@ private:
 
 public:
     Content content { *this };
-    // The knobs' value bubbles, over the content and inside the window (trackDrags gives each knob it).
+    // The knobs' value bubbles and the tooltip, over the content, inside the window and in its scale
+    // (trackDrags gives each knob it).
     velk::morvast::ui::BubbleLayer bubbleLayer;
 
 private:

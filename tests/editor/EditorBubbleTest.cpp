@@ -120,3 +120,106 @@ TEST (EditorBubble, AKnobsBubbleIsDrawnInTheWindowInTheSkin)
     }
     e.applySkin (Skin::bench);
 }
+
+// Bubbles and tooltips grow with the window as everything else does: at 70 and 175 % a knob's bubble
+// and its tooltip are that share of their size at 100 %, the bubble's figures too (measured on the
+// rendered window), and during a drag no knob's bubble covers its own caption or leaves the window; the
+// tooltip the same pointer opens stays clear of the bubble.
+TEST (EditorBubble, BubblesAndTooltipsFollowTheWindowsScale)
+{
+    EditorRig rig;
+    auto& e = rig.e();
+    const auto& P = palette();
+
+    // A knob's bubble and tooltip in the window's pixels, at 100 %, for the proportions.
+    struct Seen
+    {
+        juce::Rectangle<int> body, tip;
+        int textRows = 0;
+    };
+    std::map<juce::Slider*, Seen> atFull;
+    // Each drag starts from the same value, so each bubble shows the same figures at every size.
+    std::map<juce::Slider*, double> startValue;
+
+    for (const float scale : { 1.0f, 0.7f, 1.75f })
+    {
+        e.setSize (juce::roundToInt (VelkMorvastEditor::designWidth * scale),
+                   juce::roundToInt (VelkMorvastEditor::designHeight * scale));
+        const auto window = e.getLocalBounds();
+
+        // Every knob with its caption (TEMPO has none), in the window's pixels.
+        std::vector<std::pair<juce::Slider*, juce::Rectangle<int>>> knobs { { &e.header.tempoKnob, {} } };
+        for (auto& plate : e.plates)
+            if (plate->isVisible())
+                for (const auto& [knob, caption] : plate->getCaptions())
+                    if (knob->isVisible())
+                        knobs.emplace_back (knob, e.getLocalArea (&e.content, plate->captionText (*knob, caption)));
+
+        Pointer pointer (e);
+        for (const auto& [knob, caption] : knobs)
+        {
+            const auto name = knob->getTooltip().upToFirstOccurrenceOf (":", false, false) + " at "
+                              + juce::String (juce::roundToInt (scale * 100.0f)) + " %";
+            const auto centre = knob->getLocalBounds().getCentre().toFloat();
+            e.bubbleLayer.pointer = [&e, knob = knob, centre] {
+                return e.bubbleLayer.getLocalPoint (knob, centre.roundToInt());
+            };
+            if (! startValue.count (knob))
+                startValue[knob] = knob->getValue();
+            knob->setValue (startValue[knob], juce::sendNotificationSync);
+            pointer.press (*knob, centre);
+            pointer.drag (*knob, centre.translated (0.0f, -3.0f));
+            auto* bubble = knob->getCurrentPopupDisplay();
+            ASSERT_NE (bubble, nullptr) << name;
+
+            Seen seen;
+            seen.body = e.getLocalArea (bubble, bubble->getLocalBounds().reduced (15));
+            EXPECT_TRUE (window.contains (seen.body)) << name << ": " << seen.body.toString();
+            if (! caption.isEmpty())
+            {
+                EXPECT_FALSE (seen.body.intersects (caption))
+                    << name << ": the bubble " << seen.body.toString() << " covers the caption " << caption.toString();
+            }
+
+            // The bubble's figures: the rows of its body with a pixel nearer the text's brightness than the
+            // body's (the figures, smoothed at their edges).
+            const auto shown = e.createComponentSnapshot (window);
+            const float halfway = (P.text.getPerceivedBrightness() + P.well.getPerceivedBrightness()) / 2.0f;
+            for (int y = seen.body.getY() + 2; y < seen.body.getBottom() - 2; ++y)
+                for (int x = seen.body.getX() + 2; x < seen.body.getRight() - 2; ++x)
+                    if (shown.getPixelAt (x, y).getPerceivedBrightness() > halfway)
+                    {
+                        ++seen.textRows;
+                        break;
+                    }
+            if (knob == &e.header.tempoKnob || knob->getTooltip().startsWith ("HARDNESS"))
+                velk::test::saveScreenshot (shown, "bubble-" + juce::String (knob == &e.header.tempoKnob ? "tempo-" : "hard-")
+                                                       + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+
+            // The tooltip at the knob's middle, where the drag began.
+            e.tooltipWindow.displayTip (knob->localPointToGlobal (centre.roundToInt()), knob->getTooltip());
+            seen.tip = e.getLocalArea (&e.tooltipWindow, e.tooltipWindow.getLocalBounds());
+            EXPECT_FALSE (seen.tip.intersects (seen.body))
+                << name << ": tooltip " << seen.tip.toString() << " bubble " << seen.body.toString();
+            if (knob->getTooltip().startsWith ("HARDNESS"))
+                velk::test::saveScreenshot (e.createComponentSnapshot (window),
+                                            "tooltip-hard-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+            e.tooltipWindow.hideTip();
+
+            pointer.release (*knob, centre.translated (0.0f, -3.0f));
+
+            if (scale == 1.0f)
+            {
+                atFull[knob] = seen;
+                continue;
+            }
+            const auto& full = atFull[knob];
+            auto near = [scale] (int at, int full) { return std::abs ((float) at - (float) full * scale) <= 2.0f; };
+            EXPECT_TRUE (near (seen.body.getWidth(), full.body.getWidth()) && near (seen.body.getHeight(), full.body.getHeight()))
+                << name << ": bubble " << seen.body.toString() << ", at 100 % " << full.body.toString();
+            EXPECT_TRUE (near (seen.tip.getWidth(), full.tip.getWidth()) && near (seen.tip.getHeight(), full.tip.getHeight()))
+                << name << ": tooltip " << seen.tip.toString() << ", at 100 % " << full.tip.toString();
+            EXPECT_NEAR ((float) seen.textRows, (float) full.textRows * scale, 2.5f) << name << ": the figures' height";
+        }
+    }
+}
