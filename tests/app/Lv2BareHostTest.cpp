@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/BareLv2Host.h"
+#include "support/HostRecordings.h"
 #include "support/ProcessorFixture.h"
 #include "support/TempoMapSession.h"
 
@@ -195,22 +197,18 @@ TEST (Lv2BareHost, ThePatternFollowsTheHostsQuarterNotesInEveryMeterArdourAndJal
 
         // Where each step falls: the host's sample time, carried on between its messages while it rolls,
         // read as quarter notes over the steady tempo.
+        const auto frames = velk::test::rollingFrames (blocks, blockSize, [] (const RecordedBlock& block) {
+            return block.sent ? std::optional (std::pair ((long long) block.position.frame, block.position.rolling)) : std::nullopt;
+        });
         std::vector<double> expected;
-        long long frame = 0;
-        bool rolling = false;
         for (size_t b = 0; b < blocks.size(); ++b)
         {
-            if (blocks[b].sent)
-            {
-                frame = blocks[b].position.frame;
-                rolling = blocks[b].position.rolling;
-            }
-            if (! rolling)
+            const auto frame = frames[b];
+            if (frame < 0)
                 continue;
             for (auto s = (long long) std::ceil ((double) frame / samplesPerStep); (double) s * samplesPerStep < (double) (frame + blockSize); ++s)
                 if (std::find (std::begin (stepsOn), std::end (stepsOn), (int) (s & 15)) != std::end (stepsOn))
                     expected.push_back ((double) b * blockSize + (double) s * samplesPerStep - (double) frame);
-            frame += blockSize;
         }
         ASSERT_GT (expected.size(), 20u);
 

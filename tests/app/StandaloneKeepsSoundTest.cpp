@@ -7,6 +7,7 @@
 #include "app/StandaloneSession.h"
 #include "processor/VelkMorvastProcessor.h"
 #include "support/XWindowImage.h"
+#include "ui/UiTestSupport.h"
 #include "ui/look/Skin.h"
 
 // The real standalone application keeps the sound in its session while it runs: a step set with a click
@@ -151,17 +152,9 @@ TEST (StandaloneKeepsSound, AClickedStepReachesTheSessionAndOutlivesAKill)
     again.kill();
     settings.deleteFile();
 
-    auto samePixels = [] (const juce::Image& a, const juce::Image& b) {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    };
-    EXPECT_FALSE (samePixels (unset, set)) << "the click did not change the step";
-    EXPECT_TRUE (samePixels (set, shownAgain)) << "the next start does not show the step the killed app stored";
+    using velk::test::sameImage;
+    EXPECT_FALSE (sameImage (unset, set)) << "the click did not change the step";
+    EXPECT_TRUE (sameImage (set, shownAgain)) << "the next start does not show the step the killed app stored";
     EXPECT_EQ (firstRowOf (storedSound()), row);
 }
 

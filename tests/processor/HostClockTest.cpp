@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/HostRecordings.h"
 #include "support/ProcessorFixture.h"
 #include "support/TempoMapSession.h"
 
@@ -727,21 +729,17 @@ TEST (HostClock, ArdoursRecordedMetersOfEighthsAndHalvesStrikeEveryStepInItsOwnS
         ASSERT_GT (blocks.size(), 800u);
 
         // Where each 1/16 falls: the host's sample time, carried on between its messages while it rolls.
+        const auto frames = velk::test::rollingFrames (blocks, blockSize, [] (const WrapperBlock& block) {
+            return block.sent ? std::optional (std::pair (block.frame, block.rolling)) : std::nullopt;
+        });
         std::vector<double> expected;
-        long long frame = 0;
-        bool rolling = false;
         for (size_t b = 0; b < blocks.size(); ++b)
         {
-            if (blocks[b].sent)
-            {
-                frame = blocks[b].frame;
-                rolling = blocks[b].rolling;
-            }
-            if (! rolling)
+            const auto frame = frames[b];
+            if (frame < 0)
                 continue;
             for (auto s = (frame + 5999) / 6000 * 6000; s < frame + blockSize; s += 6000)
                 expected.push_back ((double) b * blockSize + (double) (s - frame));
-            frame += blockSize;
         }
         ASSERT_GT (expected.size(), 60u);
 
