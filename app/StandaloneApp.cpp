@@ -1,3 +1,4 @@
+#include "app/HeldEventsWake.h"
 #include "app/LostDisplay.h"
 #include "app/StandaloneQuit.h"
 #include "app/StandaloneSession.h"
@@ -36,6 +37,7 @@ public:
             *session);
         window->setVisible (true);
         keepTheSession();
+        heldEventsWake = std::make_unique<velk::morvast::HeldEventsWake> (*window);
         // Xlib ends the app on the spot when its display goes: the session is written first.
         velk::morvast::keepOnLostDisplay ([this] {
             if (window != nullptr)
@@ -57,6 +59,7 @@ public:
             session->onStatus = nullptr;
         }
         // The window stores its place and the holder its audio set-up as they close.
+        heldEventsWake = nullptr;
         window = nullptr;
         if (session != nullptr)
             session->save();
@@ -107,6 +110,7 @@ private:
 
     std::unique_ptr<velk::morvast::StandaloneSession> session;
     std::unique_ptr<velk::morvast::StandaloneWindow> window;
+    std::unique_ptr<velk::morvast::HeldEventsWake> heldEventsWake;
 };
 
 } // namespace

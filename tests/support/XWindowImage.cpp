@@ -173,7 +173,7 @@ void fakeClick (juce::Point<int> at, juce::Point<int> rest)
     step (50);
 }
 
-void fakeDrag (juce::Point<int> from, juce::Point<int> to)
+void fakeDrag (juce::Point<int> from, juce::Point<int> to, int steps, int pauseMs)
 {
     Connection c;
     if (c.display == nullptr)
@@ -188,9 +188,8 @@ void fakeDrag (juce::Point<int> from, juce::Point<int> to)
     XTestFakeButtonEvent (c.display, 1, True, CurrentTime);
     XSync (c.display, False);
     juce::Thread::sleep (60);
-    constexpr int steps = 8;
     for (int i = 1; i <= steps; ++i)
-        moveTo (from + (to - from) * i / steps, 30);
+        moveTo (from + (to - from) * i / steps, pauseMs);
     XTestFakeButtonEvent (c.display, 1, False, CurrentTime);
     XSync (c.display, False);
     juce::Thread::sleep (100);

@@ -34,8 +34,9 @@ bool canFakeInput();
 // moves on to `rest`.
 void fakeClick (juce::Point<int> at, juce::Point<int> rest);
 
-// A drag with the left button through XTEST: pressed at `from`, moved in small steps, let go at `to`.
-void fakeDrag (juce::Point<int> from, juce::Point<int> to);
+// A drag with the left button through XTEST: pressed at `from`, moved in `steps` steps `pauseMs` apart,
+// let go at `to`.
+void fakeDrag (juce::Point<int> from, juce::Point<int> to, int steps = 8, int pauseMs = 30);
 
 // Keys through XTEST, as on the keyboard: each named by its X key symbol ("space", "3", "Escape",
 // "Control_L"), pressed in order and let go in reverse, so the first ones are held while the last is
