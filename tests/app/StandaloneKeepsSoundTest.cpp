@@ -6,6 +6,7 @@
 
 #include "app/StandaloneSession.h"
 #include "processor/VelkMorvastProcessor.h"
+#include "support/StandaloneRun.h"
 #include "support/XWindowImage.h"
 #include "ui/UiTestSupport.h"
 #include "ui/look/Skin.h"
@@ -24,18 +25,7 @@ using Clock = std::chrono::steady_clock;
 // The editor inside the app's window: the area painted in VELK's background colour, in window pixels.
 juce::Rectangle<int> editorIn (const juce::Image& picture)
 {
-    const auto background = velk::morvast::ui::getPalette (velk::morvast::ui::Skin::velk).background;
-    int left = picture.getWidth(), top = picture.getHeight(), right = -1, bottom = -1;
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            if (picture.getPixelAt (x, y).getARGB() == background.withAlpha ((juce::uint8) 255).getARGB())
-            {
-                left = std::min (left, x);
-                top = std::min (top, y);
-                right = std::max (right, x);
-                bottom = std::max (bottom, y);
-            }
-    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
+    return velk::test::areaOf (picture, velk::morvast::ui::getPalette (velk::morvast::ui::Skin::velk).background);
 }
 
 struct Shown
@@ -89,12 +79,7 @@ TEST (StandaloneKeepsSound, AClickedStepReachesTheSessionAndOutlivesAKill)
 {
     if (! velk::test::canFakeInput())
         GTEST_SKIP() << "needs XTEST";
-    const auto settings = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                              .getChildFile ("Oskelane/VELK MORVAST.settings");
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                           "  <VALUE name=\"scale\" val=\"1\"/>\n  <VALUE name=\"skin\" val=\"0\"/>\n"
-                                           "</PROPERTIES>\n"));
+    ASSERT_TRUE (velk::test::writeWindowSettings ("1", 0));
     velk::morvast::StandaloneSession::defaultFile ("VELK MORVAST").deleteFile();
 
     juce::ChildProcess app, again;
@@ -150,7 +135,6 @@ TEST (StandaloneKeepsSound, AClickedStepReachesTheSessionAndOutlivesAKill)
     const auto shownAgain = velk::test::grabWindow (next.window).getClippedImage (juce::Rectangle<int> (area.getWidth(), area.getHeight())
                                                                                      + next.editor.getPosition() + (area.getPosition() - shown.editor.getPosition()));
     again.kill();
-    settings.deleteFile();
 
     using velk::test::sameImage;
     EXPECT_FALSE (sameImage (unset, set)) << "the click did not change the step";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "support/StandaloneRun.h"
 #include "support/XWindowImage.h"
 #include "ui/look/Skin.h"
 
@@ -14,29 +15,7 @@
 // app runs as its own process on the tests' virtual display; the window it shows is read back from the
 // X server, and the editor is found in it as the area painted in the skin's background colour.
 
-namespace
-{
-// The bounding box of the pixels that are exactly `colour` in a picture of a window.
-juce::Rectangle<int> areaOf (const juce::Image& picture, juce::Colour colour)
-{
-    int left = picture.getWidth(), top = picture.getHeight(), right = -1, bottom = -1;
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-        {
-            const auto p = picture.getPixelAt (x, y);
-            if (p.getRed() == colour.getRed() && p.getGreen() == colour.getGreen() && p.getBlue() == colour.getBlue())
-            {
-                left = std::min (left, x);
-                top = std::min (top, y);
-                right = std::max (right, x);
-                bottom = std::max (bottom, y);
-            }
-        }
-    if (right < 0)
-        return {};
-    return { left, top, right - left + 1, bottom - top + 1 };
-}
-} // namespace
+using velk::test::areaOf;
 
 TEST (StandaloneWindow, OpensAtTheSavedScaleAndSkin)
 {
@@ -51,12 +30,7 @@ TEST (StandaloneWindow, OpensAtTheSavedScaleAndSkin)
     }
 
     // The settings the editor reads, where it reads them (HOME is this test's scratch folder).
-    const auto settings = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                              .getChildFile ("Oskelane/VELK MORVAST.settings");
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                           "  <VALUE name=\"scale\" val=\"1.3\"/>\n  <VALUE name=\"skin\" val=\"0\"/>\n"
-                                           "</PROPERTIES>\n"));
+    ASSERT_TRUE (velk::test::writeWindowSettings ("1.3", 0));
 
     juce::ChildProcess app;
     ASSERT_TRUE (app.start (juce::StringArray { VELK_STANDALONE_BINARY }, 0));
@@ -85,7 +59,6 @@ TEST (StandaloneWindow, OpensAtTheSavedScaleAndSkin)
     const bool running = app.isRunning();
     app.kill();
     XCloseDisplay (display);
-    settings.deleteFile();
 
     ASSERT_TRUE (running) << app.readAllProcessOutput();
     EXPECT_EQ (editor.getWidth(), 1534) << "window " << windowSize.x << " x " << windowSize.y << ", a pixel on its left "

@@ -12,6 +12,7 @@
 #include "editor/EditorRig.h"
 #include "editor/MenuRig.h"
 #include "support/MessagePump.h"
+#include "support/StandaloneRun.h"
 #include "support/XWindowImage.h"
 
 #include "ui/docks/PadPanel.h"
@@ -192,22 +193,7 @@ struct AppWindow
     juce::Image image;
 };
 
-// The bounding box of the pixels that are exactly `colour`.
-juce::Rectangle<int> areaOf (const juce::Image& image, juce::Colour colour)
-{
-    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (data.getPixelColour (x, y).withAlpha ((juce::uint8) 255) == colour.withAlpha ((juce::uint8) 255))
-            {
-                left = std::min (left, x);
-                top = std::min (top, y);
-                right = std::max (right, x);
-                bottom = std::max (bottom, y);
-            }
-    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
-}
+using velk::test::areaOf;
 
 // Where an editor `width` wide lies in a picture of the app's window when it shows `background`, its
 // skin's, or an empty rectangle. The place comes from the window's shape: the frame puts the same border
@@ -350,11 +336,7 @@ TEST (WholeWindow, StandaloneAppUnderRealClicks)
     if (! velk::test::canFakeInput())
         GTEST_SKIP() << "needs a display that takes synthetic input";
 
-    const auto settings = VelkMorvastEditor::settingsFile();
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                           "  <VALUE name=\"scale\" val=\"0.7\"/>\n  <VALUE name=\"skin\" val=\"0\"/>\n"
-                                           "</PROPERTIES>\n"));
+    ASSERT_TRUE (velk::test::writeWindowSettings ("0.7", 0));
 
     std::vector<Shot> shots;
     auto keep = [&] (const juce::Image& image, const juce::String& name) {
